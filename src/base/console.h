@@ -1,0 +1,34 @@
+// The console is the standard error stream. On a terminal the screen is
+// cleared, the cursor moved with ANSI sequences and the progress line redrawn
+// in place on row 3; elsewhere (a pipe, a file) no control sequence is
+// written, each console line ends with a line feed and the progress line is
+// written once, as its final text, when the scoring pass ends. Writing to the
+// console never fails.
+#pragma once
+
+#include <string_view>
+
+namespace qv {
+
+enum class ConsoleKind { Detect, Terminal, Plain };
+
+// Prepares the console; `kind` Detect asks whether standard error is a terminal.
+void openConsole(ConsoleKind kind = ConsoleKind::Detect);
+// Shows what is still pending, and ends the line the cursor stands on.
+void closeConsole();
+
+void clearScreen();
+// Moves the cursor; a position of 0 or below leaves it where it is.
+void gotoColumnRow(int column, int row);
+void consoleWrite(std::string_view text);
+void consoleWriteLine(std::string_view text);
+
+// The progress line at column 1, row 3: each call replaces the text before it.
+void showProgress(std::string_view text);
+// The scoring pass is over: its final progress text shows now.
+void finishProgress();
+
+// Writes "^C" and a line end, as the user interrupt does before it stops.
+void consoleInterrupted();
+
+}  // namespace qv

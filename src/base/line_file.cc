@@ -1,0 +1,271 @@
+#include "base/line_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "base/file_names.h"
+#include "base/stops.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kCtrlZWindow = 128;
+
+bool failed() { return ioResult() != 0; }
+
+void fail(std::uint16_t code) {
+  if (ioResult() == 0) ioResult() = code;
+}
+
+void failErrno(int err, const PathName& path) { fail(errorNumberOf(err, path)); }
+
+// Writes out the buffer; a short write is a disk write error.
+void flushBuffer(LineFile& f) {
+  int done = 0;
+  while (done < f.fill) {
+    const ssize_t n = ::write(f.fd, f.buffer + done, static_cast<std::size_t>(f.fill - done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      f.fill = 0;
+      failErrno(errno, f.name);
+      return;
+    }
+    if (n == 0) {
+      f.fill = 0;
+      fail(101);
+      return;
+    }
+    done += static_cast<int>(n);
+  }
+  f.fill = 0;
+}
+
+// Makes sure an unread byte is in the buffer; false at the end of the data.
+bool fillBuffer(LineFile& f) {
+  if (f.pos < f.fill) return true;
+  if (f.endOfData) return false;
+  for (;;) {
+    const ssize_t n = ::read(f.fd, f.buffer, sizeof f.buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      failErrno(errno, f.name);
+      f.endOfData = true;
+      return false;
+    }
+    f.pos = 0;
+    f.fill = static_cast<int>(n);
+    if (n == 0) f.endOfData = true;
+    return n > 0;
+  }
+}
+
+void closeQuietly(LineFile& f) {
+  if (f.mode == FileMode::Writing) {
+    const std::uint16_t saved = ioResult();
+    ioResult() = 0;
+    flushBuffer(f);
+    ioResult() = saved;
+  }
+  if (f.fd >= 0) ::close(f.fd);
+  f.fd = -1;
+  f.mode = FileMode::Closed;
+  f.pos = f.fill = 0;
+  f.endOfData = false;
+}
+
+bool prepareOpen(LineFile& f) {
+  if (failed()) return false;
+  if (!f.bound) {
+    fail(102);
+    return false;
+  }
+  if (f.mode != FileMode::Closed) closeFile(f);
+  return !failed();
+}
+
+void startMode(LineFile& f, int fd, FileMode mode) {
+  f.fd = fd;
+  f.mode = mode;
+  f.pos = f.fill = 0;
+  f.endOfData = false;
+}
+
+void put(LineFile& f, std::string_view bytes) {
+  while (!bytes.empty() && !failed()) {
+    const std::size_t room = sizeof f.buffer - static_cast<std::size_t>(f.fill);
+    const std::size_t n = std::min(room, bytes.size());
+    std::memcpy(f.buffer + f.fill, bytes.data(), n);
+    f.fill += static_cast<int>(n);
+    bytes.remove_prefix(n);
+    if (f.fill == static_cast<int>(sizeof f.buffer)) flushBuffer(f);
+  }
+}
+
+bool writable(LineFile& f) {
+  if (failed()) return false;
+  if (f.mode != FileMode::Writing) {
+    fail(105);
+    return false;
+  }
+  return true;
+}
+
+void putPadding(LineFile& f, int count) {
+  static constexpr char kBlanks[64] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  while (count > 0) {
+    const int n = std::min(count, 64);
+    put(f, std::string_view(kBlanks, static_cast<std::size_t>(n)));
+    count -= n;
+  }
+}
+
+}  // namespace
+
+LineFile::~LineFile() {
+  if (mode != FileMode::Closed) closeQuietly(*this);
+}
+
+void bindName(LineFile& f, const PathName& name) {
+  if (f.mode != FileMode::Closed) closeQuietly(f);
+  f.name = name;
+  f.bound = true;
+}
+
+void openRead(LineFile& f) {
+  if (!prepareOpen(f)) return;
+  const PathName real = caseBlindPath(f.name);
+  const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return failErrno(errno, f.name);
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return fail(5);
+  }
+  startMode(f, fd, FileMode::Reading);
+}
+
+void openWrite(LineFile& f) {
+  if (!prepareOpen(f)) return;
+  const PathName real = caseBlindPath(f.name);
+  const int fd = ::open(real.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return failErrno(errno, f.name);
+  startMode(f, fd, FileMode::Writing);
+}
+
+void openAppend(LineFile& f) {
+  if (!prepareOpen(f)) return;
+  const PathName real = caseBlindPath(f.name);
+  const int fd = ::open(real.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return failErrno(errno, f.name);
+  const off_t size = ::lseek(fd, 0, SEEK_END);
+  if (size < 0) {
+    const int err = errno;
+    ::close(fd);
+    return failErrno(err, f.name);
+  }
+  // Text that an older writer closed with Ctrl-Z: new text follows the old text
+  // directly, so the mark and what follows it go.
+  const off_t from = std::max<off_t>(0, size - kCtrlZWindow);
+  char tail[kCtrlZWindow];
+  const ssize_t got = ::pread(fd, tail, static_cast<std::size_t>(size - from), from);
+  if (got > 0) {
+    const void* mark = std::memchr(tail, kCtrlZ, static_cast<std::size_t>(got));
+    if (mark != nullptr) {
+      const off_t cut = from + (static_cast<const char*>(mark) - tail);
+      if (::ftruncate(fd, cut) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return failErrno(err, f.name);
+      }
+    }
+  }
+  if (::lseek(fd, 0, SEEK_END) < 0) {
+    const int err = errno;
+    ::close(fd);
+    return failErrno(err, f.name);
+  }
+  startMode(f, fd, FileMode::Writing);
+}
+
+void closeFile(LineFile& f) {
+  if (failed()) return;
+  if (f.mode == FileMode::Closed) return fail(103);
+  if (f.mode == FileMode::Writing) flushBuffer(f);
+  const int fd = f.fd;
+  f.fd = -1;
+  f.mode = FileMode::Closed;
+  f.pos = f.fill = 0;
+  f.endOfData = false;
+  if (::close(fd) != 0 && !failed()) failErrno(errno, f.name);
+}
+
+void readLine(LineFile& f, ShortText& s) {
+  s = ShortText{};
+  if (failed()) return;
+  if (f.mode != FileMode::Reading) return fail(104);
+  for (;;) {
+    if (!fillBuffer(f)) return;
+    const char c = f.buffer[f.pos];
+    if (c == kCtrlZ) return;  // never consumed: the text ends here
+    ++f.pos;
+    if (c == '\r') {
+      if (fillBuffer(f) && f.buffer[f.pos] == '\n') ++f.pos;
+      return;
+    }
+    if (c == '\n') return;
+    s.push(c);  // past 255 characters the rest of the line is skipped
+  }
+}
+
+bool atEnd(LineFile& f) {
+  if (failed()) return true;
+  if (f.mode != FileMode::Reading) {
+    fail(104);
+    return true;
+  }
+  if (!fillBuffer(f)) return true;
+  return f.buffer[f.pos] == kCtrlZ;
+}
+
+void writeText(LineFile& f, const ShortText& s, int width) {
+  if (!writable(f)) return;
+  putPadding(f, width - s.size());
+  put(f, s.view());
+}
+
+void writeChar(LineFile& f, char c, int width) {
+  if (!writable(f)) return;
+  putPadding(f, width - 1);
+  put(f, std::string_view(&c, 1));
+}
+
+void writeInt(LineFile& f, std::int32_t value, int width) {
+  if (!writable(f)) return;
+  put(f, intToText(value, width).view());
+}
+
+void endLine(LineFile& f) {
+  if (!writable(f)) return;
+  put(f, "\r\n");
+}
+
+void eraseFile(LineFile& f) {
+  if (failed()) return;
+  if (!f.bound) return fail(102);
+  if (f.mode != FileMode::Closed) closeQuietly(f);
+  const PathName real = caseBlindPath(f.name);
+  if (::unlink(real.c_str()) != 0) failErrno(errno, f.name);
+}
+
+}  // namespace qv

@@ -1,0 +1,62 @@
+// Text files read and written in lines. A line is read up to its line end
+// (CR LF, CR or LF), at most 255 characters of it are kept, and Ctrl-Z ends
+// the text; lines are written ending in CR LF. No operation returns an error:
+// a failure sets ioResult(), every later operation does nothing, and the
+// checkIo() that follows the operation stops the run.
+#pragma once
+
+#include <cstdint>
+
+#include "base/path_name.h"
+#include "base/short_text.h"
+
+namespace qv {
+
+inline constexpr char kCtrlZ = 26;
+
+enum class FileMode : std::uint8_t { Closed, Reading, Writing };
+
+struct LineFile {
+  PathName name;
+  bool bound = false;
+  FileMode mode = FileMode::Closed;
+  int fd = -1;
+  // Reading: bytes [pos, fill) are unread; writing: [0, fill) wait to be written.
+  int pos = 0;
+  int fill = 0;
+  bool endOfData = false;
+  char buffer[8192];
+
+  LineFile() = default;
+  LineFile(const LineFile&) = delete;
+  LineFile& operator=(const LineFile&) = delete;
+  // A file still open is closed here, and what its buffer holds is written.
+  ~LineFile();
+};
+
+// Binds `f` to `name`; `f` is closed first.
+void bindName(LineFile& f, const PathName& name);
+// Opens the existing file from its first byte (2 missing, 3 no such directory,
+// 5 a directory or no access; 102 never bound).
+void openRead(LineFile& f);
+// Creates or empties the file and opens it for writing.
+void openWrite(LineFile& f);
+// Opens the existing file for writing after its last byte; a Ctrl-Z among its
+// last 128 bytes first cuts the file off there. A missing file fails with 2.
+void openAppend(LineFile& f);
+// Writes out what the buffer holds and closes (103 when not open).
+void closeFile(LineFile& f);
+// Reads the next line; an empty text at the end or at a Ctrl-Z (104 when not
+// open for reading).
+void readLine(LineFile& f, ShortText& s);
+// True when no character can be read or the next one is a Ctrl-Z.
+bool atEnd(LineFile& f);
+// Writes `s` right-aligned in `width`; never cuts (105 when not open for writing).
+void writeText(LineFile& f, const ShortText& s, int width = 0);
+void writeChar(LineFile& f, char c, int width = 0);
+void writeInt(LineFile& f, std::int32_t value, int width = 0);
+void endLine(LineFile& f);
+// Deletes the file bound to `f`.
+void eraseFile(LineFile& f);
+
+}  // namespace qv

@@ -1,0 +1,115 @@
+#include "base/short_text.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qv {
+
+ShortText::ShortText(std::string_view s) { append(s); }
+
+void ShortText::append(std::string_view s) {
+  const std::size_t room = static_cast<std::size_t>(kMaxText - length);
+  const std::size_t n = std::min(room, s.size());
+  if (n > 0) std::memcpy(chars + length, s.data(), n);
+  length = static_cast<std::uint8_t>(length + n);
+}
+
+bool sameText(const ShortText& a, const ShortText& b) { return a.view() == b.view(); }
+
+ShortText substring(const ShortText& s, int start, int count) {
+  if (start < 1) start = 1;
+  if (start > s.size() || count < 0) return {};
+  const int n = std::min(count, s.size() - start + 1);
+  return ShortText(std::string_view(s.chars + start - 1, static_cast<std::size_t>(n)));
+}
+
+int findText(const ShortText& pattern, const ShortText& s) {
+  if (pattern.empty() || pattern.size() > s.size()) return 0;
+  const std::size_t at = s.view().find(pattern.view());
+  return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
+}
+
+ShortText removeText(const ShortText& s, int start, int count) {
+  if (count <= 0) return s;
+  if (start < 1) start = 1;
+  if (start > s.size()) return s;
+  const int n = std::min(count, s.size() - start + 1);
+  ShortText out(std::string_view(s.chars, static_cast<std::size_t>(start - 1)));
+  out.append(s.view().substr(static_cast<std::size_t>(start - 1 + n)));
+  return out;
+}
+
+ShortText joinText(const ShortText& a, const ShortText& b) {
+  ShortText out = a;
+  out.append(b.view());
+  return out;
+}
+
+char upperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+ShortText charText(char c) { return ShortText(std::string_view(&c, 1)); }
+
+ShortText intToText(std::int32_t value, int width) {
+  char digits[16];
+  int n = 0;
+  std::int64_t v = value;
+  const bool negative = v < 0;
+  if (negative) v = -v;
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v > 0);
+  if (negative) digits[n++] = '-';
+  ShortText out;
+  for (int i = n; i < width && out.size() < kMaxText; ++i) out.push(' ');
+  while (n > 0) out.push(digits[--n]);
+  return out;
+}
+
+namespace {
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::int32_t textToInt(const ShortText& s) {
+  int i = 1;
+  const int n = s.size();
+  while (i <= n && s.at(i) == ' ') ++i;
+  bool negative = false;
+  if (i <= n && (s.at(i) == '+' || s.at(i) == '-')) {
+    negative = s.at(i) == '-';
+    ++i;
+  }
+  if (i > n) return 0;
+  if (s.at(i) == '$') {
+    ++i;
+    if (i > n) return 0;
+    std::uint64_t value = 0;
+    for (; i <= n; ++i) {
+      const int d = hexValue(s.at(i));
+      if (d < 0) return 0;
+      value = value * 16 + static_cast<std::uint64_t>(d);
+      if (value > 0xFFFFFFFFull) return 0;
+    }
+    const auto bits = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+    return negative ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(bits)) : bits;
+  }
+  const std::uint64_t limit = negative ? 2147483648ull : 2147483647ull;
+  std::uint64_t value = 0;
+  for (; i <= n; ++i) {
+    const char c = s.at(i);
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > limit) return 0;
+  }
+  return negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(value))
+                  : static_cast<std::int32_t>(value);
+}
+
+}  // namespace qv

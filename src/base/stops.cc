@@ -1,0 +1,58 @@
+#include "base/stops.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "base/console.h"
+#include "base/interrupt.h"
+
+namespace qv {
+
+namespace {
+
+// Sources in the order their numbers are given out; a number in a message
+// names the file, the line number after it the failing check.
+constexpr std::string_view kSources[] = {
+    "line_file.cc", "run.cc",     "settings.cc", "country.cc", "judge.cc",
+    "summary.cc",   "cabrillo.cc", "work_file.cc", "dispatch.cc", "stops.cc",
+};
+
+}  // namespace
+
+std::uint16_t& ioResult() {
+  static std::uint16_t result = 0;
+  return result;
+}
+
+void stopRun(int code) { throw RunStop{code, false, 0, 0}; }
+
+std::uint16_t sourceNumberOf(const char* fileName) {
+  std::string_view name(fileName);
+  const std::size_t slash = name.find_last_of('/');
+  if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  for (std::size_t i = 0; i < std::size(kSources); ++i) {
+    if (kSources[i] == name) return static_cast<std::uint16_t>(i + 1);
+  }
+  return 0;
+}
+
+void checkIo(std::source_location where) {
+  actOnInterrupt();
+  const std::uint16_t code = ioResult();
+  if (code == 0) return;
+  ioResult() = 0;
+  throw RunStop{code, true, sourceNumberOf(where.file_name()),
+                static_cast<std::uint16_t>(where.line())};
+}
+
+int finishStop(const RunStop& stop) {
+  closeConsole();
+  if (stop.runtimeError) {
+    std::printf("Runtime error %03d at %04X:%04X.\n", stop.exitCode, stop.sourceNumber,
+                stop.sourceLine);
+    std::fflush(stdout);
+  }
+  return stop.exitCode & 0xFF;
+}
+
+}  // namespace qv

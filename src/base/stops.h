@@ -1,0 +1,39 @@
+// The one way a run ends early. A failed file check, an orderly stop and a user
+// interrupt all throw a RunStop; only the program's entry (and tests) catch it
+// and turn it into the exit code through finishStop().
+#pragma once
+
+#include <cstdint>
+#include <source_location>
+
+namespace qv {
+
+struct RunStop {
+  int exitCode = 0;
+  // Set for a run-time error stop: the message names the failing check.
+  bool runtimeError = false;
+  std::uint16_t sourceNumber = 0;
+  std::uint16_t sourceLine = 0;
+};
+
+// The I/O error number of the last failed file operation; 0 when none failed.
+// While it is not 0, further file operations do nothing.
+std::uint16_t& ioResult();
+
+// Ends the run with `code` through the stop sequence.
+[[noreturn]] void stopRun(int code);
+
+// Follows every file operation: ends the run with the run-time error stop when
+// an operation failed, naming the place of this check. Also acts on a pending
+// user interrupt.
+void checkIo(std::source_location where = std::source_location::current());
+
+// Number of a source file in the run-time error message (its place in the
+// program's list of sources, from 1; 0 when unknown).
+std::uint16_t sourceNumberOf(const char* fileName);
+
+// The stop sequence: closes the console, writes the run-time error message to
+// standard output where there is one, and gives the exit code (low 8 bits).
+int finishStop(const RunStop& stop);
+
+}  // namespace qv

@@ -1,0 +1,73 @@
+#include "settings/settings.h"
+
+#include <string_view>
+
+#include "base/line_file.h"
+#include "base/stops.h"
+
+namespace qv {
+
+Settings& settings() {
+  static Settings s;
+  return s;
+}
+
+ShortText upperCase(const ShortText& s) {
+  ShortText out = s;
+  for (int i = 0; i < out.size(); ++i) out.chars[i] = upperChar(out.chars[i]);
+  return out;
+}
+
+ShortText normaliseCallsign(const ShortText& s) {
+  return substring(joinText(upperCase(s), "            "), 1, 12);
+}
+
+namespace {
+
+bool startsWith(const ShortText& line, std::string_view key, ShortText& value) {
+  if (!line.view().starts_with(key)) return false;
+  value = substring(line, static_cast<int>(key.size()) + 1, kMaxText);
+  return true;
+}
+
+void addToList(ShortText* lines, std::uint8_t& count, const ShortText& value) {
+  if (count >= kMaxListLines) return;
+  lines[count] = value;
+  ++count;
+}
+
+}  // namespace
+
+void applySettingsLine(Settings& s, const ShortText& line) {
+  ShortText v;
+  if (startsWith(line, "160-1-round=", v)) s.round160_1 = v;
+  if (startsWith(line, "160-2-round=", v)) s.round160_2 = v;
+  if (startsWith(line, "80-1-round=", v)) s.round80_1 = v;
+  if (startsWith(line, "80-2-round=", v)) s.round80_2 = v;
+  if (startsWith(line, "name=", v)) s.name = v;
+  if (startsWith(line, "mycall=", v)) s.myCall = normaliseCallsign(v);
+  if (startsWith(line, "address=", v)) addToList(s.addressLines, s.addressCount, v);
+  if (startsWith(line, "comments=", v)) addToList(s.commentLines, s.commentCount, v);
+  if (startsWith(line, "category=", v)) s.category = upperCase(v);
+  if (startsWith(line, "club=", v)) s.club = v;
+  if (startsWith(line, "operators=", v)) s.operators = v;
+  if (startsWith(line, "mask=", v)) s.mask = v;
+}
+
+void readSettings() {
+  LineFile f;
+  ShortText line;
+  bindName(f, "quorvant.ini");
+  openRead(f);
+  checkIo();
+  do {
+    readLine(f, line);
+    checkIo();
+    applySettingsLine(settings(), line);
+  } while (!atEnd(f));
+  checkIo();
+  closeFile(f);
+  checkIo();
+}
+
+}  // namespace qv

@@ -1,0 +1,207 @@
+#include "base/line_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "base/stops.h"
+#include "test_support.h"
+
+namespace qv {
+namespace {
+
+using qvtest::TempDir;
+
+// The lines a read loop (read, handle, test the end) sees in a file of `bytes`.
+std::vector<std::string> readAll(const std::string& bytes) {
+  TempDir dir;
+  qvtest::writeFile(dir.file("f"), bytes);
+  LineFile f;
+  bindName(f, dir.file("f").c_str());
+  openRead(f);
+  checkIo();
+  std::vector<std::string> lines;
+  ShortText line;
+  do {
+    readLine(f, line);
+    checkIo();
+    lines.push_back(line.str());
+  } while (!atEnd(f));
+  closeFile(f);
+  checkIo();
+  return lines;
+}
+
+// The exit code of the stop that `action` ends in, -1 when it does not stop.
+template <typename F>
+int stopCode(F action) {
+  try {
+    action();
+  } catch (const RunStop& stop) {
+    return stop.exitCode;
+  }
+  return -1;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(LineFile, LineRules) {
+  struct Case {
+    std::string bytes;
+    Lines lines;
+  } cases[] = {
+      {"AB\r\nCD\r\n", {"AB", "CD"}},
+      {"AB\nCD\n", {"AB", "CD"}},
+      {"AB\rCD", {"AB", "CD"}},
+      {"AB\x1a" "CD", {"AB"}},
+      {"AB\r\nCD", {"AB", "CD"}},
+      {"", {""}},
+      {"\x1a", {""}},
+      {"AB\r\n\r\n", {"AB", ""}},
+      {"AB\r\n\x1a", {"AB"}},
+      {"AB\n\rCD", {"AB", "", "CD"}},
+      {std::string(300, 'x') + "\r\nNEXT", {std::string(255, 'x'), "NEXT"}},
+      {std::string(300, 'x') + "\x1a" "more", {std::string(255, 'x')}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(readAll(c.bytes), c.lines) << testing::PrintToString(c.bytes);
+}
+
+TEST(LineFile, WritesRightAlignedAndNeverCuts) {
+  TempDir dir;
+  LineFile f;
+  bindName(f, dir.file("out").c_str());
+  openWrite(f);
+  writeText(f, "ABCDE", 3);
+  writeText(f, "AB", 4);
+  writeChar(f, 'z', 3);
+  writeInt(f, 42, 5);
+  endLine(f);
+  closeFile(f);
+  checkIo();
+  EXPECT_EQ(qvtest::readFile(dir.file("out")), "ABCDE  AB  z   42\r\n");
+}
+
+TEST(LineFile, AppendCutsAtCtrlZAmongLast128Bytes) {
+  TempDir dir;
+  const std::string early = "A\x1a" + std::string(200, 'b');
+  struct Case {
+    std::string before, after;
+  } cases[] = {
+      {"old\r\n\x1a", "old\r\nnew\r\n"},
+      {"old\x1a\x1a tail", "oldnew\r\n"},
+      {early, early + "new\r\n"},  // the mark lies before the last 128 bytes
+      {"", "new\r\n"},
+  };
+  for (const Case& c : cases) {
+    qvtest::writeFile(dir.file("f"), c.before);
+    LineFile f;
+    bindName(f, dir.file("f").c_str());
+    openAppend(f);
+    writeText(f, "new");
+    endLine(f);
+    closeFile(f);
+    checkIo();
+    EXPECT_EQ(qvtest::readFile(dir.file("f")), c.after) << testing::PrintToString(c.before);
+  }
+}
+
+TEST(LineFile, FailuresStopWithTheirNumbers) {
+  TempDir dir;
+  LineFile f;
+  EXPECT_EQ(stopCode([&] {
+              openRead(f);
+              checkIo();
+            }),
+            102);
+  bindName(f, dir.file("missing").c_str());
+  EXPECT_EQ(stopCode([&] {
+              openAppend(f);
+              checkIo();
+            }),
+            2);
+  EXPECT_FALSE(qvtest::fileExists(dir.file("missing")));
+  EXPECT_EQ(stopCode([&] {
+              openRead(f);
+              checkIo();
+            }),
+            2);
+  bindName(f, dir.file("nodir/file").c_str());
+  EXPECT_EQ(stopCode([&] {
+              openWrite(f);
+              checkIo();
+            }),
+            3);
+  EXPECT_EQ(stopCode([&] {
+              closeFile(f);
+              checkIo();
+            }),
+            103);
+  EXPECT_EQ(stopCode([&] {
+              ShortText s;
+              readLine(f, s);
+              checkIo();
+            }),
+            104);
+  EXPECT_EQ(stopCode([&] {
+              writeText(f, "x");
+              checkIo();
+            }),
+            105);
+  bindName(f, dir.path.c_str());
+  EXPECT_EQ(stopCode([&] {
+              openRead(f);
+              checkIo();
+            }),
+            5);
+  bindName(f, dir.file("gone").c_str());
+  EXPECT_EQ(stopCode([&] {
+              eraseFile(f);
+              checkIo();
+            }),
+            2);
+  EXPECT_EQ(ioResult(), 0);
+}
+
+TEST(LineFile, RuntimeErrorNamesTheCheck) {
+  LineFile f;
+  try {
+    bindName(f, "/nonexistent-dir-for-quorvant/x");
+    openRead(f);
+    checkIo();
+    FAIL() << "no stop";
+  } catch (const RunStop& stop) {
+    EXPECT_TRUE(stop.runtimeError);
+    EXPECT_EQ(stop.exitCode, 3);
+    EXPECT_EQ(stop.sourceNumber, 0);  // this test file is none of the program's sources
+    EXPECT_GT(stop.sourceLine, 0);
+  }
+  EXPECT_EQ(sourceNumberOf("/x/src/base/line_file.cc"), 1);
+  EXPECT_EQ(sourceNumberOf("run.cc"), 2);
+}
+
+TEST(LineFile, OpensNamesWithoutRegardToCase) {
+  TempDir dir;
+  qvtest::writeFile(dir.file("QUORVANT.INI"), "x\r\n");
+  qvtest::writeFile(dir.file("Cty.Dat"), "c\r\n");
+  LineFile f;
+  ShortText s;
+  bindName(f, dir.file("quorvant.ini").c_str());
+  openRead(f);
+  readLine(f, s);
+  closeFile(f);
+  checkIo();
+  EXPECT_EQ(s.str(), "x");
+  // Created under the existing spelling, not beside it.
+  bindName(f, dir.file("CTY.DAT").c_str());
+  openWrite(f);
+  writeText(f, "new");
+  closeFile(f);
+  checkIo();
+  EXPECT_EQ(qvtest::listDir(dir.path), (Lines{"Cty.Dat", "QUORVANT.INI"}));
+  EXPECT_EQ(qvtest::readFile(dir.file("Cty.Dat")), "new");
+}
+
+}  // namespace
+}  // namespace qv

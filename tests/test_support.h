@@ -1,0 +1,59 @@
+// Helpers shared by the tests: a scoped temporary folder, files with exact
+// bytes, and the built program run in a folder of its own.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qvtest {
+
+// A fresh folder under /tmp, removed with everything in it at the end.
+struct TempDir {
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string path;
+  std::string file(const std::string& name) const { return path + "/" + name; }
+};
+
+// Makes `dir` the current folder for the life of the object.
+struct InDir {
+  explicit InDir(const std::string& dir);
+  ~InDir();
+  std::string previous;
+};
+
+void writeFile(const std::string& path, const std::string& bytes);
+std::string readFile(const std::string& path);
+bool fileExists(const std::string& path);
+// The names in a folder, sorted.
+std::vector<std::string> listDir(const std::string& dir);
+
+struct RunResult {
+  int exitCode = -1;
+  std::string out;      // standard output
+  std::string console;  // standard error: the console
+};
+
+struct RunOptions {
+  // The PATH the program sees; unset when `unsetPath`.
+  std::string path = "/usr/bin:/bin";
+  bool unsetPath = false;
+  // Run just before the program starts, in the child (limits, users, fds).
+  std::function<void()> beforeExec;
+};
+
+// Runs the built program in `dir` with `args`.
+RunResult runQuorvant(const std::string& dir, const std::vector<std::string>& args,
+                      const RunOptions& options = {});
+
+// The text with CR LF line ends, from lines given with "\n".
+std::string crlf(const std::string& text);
+
+// The country file and the binary the tests use.
+std::string sharedCountryFile();
+std::string sourceDir();
+
+}  // namespace qvtest

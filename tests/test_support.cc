@@ -34,7 +34,9 @@ TempDir::~TempDir() {
 InDir::InDir(const std::string& dir) : previous(fs::current_path().string()) {
   fs::current_path(dir);
 }
-InDir::~InDir() { fs::current_path(previous); }
+InDir::~InDir() {
+  fs::current_path(previous);
+}
 
 void writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -57,7 +59,8 @@ bool fileExists(const std::string& path) {
 
 std::vector<std::string> listDir(const std::string& dir) {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(dir))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -88,7 +91,8 @@ RunResult runQuorvant(const std::string& dir, const std::vector<std::string>& ar
     std::string binary = QUORVANT_BINARY;
     argv.push_back(binary.data());
     std::vector<std::string> copies(args);
-    for (auto& a : copies) argv.push_back(a.data());
+    for (auto& a : copies)
+      argv.push_back(a.data());
     argv.push_back(nullptr);
     ::execv(binary.c_str(), argv.data());
     ::_exit(127);
@@ -111,7 +115,11 @@ std::string crlf(const std::string& text) {
   return out;
 }
 
-std::string sharedCountryFile() { return std::string(QUORVANT_SHARED_DIR) + "/fixtures/country-files/cty.dat"; }
-std::string sourceDir() { return QUORVANT_SOURCE_DIR; }
+std::string sharedCountryFile() {
+  return std::string(QUORVANT_SHARED_DIR) + "/fixtures/country-files/cty.dat";
+}
+std::string sourceDir() {
+  return QUORVANT_SOURCE_DIR;
+}
 
 }  // namespace qvtest

@@ -14,7 +14,9 @@ void setCommandLine(int argc, const char* const* argv) {
   words = argv;
 }
 
-int argCount() { return wordCount; }
+int argCount() {
+  return wordCount;
+}
 
 PathName argWord(int n) {
   if (n < 1 || n > wordCount || words == nullptr) return {};

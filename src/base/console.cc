@@ -48,8 +48,8 @@ void track(std::string_view text) {
 
 void drawProgress() {
   char line[96];
-  const int n = std::snprintf(line, sizeof line, "\x1b[3;1H%.*s", static_cast<int>(console.progressLength),
-                              console.progress);
+  const int n = std::snprintf(line, sizeof line, "\x1b[3;1H%.*s",
+                              static_cast<int>(console.progressLength), console.progress);
   emit(std::string_view(line, static_cast<std::size_t>(n)));
   console.column = 1 + static_cast<int>(console.progressLength);
   console.progressShown = true;
@@ -60,8 +60,8 @@ void drawProgress() {
 
 void openConsole(ConsoleKind kind) {
   console = ConsoleState{};
-  console.terminal =
-      kind == ConsoleKind::Terminal || (kind == ConsoleKind::Detect && ::isatty(STDERR_FILENO) == 1);
+  console.terminal = kind == ConsoleKind::Terminal ||
+                     (kind == ConsoleKind::Detect && ::isatty(STDERR_FILENO) == 1);
 }
 
 void closeConsole() {

@@ -13,7 +13,9 @@ volatile std::sig_atomic_t interruptFlag = 0;
 bool prepared = false;
 struct sigaction oldInt, oldPipe, oldXfsz;
 
-extern "C" void onInterrupt(int) { interruptFlag = 1; }
+extern "C" void onInterrupt(int) {
+  interruptFlag = 1;
+}
 
 }  // namespace
 
@@ -40,7 +42,9 @@ void restoreSignals() {
   prepared = false;
 }
 
-void raiseInterrupt() { interruptFlag = 1; }
+void raiseInterrupt() {
+  interruptFlag = 1;
+}
 
 void actOnInterrupt() {
   if (interruptFlag == 0) return;

@@ -17,13 +17,17 @@ namespace {
 
 constexpr int kCtrlZWindow = 128;
 
-bool failed() { return ioResult() != 0; }
+bool failed() {
+  return ioResult() != 0;
+}
 
 void fail(std::uint16_t code) {
   if (ioResult() == 0) ioResult() = code;
 }
 
-void failErrno(int err, const PathName& path) { fail(errorNumberOf(err, path)); }
+void failErrno(int err, const PathName& path) {
+  fail(errorNumberOf(err, path));
+}
 
 // Writes out the buffer; a short write is a disk write error.
 void flushBuffer(LineFile& f) {
@@ -117,12 +121,11 @@ bool writable(LineFile& f) {
 }
 
 void putPadding(LineFile& f, int count) {
-  static constexpr char kBlanks[64] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  static constexpr char kBlanks[64] = {
+      ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+      ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+      ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+      ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
   while (count > 0) {
     const int n = std::min(count, 64);
     put(f, std::string_view(kBlanks, static_cast<std::size_t>(n)));

@@ -18,7 +18,7 @@ struct PathName {
   char chars[kMaxPath] = {};  // always followed by a NUL
 
   PathName() = default;
-  PathName(std::string_view s) { assign(s); }  // NOLINT(google-explicit-constructor)
+  PathName(std::string_view s) { assign(s); }                 // NOLINT(google-explicit-constructor)
   PathName(const char* s) : PathName(std::string_view(s)) {}  // NOLINT
   PathName(const ShortText& s) : PathName(s.view()) {}        // NOLINT
 

@@ -5,7 +5,9 @@
 
 namespace qv {
 
-ShortText::ShortText(std::string_view s) { append(s); }
+ShortText::ShortText(std::string_view s) {
+  append(s);
+}
 
 void ShortText::append(std::string_view s) {
   const std::size_t room = static_cast<std::size_t>(kMaxText - length);
@@ -14,7 +16,9 @@ void ShortText::append(std::string_view s) {
   length = static_cast<std::uint8_t>(length + n);
 }
 
-bool sameText(const ShortText& a, const ShortText& b) { return a.view() == b.view(); }
+bool sameText(const ShortText& a, const ShortText& b) {
+  return a.view() == b.view();
+}
 
 ShortText substring(const ShortText& s, int start, int count) {
   if (start < 1) start = 1;
@@ -45,9 +49,13 @@ ShortText joinText(const ShortText& a, const ShortText& b) {
   return out;
 }
 
-char upperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+char upperChar(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
 
-ShortText charText(char c) { return ShortText(std::string_view(&c, 1)); }
+ShortText charText(char c) {
+  return ShortText(std::string_view(&c, 1));
+}
 
 ShortText intToText(std::int32_t value, int width) {
   char digits[16];
@@ -61,8 +69,10 @@ ShortText intToText(std::int32_t value, int width) {
   } while (v > 0);
   if (negative) digits[n++] = '-';
   ShortText out;
-  for (int i = n; i < width && out.size() < kMaxText; ++i) out.push(' ');
-  while (n > 0) out.push(digits[--n]);
+  for (int i = n; i < width && out.size() < kMaxText; ++i)
+    out.push(' ');
+  while (n > 0)
+    out.push(digits[--n]);
   return out;
 }
 
@@ -80,7 +90,8 @@ int hexValue(char c) {
 std::int32_t textToInt(const ShortText& s) {
   int i = 1;
   const int n = s.size();
-  while (i <= n && s.at(i) == ' ') ++i;
+  while (i <= n && s.at(i) == ' ')
+    ++i;
   bool negative = false;
   if (i <= n && (s.at(i) == '+' || s.at(i) == '-')) {
     negative = s.at(i) == '-';

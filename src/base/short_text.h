@@ -19,7 +19,8 @@ struct ShortText {
   ShortText() = default;
   // Keeps the first 255 characters of `s`.
   ShortText(std::string_view s);  // NOLINT(google-explicit-constructor)
-  ShortText(const char* s) : ShortText(std::string_view(s)) {}  // NOLINT
+  ShortText(const char* s) : ShortText(std::string_view(s)) {}         // NOLINT
+  ShortText(const std::string& s) : ShortText(std::string_view(s)) {}  // NOLINT
 
   int size() const { return length; }
   bool empty() const { return length == 0; }
@@ -37,7 +38,9 @@ struct ShortText {
 
 // True when both have the same length and the same bytes.
 bool sameText(const ShortText& a, const ShortText& b);
-inline bool operator==(const ShortText& a, const ShortText& b) { return sameText(a, b); }
+inline bool operator==(const ShortText& a, const ShortText& b) {
+  return sameText(a, b);
+}
 
 // Up to `count` characters from `start`; a start of 0 or below counts as 1, a
 // start beyond the length or a negative count gives an empty text.

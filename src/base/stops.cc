@@ -13,7 +13,7 @@ namespace {
 // Sources in the order their numbers are given out; a number in a message
 // names the file, the line number after it the failing check.
 constexpr std::string_view kSources[] = {
-    "line_file.cc", "run.cc",     "settings.cc", "country.cc", "judge.cc",
+    "line_file.cc", "run.cc",      "settings.cc",  "country.cc",  "judge.cc",
     "summary.cc",   "cabrillo.cc", "work_file.cc", "dispatch.cc", "stops.cc",
 };
 
@@ -24,7 +24,9 @@ std::uint16_t& ioResult() {
   return result;
 }
 
-void stopRun(int code) { throw RunStop{code, false, 0, 0}; }
+void stopRun(int code) {
+  throw RunStop{code, false, 0, 0};
+}
 
 std::uint16_t sourceNumberOf(const char* fileName) {
   std::string_view name(fileName);

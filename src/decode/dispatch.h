@@ -5,10 +5,16 @@
 
 #include "base/line_file.h"
 #include "base/short_text.h"
+#include "decode/fields.h"
+#include "settings/settings.h"
 
 namespace qv {
 
 enum class PassMode { Scoring, Cabrillo };
+
+// Moves the QSO onto 160 m or 80 m when a round code of the settings occurs in
+// its band code; only the frequency changes.
+void applyRoundOverrides(QsoFields& q, const Settings& s);
 
 // Handles one line of the combined log; `cabrilloFile` is the open Cabrillo
 // file during the Cabrillo pass.

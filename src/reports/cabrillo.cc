@@ -32,8 +32,10 @@ void writeCabrilloHeader(LineFile& out) {
   headerLine(out, "OPERATORS: ", s.operators);
   headerLine(out, "CLUB: ", s.club);
   headerLine(out, "NAME: ", s.name);
-  for (int i = 0; i < s.addressCount; ++i) headerLine(out, "ADDRESS: ", s.addressLines[i]);
-  for (int i = 0; i < s.commentCount; ++i) headerLine(out, "SOAPBOX: ", s.commentLines[i]);
+  for (int i = 0; i < s.addressCount; ++i)
+    headerLine(out, "ADDRESS: ", s.addressLines[i]);
+  for (int i = 0; i < s.commentCount; ++i)
+    headerLine(out, "SOAPBOX: ", s.commentLines[i]);
   headerLine(out, "CREATED-BY: SOLVIRAN v1.00", "");
 }
 

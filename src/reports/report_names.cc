@@ -4,7 +4,8 @@ namespace qv {
 
 PathName reportFileName(const ShortText& myCall, std::string_view ending) {
   std::string_view call = myCall.view();
-  while (!call.empty() && call.back() == ' ') call.remove_suffix(1);
+  while (!call.empty() && call.back() == ' ')
+    call.remove_suffix(1);
   char part[kMaxText];
   std::size_t n = 0;
   for (char c : call) {

@@ -98,11 +98,11 @@ void writeSummaryTail(LineFile& out) {
   line(out, kDashes22);
   for (int i = 0; i < 2; ++i) {
     countsRow(out, kBandTable[i].bandName, 4, "  ", t.qsosPerBand[i], t.pointsPerBand[i],
-            t.newRegionsPerBand[i]);
+              t.newRegionsPerBand[i]);
   }
   line(out, kDashes22);
   countsRow(out, "Total", 0, " ", sumOfSix(t.qsosPerBand), sumOfSix(t.pointsPerBand),
-          sumOfSix(t.newRegionsPerBand));
+            sumOfSix(t.newRegionsPerBand));
   line(out, "");
   line(out, joinText("Total score: ", intToText(t.score, 0)));
   line(out, "");

@@ -14,7 +14,8 @@ Settings& settings() {
 
 ShortText upperCase(const ShortText& s) {
   ShortText out = s;
-  for (int i = 0; i < out.size(); ++i) out.chars[i] = upperChar(out.chars[i]);
+  for (int i = 0; i < out.size(); ++i)
+    out.chars[i] = upperChar(out.chars[i]);
   return out;
 }
 

@@ -55,7 +55,9 @@ TEST(LineFile, LineRules) {
       {"AB\r\nCD\r\n", {"AB", "CD"}},
       {"AB\nCD\n", {"AB", "CD"}},
       {"AB\rCD", {"AB", "CD"}},
-      {"AB\x1a" "CD", {"AB"}},
+      {"AB\x1a"
+       "CD",
+       {"AB"}},
       {"AB\r\nCD", {"AB", "CD"}},
       {"", {""}},
       {"\x1a", {""}},
@@ -63,9 +65,12 @@ TEST(LineFile, LineRules) {
       {"AB\r\n\x1a", {"AB"}},
       {"AB\n\rCD", {"AB", "", "CD"}},
       {std::string(300, 'x') + "\r\nNEXT", {std::string(255, 'x'), "NEXT"}},
-      {std::string(300, 'x') + "\x1a" "more", {std::string(255, 'x')}},
+      {std::string(300, 'x') + "\x1a"
+                               "more",
+       {std::string(255, 'x')}},
   };
-  for (const Case& c : cases) EXPECT_EQ(readAll(c.bytes), c.lines) << testing::PrintToString(c.bytes);
+  for (const Case& c : cases)
+    EXPECT_EQ(readAll(c.bytes), c.lines) << testing::PrintToString(c.bytes);
 }
 
 TEST(LineFile, WritesRightAlignedAndNeverCuts) {

@@ -19,11 +19,10 @@ TEST(ShortText, Substring) {
   struct Case {
     int start, count;
     const char* expected;
-  } cases[] = {{0, 2, "AB"}, {6, 1, ""}, {4, 10, "DE"}, {2, -1, ""}, {-5, 3, "ABC"},
-               {5, 1, "E"},  {1, 0, ""}, {3, 2, "CD"}};
+  } cases[] = {{0, 2, "AB"},   {6, 1, ""},  {4, 10, "DE"}, {2, -1, ""},
+               {-5, 3, "ABC"}, {5, 1, "E"}, {1, 0, ""},    {3, 2, "CD"}};
   for (const Case& c : cases) {
-    EXPECT_EQ(substring("ABCDE", c.start, c.count).str(), c.expected)
-        << c.start << "," << c.count;
+    EXPECT_EQ(substring("ABCDE", c.start, c.count).str(), c.expected) << c.start << "," << c.count;
   }
 }
 
@@ -31,11 +30,10 @@ TEST(ShortText, RemoveText) {
   struct Case {
     int start, count;
     const char* expected;
-  } cases[] = {{1, 0, "ABCDE"}, {0, 2, "CDE"}, {4, 10, "ABC"}, {6, 2, "ABCDE"},
-               {2, -3, "ABCDE"}, {2, 2, "ADE"}};
+  } cases[] = {{1, 0, "ABCDE"}, {0, 2, "CDE"},    {4, 10, "ABC"},
+               {6, 2, "ABCDE"}, {2, -3, "ABCDE"}, {2, 2, "ADE"}};
   for (const Case& c : cases) {
-    EXPECT_EQ(removeText("ABCDE", c.start, c.count).str(), c.expected)
-        << c.start << "," << c.count;
+    EXPECT_EQ(removeText("ABCDE", c.start, c.count).str(), c.expected) << c.start << "," << c.count;
   }
 }
 
@@ -66,14 +64,32 @@ TEST(ShortText, TextToInt) {
     const char* text;
     std::int32_t value;
   } cases[] = {
-      {"  12", 12},        {"12 ", 0},          {"0A", 0},         {"", 0},
-      {"   ", 0},          {"-7", -7},          {"+7", 7},         {"$1F", 31},
-      {"$ff", 255},        {"$FFFFFFFF", -1},   {"-$FFFFFFFF", 1}, {"$100000000", 0},
-      {"2147483647", 2147483647},                {"2147483648", 0}, {"-2147483648", -2147483647 - 1},
-      {"-2147483649", 0},  {"+", 0},            {"$", 0},          {"- 7", 0},
-      {"\t7", 0},          {"007", 7},          {"1 2", 0},        {"0x10", 0},
+      {"  12", 12},
+      {"12 ", 0},
+      {"0A", 0},
+      {"", 0},
+      {"   ", 0},
+      {"-7", -7},
+      {"+7", 7},
+      {"$1F", 31},
+      {"$ff", 255},
+      {"$FFFFFFFF", -1},
+      {"-$FFFFFFFF", 1},
+      {"$100000000", 0},
+      {"2147483647", 2147483647},
+      {"2147483648", 0},
+      {"-2147483648", -2147483647 - 1},
+      {"-2147483649", 0},
+      {"+", 0},
+      {"$", 0},
+      {"- 7", 0},
+      {"\t7", 0},
+      {"007", 7},
+      {"1 2", 0},
+      {"0x10", 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(textToInt(c.text), c.value) << '"' << c.text << '"';
+  for (const Case& c : cases)
+    EXPECT_EQ(textToInt(c.text), c.value) << '"' << c.text << '"';
 }
 
 }  // namespace

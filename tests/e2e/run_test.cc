@@ -42,7 +42,8 @@ TEST(Run, NoArgumentShowsUsage) {
   Folder f;
   const RunResult r = f.run({});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.console, kBanner + "USAGE: QUORVANT <FILENAME>\n\nFILENAME: The name of your log file\n");
+  EXPECT_EQ(r.console,
+            kBanner + "USAGE: QUORVANT <FILENAME>\n\nFILENAME: The name of your log file\n");
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(listDir(f.dir.path), (Names{"CTY.DAT", "QUORVANT.INI"}));
 }
@@ -143,7 +144,8 @@ TEST(Run, LongCallsignKeepsAllItsCharacters) {
 }
 
 bool isRuntimeError(const std::string& out, const std::string& number) {
-  return std::regex_match(out, std::regex("Runtime error " + number + " at [0-9A-F]{4}:[0-9A-F]{4}\\.\n"));
+  return std::regex_match(
+      out, std::regex("Runtime error " + number + " at [0-9A-F]{4}:[0-9A-F]{4}\\.\n"));
 }
 
 TEST(Run, RuntimeErrorStops) {
@@ -180,7 +182,8 @@ TEST(Run, RuntimeErrorStops) {
 TEST(Run, FullDiskDuringTheJoin) {
   Folder f;
   std::string big;
-  for (int i = 0; i < 2000; ++i) big += "a line of the log that fills the disk\r\n";
+  for (int i = 0; i < 2000; ++i)
+    big += "a line of the log that fills the disk\r\n";
   writeFile(f.dir.file("A.LOG"), big);
   RunOptions o;
   o.beforeExec = [] {

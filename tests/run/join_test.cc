@@ -15,7 +15,8 @@ namespace {
 std::string joined(const std::vector<std::pair<std::string, std::string>>& logs,
                    std::vector<const char*> args) {
   qvtest::TempDir dir;
-  for (const auto& [name, bytes] : logs) qvtest::writeFile(dir.file(name), bytes);
+  for (const auto& [name, bytes] : logs)
+    qvtest::writeFile(dir.file(name), bytes);
   qvtest::InDir in(dir.path);
   args.insert(args.begin(), "quorvant");
   setCommandLine(static_cast<int>(args.size()), args.data());
@@ -38,12 +39,23 @@ TEST(JoinLogs, CopiesEveryLineWithCrLf) {
       {"empty log", {{"A", ""}, {"B", "b\r\n"}}, {"A", "B"}, "\r\nb\r\n"},
       {"no final line end", {{"A", "a1\r\na2"}}, {"A"}, "a1\r\na2\r\n"},
       {"long line", {{"A", line300 + "\r\nnext"}}, {"A"}, std::string(255, 'x') + "\r\nnext\r\n"},
-      {"Ctrl-Z", {{"A", "a1\r\na2\x1a" "a3\r\n"}}, {"A"}, "a1\r\na2\r\n"},
-      {"Ctrl-Z first", {{"A", "\x1a" "a"}}, {"A"}, "\r\n"},
+      {"Ctrl-Z",
+       {{"A",
+         "a1\r\na2\x1a"
+         "a3\r\n"}},
+       {"A"},
+       "a1\r\na2\r\n"},
+      {"Ctrl-Z first",
+       {{"A",
+         "\x1a"
+         "a"}},
+       {"A"},
+       "\r\n"},
       {"line ends", {{"A", "cr\rlf\ncrlf\r\nend"}}, {"A"}, "cr\r\nlf\r\ncrlf\r\nend\r\n"},
       {"name in another case", {{"a.log", "x\n"}}, {"A.LOG"}, "x\r\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(joined(c.logs, c.args), c.expected) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(joined(c.logs, c.args), c.expected) << c.what;
 }
 
 }  // namespace

@@ -12,7 +12,8 @@ namespace {
 
 Settings fromLines(std::initializer_list<std::string> lines) {
   Settings s;
-  for (const std::string& l : lines) applySettingsLine(s, ShortText(l));
+  for (const std::string& l : lines)
+    applySettingsLine(s, ShortText(l));
   return s;
 }
 
@@ -36,10 +37,10 @@ TEST(Settings, Callsign) {
 }
 
 TEST(Settings, ValuesTakenExactly) {
-  const Settings s = fromLines({"name=First", "name=Second", "club= Radio Club ",
-                                "category=single-op", "mask=111 2x3 ", "operators=a b",
-                                "160-1-round=160", "160-2-round= 40", "80-1-round=80",
-                                "80-2-round=", "; comment", "[contest]"});
+  const Settings s =
+      fromLines({"name=First", "name=Second", "club= Radio Club ", "category=single-op",
+                 "mask=111 2x3 ", "operators=a b", "160-1-round=160", "160-2-round= 40",
+                 "80-1-round=80", "80-2-round=", "; comment", "[contest]"});
   EXPECT_EQ(s.name.str(), "Second");
   EXPECT_EQ(s.club.str(), " Radio Club ");
   EXPECT_EQ(s.category.str(), "SINGLE-OP");
@@ -80,7 +81,11 @@ TEST(Settings, ReadsTheFileCaseBlindWithLongLinesCut) {
 }
 
 TEST(Settings, NormaliseAndUpperCase) {
-  EXPECT_EQ(upperCase("ab/\xfc" "z1").str(), "AB/\xfc" "Z1");
+  EXPECT_EQ(upperCase("ab/\xfc"
+                      "z1")
+                .str(),
+            "AB/\xfc"
+            "Z1");
   EXPECT_EQ(normaliseCallsign("").str(), "            ");
   EXPECT_EQ(normaliseCallsign("qx1aa").str(), "QX1AA       ");
 }

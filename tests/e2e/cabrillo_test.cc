@@ -1,0 +1,67 @@
+// The Cabrillo log of a run: every QSO line of the logs, in the order of the
+// joined logs, whatever the scoring pass makes of it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "test_support.h"
+
+namespace qvtest {
+namespace {
+
+TEST(CabrilloRun, HoldsEveryQsoLineOfTheLogs) {
+  TempDir dir;
+  writeFile(dir.file("QUORVANT.INI"),
+            "mycall=qy2bb\r\ncategory=single-op\r\nname=Op\r\n"
+            "mask=111222 333333333 44444 555 666666666666 77 888 99\r\n");
+  writeFile(dir.file("CTY.DAT"), readFile(sharedCountryFile()));
+  // Header lines, a band code not right-aligned and an empty line are passed
+  // over; a repeat, a CW QSO in the phone period and a QSO without received
+  // code are still written.
+  writeFile(dir.file("A.LOG"),
+            "QSO log of QY2BB\r\n"
+            "BANDMODE DATE      TIME   NR CALL         TX RCV RX\r\n"
+            "160SSB 19-Dec-26 17:02   1 UR5ZZ        KV   1 ZP\r\n"
+            "160SSB 19-Dec-26 17:15   4 UR5ZZ        KV   3 ZP\r\n"
+            "80 SSB 19-Dec-26 17:16   5 UR5ZZ        KV   3 ZP\r\n"
+            "\r\n"
+            " 80CW  19-Dec-26 17:40   7 ok1xyz       kv   2 pr\r\n");
+  writeFile(dir.file("B.LOG"),
+            " 40SSB 07-Mar-09 09:59  12 SP5ABC       KV  40 WA\n"
+            " 20RTY 19-Dec-26 21:00 100 DL1ABC       KV 123 NW\n"
+            " 15SSB 19-Dec-26 17:31  20 DL2ABC       KV   9 NW\n"
+            " 10SSB 19-Dec-26 17:30   5 UR5ZZ        KV  99 ZP\n"
+            "160CW  19-Dec-26 21:50  14 ER1AB        KV   8\n"
+            "End of log");
+  const RunResult r = runQuorvant(dir.path, {"A.LOG", "B.LOG"});
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.console;
+  const std::string header =
+      "START-OF-LOG: 2.0\n"
+      "ARRL-SECTION:\n"
+      "CONTEST: \n"
+      "CALLSIGN: QY2BB       \n"
+      "CATEGORY: SINGLE-OP\n";
+  const std::string qsos =
+      "OPERATORS: \n"
+      "CLUB: \n"
+      "NAME: Op\n"
+      "CREATED-BY: SOLVIRAN v1.00\n"
+      "QSO:  1800 PH 2026-12-19 1702 QY2BB         KV  001    UR5ZZ         ZP  001\n"
+      "QSO:  1800 PH 2026-12-19 1715 QY2BB         KV  004    UR5ZZ         ZP  003\n"
+      "QSO:  3500 CW 2026-12-19 1740 QY2BB         KV  007    OK1XYZ        PR  002\n"
+      "QSO:  7000 PH 2009-03-07 0959 QY2BB         KV  012    SP5ABC        WA  040\n"
+      "QSO: 14000 RTY 2026-12-19 2100 QY2BB         KV  100    DL1ABC        NW  123\n"
+      "QSO: 21000 PH 2026-12-19 1731 QY2BB         KV  020    DL2ABC        NW  009\n"
+      "QSO: 28000 PH 2026-12-19 1730 QY2BB         KV  005    UR5ZZ         ZP  099\n"
+      "QSO:  1800 CW 2026-12-19 2150 QY2BB         KV  014    ER1AB             008\n"
+      "END-OF-LOG:\n";
+  const std::string cabrillo = readFile(dir.file("QY2BB.cbr"));
+  ASSERT_EQ(cabrillo.substr(0, header.size() + 5), crlf(header).substr(0, header.size() + 5));
+  const std::size_t claimed = cabrillo.find("CLAIMED-SCORE: ");
+  ASSERT_NE(claimed, std::string::npos);
+  const std::size_t after = cabrillo.find("\r\n", claimed) + 2;
+  EXPECT_EQ(cabrillo.substr(after), crlf(qsos));
+}
+
+}  // namespace
+}  // namespace qvtest

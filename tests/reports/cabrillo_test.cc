@@ -1,0 +1,45 @@
+#include "reports/cabrillo.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/stops.h"
+#include "test_support.h"
+
+namespace qv {
+namespace {
+
+std::string qsoLine(const ShortText& frequency, const ShortText& date, const ShortText& time,
+                    const ShortText& txCode, const ShortText& txNumber, const ShortText& callsign,
+                    const ShortText& rxCode, const ShortText& rxNumber, const ShortText& mode) {
+  qvtest::TempDir dir;
+  LineFile f;
+  bindName(f, dir.file("x.cbr").c_str());
+  openWrite(f);
+  writeQsoLine(f, frequency, date, time, "QY2BB       ", txCode, txNumber, callsign, rxCode,
+               rxNumber, mode);
+  closeFile(f);
+  checkIo();
+  return qvtest::readFile(dir.file("x.cbr"));
+}
+
+TEST(CabrilloQsoLine, WorkedExample) {
+  const std::string line =
+      qsoLine(" 1800", "2009-03-07", "2205", "KV", "001", "QX1AA       ", "ZP", "017", "CW");
+  EXPECT_EQ(line,
+            "QSO:  1800 CW 2009-03-07 2205 QY2BB         KV  001    QX1AA         ZP  017\r\n");
+  EXPECT_EQ(line.size(), 76u + 2u);
+}
+
+TEST(CabrilloQsoLine, ReceivedExchangeRightAlignedNeverCut) {
+  EXPECT_EQ(qsoLine("14000", "2009-03-07", "2205", "KV", "1", "DL1ABC", "", "", "RTY"),
+            "QSO: 14000 RTY 2009-03-07 2205 QY2BB         KV  1    DL1ABC         \r\n");
+  EXPECT_EQ(qsoLine(" 3500", "d", "t", "K", "12", "C", "Z", "7", "PH"),
+            "QSO:  3500 PH d t QY2BB         K  12    C   Z    7\r\n");
+  EXPECT_EQ(qsoLine(" 3500", "d", "t", "K", "12", "C", "ZPX", "1234", "PH"),
+            "QSO:  3500 PH d t QY2BB         K  12    C  ZPX  1234\r\n");
+}
+
+}  // namespace
+}  // namespace qv

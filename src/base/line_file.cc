@@ -272,3 +272,16 @@ void eraseFile(LineFile& f) {
 }
 
 }  // namespace qv
+
+namespace qv {
+
+void checkStillPresent(LineFile& f) {
+  if (failed() || f.mode == FileMode::Closed) return;
+  struct stat byName, byHandle;
+  const PathName real = caseBlindPath(f.name);
+  if (::stat(real.c_str(), &byName) != 0) return failErrno(errno, f.name);
+  if (::fstat(f.fd, &byHandle) != 0) return failErrno(errno, f.name);
+  if (byName.st_dev != byHandle.st_dev || byName.st_ino != byHandle.st_ino) fail(2);
+}
+
+}  // namespace qv

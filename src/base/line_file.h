@@ -60,3 +60,11 @@ void endLine(LineFile& f);
 void eraseFile(LineFile& f);
 
 }  // namespace qv
+
+namespace qv {
+
+// For a file kept open across many writes: fails with 2 (file not found) when
+// its bound name no longer names the open file, as the next open would.
+void checkStillPresent(LineFile& f);
+
+}  // namespace qv

@@ -1,5 +1,6 @@
 #include "decode/dispatch.h"
 
+#include "country/country.h"
 #include "decode/band_table.h"
 #include "decode/fields.h"
 #include "reports/cabrillo.h"
@@ -42,7 +43,7 @@ void dispatchLine(const ShortText& line, PassMode mode, LineFile& cabrilloFile) 
   const ShortText dateTime = joinText(joinText(q.date, " "), q.time);
   std::uint8_t qsoPoints = 0, regionPoints = 0, pointsSum = 0;
   ShortText remark;
-  judgeQso(dateTime, q.frequency, q.callsign, q.txCode, q.txNumber, q.rxCode, q.rxNumber, "????",
+  judgeQso(dateTime, q.frequency, q.callsign, q.txCode, q.txNumber, q.rxCode, q.rxNumber, lookupCountry(q.callsign),
            q.mode, s.category, qsoPoints, regionPoints, pointsSum, remark);
 }
 

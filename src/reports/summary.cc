@@ -74,19 +74,40 @@ void writeSummaryRow(LineFile& out, int bandIndex, const ShortText& dateTime,
   checkIo();
 }
 
+namespace {
+
+// The summary file stays open for the rows of the scoring pass.
+LineFile& rowFile() {
+  static LineFile f;
+  return f;
+}
+
+}  // namespace
+
 void appendSummaryRow(int bandIndex, const ShortText& dateTime, const ShortText& callsign,
                       const ShortText& txCode, const ShortText& txNumber, const ShortText& rxCode,
                       const ShortText& rxNumber, std::uint8_t qsoPoints, std::uint8_t regionPoints,
                       std::uint8_t pointsSum, const ShortText& remark) {
-  LineFile f;
-  bindName(f, reportFileName(settings().myCall, ".sum"));
-  openAppend(f);
-  checkIo();
+  LineFile& f = rowFile();
+  if (f.mode == FileMode::Closed) {
+    bindName(f, reportFileName(settings().myCall, ".sum"));
+    openAppend(f);
+    checkIo();
+  }
   writeSummaryRow(f, bandIndex, dateTime, callsign, txCode, txNumber, rxCode, rxNumber, qsoPoints,
                   regionPoints, pointsSum, remark);
+}
+
+void closeSummaryRows() {
+  LineFile& f = rowFile();
+  if (f.mode == FileMode::Closed) return;
+  checkStillPresent(f);
+  checkIo();
   closeFile(f);
   checkIo();
 }
+
+void resetSummaryRows() { bindName(rowFile(), "-"); }
 
 void writeSummaryTail(LineFile& out) {
   const RunTotals& t = runTotals();

@@ -4,9 +4,11 @@
 #include "base/file_names.h"
 #include "base/interrupt.h"
 #include "base/stops.h"
+#include "country/country.h"
 #include "reports/cabrillo.h"
 #include "reports/report_names.h"
 #include "reports/summary.h"
+#include "scoring/judge.h"
 #include "scoring/run_totals.h"
 #include "settings/settings.h"
 
@@ -25,6 +27,8 @@ void resetProgramState() {
   ioResult() = 0;
   settings() = Settings{};
   runTotals() = RunTotals{};
+  forgetCountryFile();
+  startScoringPass();
 }
 
 void consoleLine3(std::string_view a, std::string_view b, std::string_view c) {
@@ -54,8 +58,9 @@ void runSequence(LineFile& output, LineFile& input) {
   checkIo();
 
   writeSummaryHeader(output);
+  startScoringPass();
   runLogPass(kCombinedLog, PassMode::Scoring, input, output);
-  finishProgress();
+  endScoringPass();
   writeSummaryTail(output);
 
   writeCabrilloHeader(output);

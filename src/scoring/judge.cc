@@ -1,13 +1,108 @@
 #include "scoring/judge.h"
 
+#include <cstdlib>
+
+#include "base/console.h"
+#include "decode/band_table.h"
+#include "reports/summary.h"
+#include "scoring/minute_stamp.h"
+#include "scoring/region_codes.h"
+#include "scoring/run_totals.h"
+#include "scoring/work_file.h"
+
 namespace qv {
 
-void judgeQso(const ShortText&, const ShortText&, const ShortText&, const ShortText&,
-              const ShortText&, const ShortText&, const ShortText&, const ShortText&,
-              const ShortText&, const ShortText&, std::uint8_t& qsoPoints,
-              std::uint8_t& regionPoints, std::uint8_t& pointsSum, ShortText& remark) {
+void startScoringPass() {
+  resetWorkFile();
+  resetSummaryRows();
+}
+
+void endScoringPass() {
+  closeWorkFile();
+  closeSummaryRows();
+  finishProgress();
+}
+
+void judgeQso(const ShortText& dateTime, const ShortText& frequency, const ShortText& callsign,
+              const ShortText& txCode, const ShortText& txNumber, const ShortText& rxCode,
+              const ShortText& rxNumber, const ShortText& countryPrefix, const ShortText& mode,
+              const ShortText& category, std::uint8_t& qsoPoints, std::uint8_t& regionPoints,
+              std::uint8_t& pointsSum, ShortText& remark) {
+  RunTotals& t = runTotals();
+  bool outOfPeriod = false, checkLogOnly = false, repeatWithin30Min = false;
+  bool bandHopWithin5Min = false, tooManyBandChanges = false, regionWorked = false;
   qsoPoints = regionPoints = pointsSum = 0;
+
+  const ShortText prefix = substring(joinText(countryPrefix, "    "), 1, 4);
+  if (containsText(category, "CHECKLOG")) checkLogOnly = true;
+  const int b = bandIndexOf(frequency);
+  const std::int32_t now = minuteStampOf(dateTime);
+  const ShortText hour = substring(dateTime, 12, 2);
+  const ShortText period = periodOf(hour);
+
+  // Phone counts only in the first period, CW only in the third.
+  if (period == ShortText("0")) outOfPeriod = true;
+  if (mode == ShortText("PH") && !(period == ShortText("1"))) outOfPeriod = true;
+  if (mode == ShortText("CW") && !(period == ShortText("3"))) outOfPeriod = true;
+
+  if (rxCode.empty() || rxNumber.empty()) checkLogOnly = true;
+  if (prefix == ShortText("????")) checkLogOnly = true;
+  if (containsText(prefix, "UR") && !isRegionCode(rxCode.view())) checkLogOnly = true;
+
+  if (b == 0) {
+    // No band: nothing to compare it with, and no band to move onto.
+    checkLogOnly = true;
+  } else {
+    const ShortText bandCode = bandCodeOf(b);
+    const ShortText repeatKey = joinText(joinText(joinText(bandCode, mode), callsign), period);
+    const ShortText regionKey = joinText(joinText(joinText(joinText(bandCode, mode), period), rxCode),
+                                         prefix);
+    const WorkFileMatch match = scanWorkFile(repeatKey, regionKey, now);
+    repeatWithin30Min = match.repeatWithin30Min;
+    regionWorked = match.regionWorked;
+
+    if (b != t.lastBand) t.bandEntryStamp[b - 1] = now;
+    for (int i = 1; i <= kBands; ++i) {
+      if (i != b && std::abs(now - t.bandEntryStamp[i - 1]) < 5) bandHopWithin5Min = true;
+    }
+    if (hour == t.lastHour) {
+      if (b != t.lastBand) ++t.bandChangesInHour;
+    } else {
+      // The first QSO of a new hour starts the count again, band change or not.
+      t.bandChangesInHour = 0;
+    }
+    t.lastBand = b;
+    t.lastHour = hour;
+  }
+
   remark = ShortText{};
+  if (t.bandChangesInHour > 15) tooManyBandChanges = true;
+
+  if (!outOfPeriod && !tooManyBandChanges && !bandHopWithin5Min && !repeatWithin30Min &&
+      !checkLogOnly) {
+    qsoPoints = 2;
+    regionPoints = regionWorked ? 0 : 10;
+    pointsSum = static_cast<std::uint8_t>(qsoPoints + regionPoints);
+    if (!regionWorked) ++t.newRegionsPerBand[b - 1];
+    ++t.qsosPerBand[b - 1];
+    t.pointsPerBand[b - 1] += pointsSum;
+    t.score += pointsSum;
+    ShortText line = joinText(joinText(joinText(bandCodeOf(b), mode), callsign), period);
+    line = joinText(joinText(joinText(line, rxCode), prefix), dateTime);
+    appendWorkFileLine(line);
+  }
+
+  if (repeatWithin30Min) remark = "<30MIN";
+  if (bandHopWithin5Min) remark = "<5MIN";
+  if (tooManyBandChanges) remark = ">15SKIP";
+  if (outOfPeriod) remark = "TT";
+  if (checkLogOnly) remark = "CHK";
+
+  appendSummaryRow(b, dateTime, callsign, txCode, txNumber, rxCode, rxNumber, qsoPoints,
+                   regionPoints, pointsSum, remark);
+
+  ++t.rowsDone;
+  showProgress(joinText(intToText(static_cast<std::int32_t>(t.rowsDone), 0), " QSO's done.").view());
 }
 
 }  // namespace qv

@@ -29,7 +29,9 @@ struct CountryTable {
 CountryTable table;
 
 // The text before the first `c`, or the whole text when there is none.
-std::string_view before(std::string_view s, char c) { return s.substr(0, s.find(c)); }
+std::string_view before(std::string_view s, char c) {
+  return s.substr(0, s.find(c));
+}
 
 void addEntry(std::string_view entry, std::uint32_t record) {
   // Suffixes such as "(17)" (zone) and "[19]" (ITU zone) are no part of the prefix.
@@ -97,6 +99,8 @@ ShortText lookupCountry(const ShortText& callsign) {
   return "????";
 }
 
-void forgetCountryFile() { table = CountryTable{}; }
+void forgetCountryFile() {
+  table = CountryTable{};
+}
 
 }  // namespace qv

@@ -43,8 +43,9 @@ void dispatchLine(const ShortText& line, PassMode mode, LineFile& cabrilloFile) 
   const ShortText dateTime = joinText(joinText(q.date, " "), q.time);
   std::uint8_t qsoPoints = 0, regionPoints = 0, pointsSum = 0;
   ShortText remark;
-  judgeQso(dateTime, q.frequency, q.callsign, q.txCode, q.txNumber, q.rxCode, q.rxNumber, lookupCountry(q.callsign),
-           q.mode, s.category, qsoPoints, regionPoints, pointsSum, remark);
+  judgeQso(dateTime, q.frequency, q.callsign, q.txCode, q.txNumber, q.rxCode, q.rxNumber,
+           lookupCountry(q.callsign), q.mode, s.category, qsoPoints, regionPoints, pointsSum,
+           remark);
 }
 
 }  // namespace qv

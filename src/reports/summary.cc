@@ -107,7 +107,9 @@ void closeSummaryRows() {
   checkIo();
 }
 
-void resetSummaryRows() { bindName(rowFile(), "-"); }
+void resetSummaryRows() {
+  bindName(rowFile(), "-");
+}
 
 void writeSummaryTail(LineFile& out) {
   const RunTotals& t = runTotals();

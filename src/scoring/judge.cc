@@ -55,8 +55,8 @@ void judgeQso(const ShortText& dateTime, const ShortText& frequency, const Short
   } else {
     const ShortText bandCode = bandCodeOf(b);
     const ShortText repeatKey = joinText(joinText(joinText(bandCode, mode), callsign), period);
-    const ShortText regionKey = joinText(joinText(joinText(joinText(bandCode, mode), period), rxCode),
-                                         prefix);
+    const ShortText regionKey =
+        joinText(joinText(joinText(joinText(bandCode, mode), period), rxCode), prefix);
     const WorkFileMatch match = scanWorkFile(repeatKey, regionKey, now);
     repeatWithin30Min = match.repeatWithin30Min;
     regionWorked = match.regionWorked;
@@ -102,7 +102,8 @@ void judgeQso(const ShortText& dateTime, const ShortText& frequency, const Short
                    regionPoints, pointsSum, remark);
 
   ++t.rowsDone;
-  showProgress(joinText(intToText(static_cast<std::int32_t>(t.rowsDone), 0), " QSO's done.").view());
+  showProgress(
+      joinText(intToText(static_cast<std::int32_t>(t.rowsDone), 0), " QSO's done.").view());
 }
 
 }  // namespace qv

@@ -100,6 +100,8 @@ void resetWorkFile() {
   s.regionKeys.clear();
 }
 
-void setWorkFileScanner(WorkFileScanner scanner) { state().scanner = scanner; }
+void setWorkFileScanner(WorkFileScanner scanner) {
+  state().scanner = scanner;
+}
 
 }  // namespace qv

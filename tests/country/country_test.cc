@@ -1,0 +1,159 @@
+#include "country/country.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/stops.h"
+#include "country/reference_country.h"
+#include "test_support.h"
+
+namespace qv {
+namespace {
+
+const std::string kHeader69(69, '.');
+
+// A folder whose CTY.DAT holds `bytes`, made current for the test.
+struct CountryFolder {
+  qvtest::TempDir dir;
+  qvtest::InDir in;
+  explicit CountryFolder(const std::string& bytes) : in(dir.path) {
+    qvtest::writeFile(dir.file("CTY.DAT"), bytes);
+    forgetCountryFile();
+  }
+  ~CountryFolder() { forgetCountryFile(); }
+};
+
+// Both ways of reading the file must agree; the answer is returned.
+std::string lookedUp(const std::string& callsign) {
+  const std::string kept = lookupCountry(callsign).str();
+  EXPECT_EQ(kept, qvtest::lookupCountryByLines(callsign).str()) << '"' << callsign << '"';
+  return kept;
+}
+
+TEST(Country, FiveLineFile) {
+  CountryFolder f(kHeader69 + "QA:\r\n    QA,QB,\r\n    QC(3)[7],QD;\r\n" + kHeader69 +
+                  "QB=X:\r\n    QB7,QB,QE;\r\n");
+  struct Case {
+    const char* callsign;
+    const char* prefix;
+  } cases[] = {
+      {"QB7ZZ", "QB"},  // QB7 of the second record is longer than QB of the first
+      {"QB1ZZ", "QA"},  // equal lengths keep the first record
+      {"QC3ZZ", "QA"},  // QC(3)[7] is cut to QC
+      {"QE1A", "QB"},   {"QD", "QA"}, {"QA1         ", "QA"}, {" QA1", "????"},
+      {"ZZ1A", "????"}, {"", "????"}, {"Q", "????"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(lookedUp(c.callsign), c.prefix) << c.callsign;
+}
+
+TEST(Country, OddRecords) {
+  struct Case {
+    const char* what;
+    std::string file;
+    const char* callsign;
+    const char* prefix;
+  } cases[] = {
+      {"empty file", "", "QA1", "????"},
+      {"last entry without ; is lost", kHeader69 + "QA:\n    QA,QB\n", "QB1", "????"},
+      {"entries before it still count", kHeader69 + "QA:\n    QA,QB\n", "QA1", "QA"},
+      {"no : behind column 69", kHeader69 + "QA\n    QA;\n", "QA1", ""},
+      {"short header line", "QA:\n    QA;\n", "QA1", ""},
+      {"blank before the prefix", kHeader69 + " QA:\n    QA;\n", "QA1", " QA"},
+      {"* stays", kHeader69 + "*QA:\n    QA;\n", "QA1", "*QA"},
+      {"= entries compare as text", kHeader69 + "QA:\n    =QX1Y;\n", "=QX1Y", "QA"},
+      {"text after ; ignored", kHeader69 + "QA:\n    QA; QB,QC;\n", "QB1", "????"},
+      // The empty line is read as a header, the QB header as its alias line.
+      {"stray line read as a header", kHeader69 + "QA:\n    QA;\n\n" + kHeader69 + "QB:\n    QB;\n",
+       "QB1", "????"},
+      {"entries past 255 unseen",
+       kHeader69 + "QA:\n    QA," + std::string(250, 'Z') + ",QB;\n" + kHeader69 + "QC:\n    QB;\n",
+       "QB1", "QC"},
+      {"file ending inside a record", kHeader69 + "QA:\n    QA,", "QA1", "QA"},
+      {"Ctrl-Z ends the file", kHeader69 + "QA:\n    QA;\n\x1a" + kHeader69 + "QB:\n    QB;\n",
+       "QB1", "????"},
+  };
+  for (const Case& c : cases) {
+    CountryFolder f(c.file);
+    EXPECT_EQ(lookedUp(c.callsign), c.prefix) << c.what;
+  }
+}
+
+TEST(Country, MissingFileStopsAtTheFirstLookup) {
+  qvtest::TempDir dir;
+  qvtest::InDir in(dir.path);
+  forgetCountryFile();
+  try {
+    lookupCountry("QA1");
+    FAIL() << "no stop";
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(stop.exitCode, 2);
+    EXPECT_TRUE(stop.runtimeError);
+  }
+  forgetCountryFile();
+}
+
+TEST(Country, RealCountryFile) {
+  CountryFolder f(qvtest::readFile(qvtest::sharedCountryFile()));
+  struct Case {
+    const char* callsign;
+    const char* prefix;
+  } cases[] = {
+      {"UR5ZZ       ", "UR"},
+      {"UT7AA", "UR"},
+      {"RA3AA", "UA"},
+      {"UA9AA", "UA9"},
+      {"DL1ABC", "DL"},
+      {"SP9XYZ", "SP"},
+      {"EW1AA", "EU"},
+      {"LY2AB", "LY"},
+      {"ER1AB", "ER"},
+      {"OK1XYZ", "OK"},
+      {"K1ABC", "K"},
+      {"JA1XYZ", "JA"},
+      {"1A0KM", "1A"},
+      {"QQ9ZZ", "????"},
+      {"G4ABC", "G"},
+      // "=" entries are whole calls, compared as text: only a callsign that
+      // holds the "=" matches them, so 4U1UN falls to the 4U of Italy.
+      {"4U1UN", "I"},
+      {"=4U1UN", "4U1U"},
+      {"=4U1VIC", "*4U1V"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(lookedUp(c.callsign), c.prefix) << c.callsign;
+}
+
+TEST(Country, KeptTableAgreesWithLineReadingOnTheRealFile) {
+  const std::string bytes = qvtest::readFile(qvtest::sharedCountryFile());
+  CountryFolder f(bytes);
+  // Every alias entry of the file, and each with a digit and letters behind it.
+  std::set<std::string> calls;
+  std::string token;
+  for (char c : bytes) {
+    if (c == ',' || c == ';' || c == '\n' || c == ' ' || c == ':') {
+      if (!token.empty()) calls.insert(token);
+      token.clear();
+    } else {
+      token += c;
+    }
+  }
+  std::vector<std::string> all(calls.begin(), calls.end());
+  std::mt19937 rng(7);
+  std::vector<std::string> sample;
+  for (int i = 0; i < 150; ++i) {
+    std::string c = all[rng() % all.size()];
+    sample.push_back(c);
+    sample.push_back(c + "1ABC");
+    sample.push_back(c.substr(0, c.size() / 2));
+  }
+  for (const std::string& c : sample)
+    lookedUp(c);
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,60 @@
+#include "country/reference_country.h"
+
+#include "base/line_file.h"
+#include "base/stops.h"
+
+namespace qvtest {
+
+using namespace qv;
+
+ShortText lookupCountryByLines(const ShortText& callsign) {
+  LineFile f;
+  bindName(f, "cty.dat");
+  openRead(f);
+  checkIo();
+  int bestLength = 0;
+  ShortText bestPrefix = "????";
+  ShortText line, primaryPrefix, aliasEntry;
+  do {
+    bool endOfRecord = false;
+    readLine(f, line);
+    checkIo();
+    line = removeText(line, 1, 69);
+    const int colon = findText(":", line);
+    primaryPrefix = colon > 0 ? substring(line, 1, colon - 1) : ShortText();
+    const int equals = findText("=", primaryPrefix);
+    if (equals > 0) primaryPrefix = substring(primaryPrefix, 1, equals - 1);
+    do {
+      readLine(f, line);
+      checkIo();
+      ShortText remainder = removeText(line, 1, 4);
+      do {
+        const int comma = findText(",", remainder);
+        if (comma > 0) {
+          aliasEntry = substring(remainder, 1, comma - 1);
+          remainder = removeText(remainder, 1, comma);
+        } else {
+          const int semicolon = findText(";", remainder);
+          aliasEntry = semicolon > 0 ? substring(remainder, 1, semicolon - 1) : ShortText();
+          if (semicolon > 0) remainder = removeText(remainder, 1, semicolon);
+          endOfRecord = true;
+        }
+        const int paren = findText("(", aliasEntry);
+        if (paren > 0) aliasEntry = substring(aliasEntry, 1, paren - 1);
+        const int bracket = findText("[", aliasEntry);
+        if (bracket > 0) aliasEntry = substring(aliasEntry, 1, bracket - 1);
+        if (!aliasEntry.empty() && findText(aliasEntry, callsign) == 1 &&
+            aliasEntry.size() > bestLength) {
+          bestPrefix = primaryPrefix;
+          bestLength = aliasEntry.size();
+        }
+      } while (!remainder.empty() && !endOfRecord);
+    } while (!endOfRecord);
+  } while (!atEnd(f));
+  checkIo();
+  closeFile(f);
+  checkIo();
+  return bestPrefix;
+}
+
+}  // namespace qvtest

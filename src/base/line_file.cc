@@ -17,6 +17,20 @@ namespace {
 
 constexpr int kCtrlZWindow = 128;
 
+// The bytes that end the text of a line: CR, LF and Ctrl-Z.
+struct LineStops {
+  bool stop[256] = {};
+  constexpr LineStops() {
+    stop[static_cast<unsigned char>('\r')] = true;
+    stop[static_cast<unsigned char>('\n')] = true;
+    stop[static_cast<unsigned char>(kCtrlZ)] = true;
+  }
+};
+constexpr LineStops kLineStops;
+inline bool isLineStop(char c) {
+  return kLineStops.stop[static_cast<unsigned char>(c)];
+}
+
 bool failed() {
   return ioResult() != 0;
 }
@@ -214,20 +228,25 @@ void closeFile(LineFile& f) {
 }
 
 void readLine(LineFile& f, ShortText& s) {
-  s = ShortText{};
+  s.length = 0;
   if (failed()) return;
   if (f.mode != FileMode::Reading) return fail(104);
   for (;;) {
     if (!fillBuffer(f)) return;
-    const char c = f.buffer[f.pos];
+    // Take the run of ordinary characters up to the next line end or Ctrl-Z.
+    const char* start = f.buffer + f.pos;
+    const char* end = f.buffer + f.fill;
+    const char* p = start;
+    while (p < end && !isLineStop(*p))
+      ++p;
+    s.append(std::string_view(start, static_cast<std::size_t>(p - start)));
+    f.pos += static_cast<int>(p - start);
+    if (p == end) continue;  // past 255 characters the rest of the line is skipped
+    const char c = *p;
     if (c == kCtrlZ) return;  // never consumed: the text ends here
     ++f.pos;
-    if (c == '\r') {
-      if (fillBuffer(f) && f.buffer[f.pos] == '\n') ++f.pos;
-      return;
-    }
-    if (c == '\n') return;
-    s.push(c);  // past 255 characters the rest of the line is skipped
+    if (c == '\r' && fillBuffer(f) && f.buffer[f.pos] == '\n') ++f.pos;
+    return;
   }
 }
 
@@ -241,10 +260,16 @@ bool atEnd(LineFile& f) {
   return f.buffer[f.pos] == kCtrlZ;
 }
 
-void writeText(LineFile& f, const ShortText& s, int width) {
+void writeText(LineFile& f, std::string_view s, int width) {
   if (!writable(f)) return;
-  putPadding(f, width - s.size());
-  put(f, s.view());
+  if (width > static_cast<int>(s.size())) putPadding(f, width - static_cast<int>(s.size()));
+  // Most pieces fit the buffer as they are.
+  if (f.fill + s.size() < sizeof f.buffer) {
+    std::memcpy(f.buffer + f.fill, s.data(), s.size());
+    f.fill += static_cast<int>(s.size());
+    return;
+  }
+  put(f, s);
 }
 
 void writeChar(LineFile& f, char c, int width) {

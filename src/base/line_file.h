@@ -5,7 +5,10 @@
 // checkIo() that follows the operation stops the run.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "base/path_name.h"
 #include "base/short_text.h"
@@ -52,7 +55,13 @@ void readLine(LineFile& f, ShortText& s);
 // True when no character can be read or the next one is a Ctrl-Z.
 bool atEnd(LineFile& f);
 // Writes `s` right-aligned in `width`; never cuts (105 when not open for writing).
-void writeText(LineFile& f, const ShortText& s, int width = 0);
+void writeText(LineFile& f, std::string_view s, int width = 0);
+inline void writeText(LineFile& f, const ShortText& s, int width = 0) {
+  writeText(f, s.view(), width);
+}
+inline void writeText(LineFile& f, const char* s, int width = 0) {
+  writeText(f, std::string_view(s), width);
+}
 void writeChar(LineFile& f, char c, int width = 0);
 void writeInt(LineFile& f, std::int32_t value, int width = 0);
 void endLine(LineFile& f);
@@ -62,6 +71,43 @@ void eraseFile(LineFile& f);
 }  // namespace qv
 
 namespace qv {
+
+// A line put together piece by piece, to be written in one go. Pieces are
+// right-aligned in their width and never cut; a line holds at most 4096
+// characters, room for sixteen pieces of 255.
+struct LineBuilder {
+  std::size_t length = 0;
+  char chars[4096];
+
+  void add(std::string_view s, int width = 0) {
+    if (width > static_cast<int>(s.size())) addBlanks(static_cast<std::size_t>(width) - s.size());
+    const std::size_t n = std::min(s.size(), sizeof chars - length);
+    std::memcpy(chars + length, s.data(), n);
+    length += n;
+  }
+  void add(const ShortText& s, int width = 0) { add(s.view(), width); }
+  void add(const char* s, int width = 0) { add(std::string_view(s), width); }
+  void addInt(std::int32_t value, int width = 0) { add(intToText(value, width)); }
+  // joinText(a, b), right-aligned in `width`.
+  void addJoined(const ShortText& a, const ShortText& b, int width) {
+    const std::size_t n = std::min<std::size_t>(kMaxText, a.view().size() + b.view().size());
+    if (width > static_cast<int>(n)) addBlanks(static_cast<std::size_t>(width) - n);
+    add(a.view());
+    add(b.view().substr(0, n - a.view().size()));
+  }
+  void addBlanks(std::size_t n) {
+    n = std::min(n, sizeof chars - length);
+    std::memset(chars + length, ' ', n);
+    length += n;
+  }
+  std::string_view view() const { return {chars, length}; }
+};
+
+// Writes the built line and ends it.
+inline void writeLine(LineFile& f, const LineBuilder& line) {
+  writeText(f, line.view());
+  endLine(f);
+}
 
 // For a file kept open across many writes: fails with 2 (file not found) when
 // its bound name no longer names the open file, as the next open would.

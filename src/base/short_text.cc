@@ -5,31 +5,17 @@
 
 namespace qv {
 
-ShortText::ShortText(std::string_view s) {
-  append(s);
-}
-
-void ShortText::append(std::string_view s) {
-  const std::size_t room = static_cast<std::size_t>(kMaxText - length);
-  const std::size_t n = std::min(room, s.size());
-  if (n > 0) std::memcpy(chars + length, s.data(), n);
-  length = static_cast<std::uint8_t>(length + n);
-}
-
 bool sameText(const ShortText& a, const ShortText& b) {
   return a.view() == b.view();
 }
 
 ShortText substring(const ShortText& s, int start, int count) {
-  if (start < 1) start = 1;
-  if (start > s.size() || count < 0) return {};
-  const int n = std::min(count, s.size() - start + 1);
-  return ShortText(std::string_view(s.chars + start - 1, static_cast<std::size_t>(n)));
+  return ShortText(subview(s, start, count));
 }
 
-int findText(const ShortText& pattern, const ShortText& s) {
+int findText(std::string_view pattern, std::string_view s) {
   if (pattern.empty() || pattern.size() > s.size()) return 0;
-  const std::size_t at = s.view().find(pattern.view());
+  const std::size_t at = s.find(pattern);
   return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
 }
 
@@ -87,34 +73,34 @@ int hexValue(char c) {
 
 }  // namespace
 
-std::int32_t textToInt(const ShortText& s) {
-  int i = 1;
-  const int n = s.size();
-  while (i <= n && s.at(i) == ' ')
+std::int32_t textToInt(std::string_view text) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n && text[i] == ' ')
     ++i;
   bool negative = false;
-  if (i <= n && (s.at(i) == '+' || s.at(i) == '-')) {
-    negative = s.at(i) == '-';
+  if (i < n && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
     ++i;
   }
-  if (i > n) return 0;
-  if (s.at(i) == '$') {
+  if (i >= n) return 0;
+  if (text[i] == '$') {
     ++i;
-    if (i > n) return 0;
+    if (i >= n) return 0;
     std::uint64_t value = 0;
-    for (; i <= n; ++i) {
-      const int d = hexValue(s.at(i));
+    for (; i < n; ++i) {
+      const int d = hexValue(text[i]);
       if (d < 0) return 0;
       value = value * 16 + static_cast<std::uint64_t>(d);
       if (value > 0xFFFFFFFFull) return 0;
     }
-    const auto bits = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
-    return negative ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(bits)) : bits;
+    const auto bits = static_cast<std::uint32_t>(value);
+    return static_cast<std::int32_t>(negative ? 0u - bits : bits);
   }
   const std::uint64_t limit = negative ? 2147483648ull : 2147483647ull;
   std::uint64_t value = 0;
-  for (; i <= n; ++i) {
-    const char c = s.at(i);
+  for (; i < n; ++i) {
+    const char c = text[i];
     if (c < '0' || c > '9') return 0;
     value = value * 10 + static_cast<std::uint64_t>(c - '0');
     if (value > limit) return 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -14,11 +15,13 @@ inline constexpr int kMaxText = 255;
 
 struct ShortText {
   std::uint8_t length = 0;
-  char chars[kMaxText] = {};
+  // Only the first `length` characters are meaningful; the rest is left as it
+  // is, so that making and copying texts stays cheap.
+  char chars[kMaxText];
 
   ShortText() = default;
   // Keeps the first 255 characters of `s`.
-  ShortText(std::string_view s);  // NOLINT(google-explicit-constructor)
+  ShortText(std::string_view s) { append(s); }  // NOLINT(google-explicit-constructor)
   ShortText(const char* s) : ShortText(std::string_view(s)) {}         // NOLINT
   ShortText(const std::string& s) : ShortText(std::string_view(s)) {}  // NOLINT
 
@@ -33,10 +36,23 @@ struct ShortText {
     if (length < kMaxText) chars[length++] = c;
   }
   // Appends as much of `s` as fits.
-  void append(std::string_view s);
+  void append(std::string_view s) {
+    const std::size_t room = static_cast<std::size_t>(kMaxText - length);
+    const std::size_t n = s.size() < room ? s.size() : room;
+    if (n > 0) std::memcpy(chars + length, s.data(), n);
+    length = static_cast<std::uint8_t>(length + n);
+  }
 };
 
-// True when both have the same length and the same bytes.
+// True when both have the same length and the same bytes; written out for
+// the short texts compared on every QSO.
+inline bool sameBytes(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
 bool sameText(const ShortText& a, const ShortText& b);
 inline bool operator==(const ShortText& a, const ShortText& b) {
   return sameText(a, b);
@@ -45,12 +61,32 @@ inline bool operator==(const ShortText& a, const ShortText& b) {
 // Up to `count` characters from `start`; a start of 0 or below counts as 1, a
 // start beyond the length or a negative count gives an empty text.
 ShortText substring(const ShortText& s, int start, int count);
+// The same characters as substring(), as a view into `s`.
+inline std::string_view subview(const ShortText& s, int start, int count) {
+  if (start < 1) start = 1;
+  if (start > s.size() || count < 0) return {};
+  const int rest = s.size() - start + 1;
+  return std::string_view(s.chars + start - 1,
+                          static_cast<std::size_t>(count < rest ? count : rest));
+}
 
 // 1-based position of the first occurrence of `pattern` in `s`; 0 when it does
 // not occur, when the pattern is empty or longer than `s`.
-int findText(const ShortText& pattern, const ShortText& s);
+int findText(std::string_view pattern, std::string_view s);
+inline int findText(const char* pattern, const char* s) {
+  return findText(std::string_view(pattern), std::string_view(s));
+}
+inline int findText(const ShortText& pattern, const ShortText& s) {
+  return findText(pattern.view(), s.view());
+}
+inline bool containsText(const ShortText& s, std::string_view pattern) {
+  return findText(pattern, s.view()) > 0;
+}
 inline bool containsText(const ShortText& s, const ShortText& pattern) {
-  return findText(pattern, s) > 0;
+  return findText(pattern.view(), s.view()) > 0;
+}
+inline bool containsText(const ShortText& s, const char* pattern) {
+  return containsText(s, std::string_view(pattern));
 }
 
 // `s` without the `count` characters from `start`; a count of 0 or below or a
@@ -71,6 +107,12 @@ ShortText intToText(std::int32_t value, int width);
 // Reads a signed 32-bit number: leading blanks, an optional sign, then decimal
 // digits or "$" and hexadecimal digits, ending right after the last digit.
 // Anything else, or a value out of range, reads as 0.
-std::int32_t textToInt(const ShortText& s);
+std::int32_t textToInt(std::string_view s);
+inline std::int32_t textToInt(const ShortText& s) {
+  return textToInt(s.view());
+}
+inline std::int32_t textToInt(const char* s) {
+  return textToInt(std::string_view(s));
+}
 
 }  // namespace qv

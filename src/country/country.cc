@@ -2,7 +2,6 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "base/line_file.h"
@@ -12,21 +11,59 @@ namespace qv {
 
 namespace {
 
-struct TransparentHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+// FNV-1a, extended one byte at a time, so that the hashes of every prefix of a
+// callsign come out of one pass.
+constexpr std::uint64_t kHashStart = 14695981039346656037ull;
+inline std::uint64_t hashStep(std::uint64_t h, char c) {
+  return (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+}
+
+struct Entry {
+  std::uint64_t hash = 0;
+  std::uint32_t text = 0;    // offset of the prefix in `texts`
+  std::uint16_t length = 0;  // 0: an empty slot
+  std::uint32_t record = 0;
 };
 
 // Every alias prefix of the file with the record it first stands in; a later
 // record with the same prefix never wins, as equal lengths keep the first.
+// An open-addressing table, and per first character the lengths that occur.
 struct CountryTable {
   bool loaded = false;
   std::vector<ShortText> primaryPrefixes;
-  std::unordered_map<std::string, std::uint32_t, TransparentHash, std::equal_to<>> recordOf;
-  int longestEntry = 0;
+  std::string texts;
+  std::vector<Entry> slots;
+  std::size_t used = 0;
+  std::uint64_t lengthsOfFirst[256] = {};  // bit n: an entry of length n+1
+  bool longerOfFirst[256] = {};            // an entry of more than 64 characters
 };
 
 CountryTable table;
+
+const Entry* findEntry(std::string_view prefix, std::uint64_t hash) {
+  const std::size_t mask = table.slots.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Entry& e = table.slots[i];
+    if (e.length == 0) return nullptr;
+    if (e.hash == hash && e.length == prefix.size() &&
+        std::string_view(table.texts).substr(e.text, e.length) == prefix) {
+      return &e;
+    }
+  }
+}
+
+void grow() {
+  std::vector<Entry> old = std::move(table.slots);
+  table.slots.assign(old.empty() ? 1024 : old.size() * 2, Entry{});
+  const std::size_t mask = table.slots.size() - 1;
+  for (const Entry& e : old) {
+    if (e.length == 0) continue;
+    std::size_t i = e.hash & mask;
+    while (table.slots[i].length != 0)
+      i = (i + 1) & mask;
+    table.slots[i] = e;
+  }
+}
 
 // The text before the first `c`, or the whole text when there is none.
 std::string_view before(std::string_view s, char c) {
@@ -37,8 +74,24 @@ void addEntry(std::string_view entry, std::uint32_t record) {
   // Suffixes such as "(17)" (zone) and "[19]" (ITU zone) are no part of the prefix.
   entry = before(before(entry, '('), '[');
   if (entry.empty()) return;
-  if (table.recordOf.try_emplace(std::string(entry), record).second) {
-    table.longestEntry = std::max(table.longestEntry, static_cast<int>(entry.size()));
+  std::uint64_t hash = kHashStart;
+  for (char c : entry)
+    hash = hashStep(hash, c);
+  if (!table.slots.empty() && findEntry(entry, hash) != nullptr) return;
+  if (2 * (table.used + 1) > table.slots.size()) grow();
+  const std::size_t mask = table.slots.size() - 1;
+  std::size_t i = hash & mask;
+  while (table.slots[i].length != 0)
+    i = (i + 1) & mask;
+  table.slots[i] = Entry{hash, static_cast<std::uint32_t>(table.texts.size()),
+                         static_cast<std::uint16_t>(entry.size()), record};
+  table.texts.append(entry);
+  ++table.used;
+  const auto first = static_cast<unsigned char>(entry[0]);
+  if (entry.size() <= 64) {
+    table.lengthsOfFirst[first] |= 1ull << (entry.size() - 1);
+  } else {
+    table.longerOfFirst[first] = true;
   }
 }
 
@@ -92,9 +145,18 @@ void loadCountryFile() {
 ShortText lookupCountry(const ShortText& callsign) {
   if (!table.loaded) loadCountryFile();
   const std::string_view call = callsign.view();
-  for (int n = std::min(table.longestEntry, callsign.size()); n >= 1; --n) {
-    const auto it = table.recordOf.find(call.substr(0, static_cast<std::size_t>(n)));
-    if (it != table.recordOf.end()) return table.primaryPrefixes[it->second];
+  if (call.empty() || table.used == 0) return "????";
+  const auto first = static_cast<unsigned char>(call[0]);
+  const std::uint64_t lengths = table.lengthsOfFirst[first];
+  const int longest = table.longerOfFirst[first] ? callsign.size() : std::min(callsign.size(), 64);
+  std::uint64_t hashes[kMaxText];
+  std::uint64_t h = kHashStart;
+  for (int n = 0; n < longest; ++n)
+    hashes[n] = h = hashStep(h, call[static_cast<std::size_t>(n)]);
+  for (int n = longest; n >= 1; --n) {
+    if (n <= 64 && (lengths >> (n - 1) & 1) == 0) continue;
+    const Entry* e = findEntry(call.substr(0, static_cast<std::size_t>(n)), hashes[n - 1]);
+    if (e != nullptr) return table.primaryPrefixes[e->record];
   }
   return "????";
 }

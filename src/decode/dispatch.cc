@@ -12,9 +12,9 @@ namespace qv {
 namespace {
 
 bool isQsoLine(const ShortText& line) {
-  const ShortText start = substring(line, 1, 3);
+  const std::string_view start = subview(line, 1, 3);
   for (const Band& band : kBandTable) {
-    if (start == ShortText(band.bandCode)) return true;
+    if (sameBytes(start, band.bandCode)) return true;
   }
   return false;
 }
@@ -40,7 +40,9 @@ void dispatchLine(const ShortText& line, PassMode mode, LineFile& cabrilloFile) 
                  q.callsign, q.rxCode, q.rxNumber, q.mode);
     return;
   }
-  const ShortText dateTime = joinText(joinText(q.date, " "), q.time);
+  ShortText dateTime = q.date;
+  dateTime.push(' ');
+  dateTime.append(q.time.view());
   std::uint8_t qsoPoints = 0, regionPoints = 0, pointsSum = 0;
   ShortText remark;
   judgeQso(dateTime, q.frequency, q.callsign, q.txCode, q.txNumber, q.rxCode, q.rxNumber,

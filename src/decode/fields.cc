@@ -1,5 +1,7 @@
 #include "decode/fields.h"
 
+#include <cstdint>
+
 #include "decode/band_table.h"
 #include "settings/settings.h"
 
@@ -22,41 +24,74 @@ ShortText zeroBlanks(const ShortText& s) {
   return out;
 }
 
+namespace {
+
+void normaliseMode(ShortText& mode) {
+  if (sameBytes(mode.view(), "SSB")) mode = "PH";
+  if (sameBytes(mode.view(), "CW ")) mode = "CW";
+}
+
+ShortText normaliseDate(const ShortText& field) {
+  const std::string_view monthName = subview(field, 4, 3);
+  int month = 0;
+  for (int i = 0; i < 12; ++i) {
+    if (sameBytes(monthName, kMonthNames[i])) month = i + 1;
+  }
+  // An unknown month name gives "00"; every month number has two digits.
+  ShortText date = "20";
+  date.append(subview(field, 8, 2));
+  date.push('-');
+  date.push(static_cast<char>('0' + month / 10));
+  date.push(static_cast<char>('0' + month % 10));
+  date.push('-');
+  date.append(subview(field, 1, 2));
+  return date;
+}
+
+ShortText normaliseTime(const ShortText& field) {
+  ShortText time(subview(field, 1, 2));
+  time.append(subview(field, 4, 2));
+  return time;
+}
+
+void upperInPlace(ShortText& s) {
+  for (int i = 0; i < s.size(); ++i)
+    s.chars[i] = upperChar(s.chars[i]);
+}
+
+void zeroBlanksInPlace(ShortText& s) {
+  for (int i = 0; i < s.size(); ++i) {
+    if (s.chars[i] == ' ') s.chars[i] = '0';
+  }
+}
+
+ShortText frequencyOf(const ShortText& bandCode) {
+  ShortText frequency;
+  for (const Band& band : kBandTable) {
+    if (sameBytes(bandCode.view(), band.bandCode)) frequency = band.frequency;
+  }
+  return frequency;
+}
+
+}  // namespace
+
 ShortText decodeMode(const ShortText& line, const ShortText& mask) {
   ShortText mode = extractField(line, mask, '2');
-  if (mode == ShortText("SSB")) mode = "PH";
-  if (mode == ShortText("CW ")) mode = "CW";
+  normaliseMode(mode);
   return mode;
 }
 
 ShortText decodeDate(const ShortText& line, const ShortText& mask) {
-  const ShortText field = extractField(line, mask, '3');
-  const ShortText monthName = substring(field, 4, 3);
-  int month = 0;
-  for (int i = 0; i < 12; ++i) {
-    if (monthName == ShortText(kMonthNames[i])) month = i + 1;
-  }
-  ShortText monthText = intToText(month, 0);
-  if (monthText.size() == 1) monthText = joinText("0", monthText);
-  ShortText date = joinText("20", substring(field, 8, 2));
-  date = joinText(date, "-");
-  date = joinText(date, monthText);
-  date = joinText(date, "-");
-  return joinText(date, substring(field, 1, 2));
+  return normaliseDate(extractField(line, mask, '3'));
 }
 
 ShortText decodeTime(const ShortText& line, const ShortText& mask) {
-  const ShortText field = extractField(line, mask, '4');
-  return joinText(substring(field, 1, 2), substring(field, 4, 2));
+  return normaliseTime(extractField(line, mask, '4'));
 }
 
 ShortText decodeFrequency(const ShortText& line, const ShortText& mask, ShortText& bandCode) {
   bandCode = extractField(line, mask, '1');
-  ShortText frequency;
-  for (const Band& band : kBandTable) {
-    if (bandCode == ShortText(band.bandCode)) frequency = band.frequency;
-  }
-  return frequency;
+  return frequencyOf(bandCode);
 }
 
 ShortText decodeCallsign(const ShortText& line, const ShortText& mask) {
@@ -79,17 +114,67 @@ ShortText decodeRxNumber(const ShortText& line, const ShortText& mask) {
   return zeroBlanks(extractField(line, mask, '8'));
 }
 
+namespace {
+
+// The mask as runs of neighbouring columns of one field digit, so that a line
+// is cut with one copy per run. Made once for each mask met.
+struct MaskRuns {
+  ShortText mask;
+  bool made = false;
+  int count = 0;
+  struct Run {
+    std::uint8_t start, length;  // 0-based column, number of columns
+    std::uint8_t digit;
+  } runs[kMaxText];
+};
+
+const MaskRuns& runsOf(const ShortText& mask) {
+  static MaskRuns cache;
+  if (cache.made && sameBytes(cache.mask.view(), mask.view())) return cache;
+  cache.mask = mask;
+  cache.made = true;
+  cache.count = 0;
+  for (int i = 0; i < mask.size();) {
+    const char digit = mask.chars[i];
+    int j = i + 1;
+    while (j < mask.size() && mask.chars[j] == digit)
+      ++j;
+    if (digit >= '1' && digit <= '9') {
+      cache.runs[cache.count++] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(j - i),
+                                   static_cast<std::uint8_t>(digit - '0')};
+    }
+    i = j;
+  }
+  return cache;
+}
+
+}  // namespace
+
 QsoFields decodeQso(const ShortText& line, const ShortText& mask) {
+  // One pass over the mask's runs cuts all nine fields; each is then
+  // normalised as its own decoder does.
   QsoFields q;
-  q.mode = decodeMode(line, mask);
-  q.date = decodeDate(line, mask);
-  q.time = decodeTime(line, mask);
-  q.frequency = decodeFrequency(line, mask, q.bandCode);
-  q.callsign = decodeCallsign(line, mask);
-  q.txCode = decodeTxCode(line, mask);
-  q.rxCode = decodeRxCode(line, mask);
-  q.txNumber = decodeTxNumber(line, mask);
-  q.rxNumber = decodeRxNumber(line, mask);
+  ShortText date, time;
+  ShortText* const fieldOf[10] = {nullptr,     &q.bandCode, &q.mode,   &date,       &time,
+                                  &q.txNumber, &q.callsign, &q.txCode, &q.rxNumber, &q.rxCode};
+  const MaskRuns& plan = runsOf(mask);
+  const int lineLength = line.size();
+  for (int r = 0; r < plan.count; ++r) {
+    const MaskRuns::Run& run = plan.runs[r];
+    if (run.start >= lineLength) break;  // columns beyond the line add nothing
+    const int n = std::min<int>(run.length, lineLength - run.start);
+    fieldOf[run.digit]->append(
+        std::string_view(line.chars + run.start, static_cast<std::size_t>(n)));
+  }
+  normaliseMode(q.mode);
+  q.date = normaliseDate(date);
+  q.time = normaliseTime(time);
+  zeroBlanksInPlace(q.txNumber);
+  upperInPlace(q.callsign);
+  upperInPlace(q.txCode);
+  zeroBlanksInPlace(q.rxNumber);
+  upperInPlace(q.rxCode);
+  q.frequency = frequencyOf(q.bandCode);
   return q;
 }
 

@@ -43,27 +43,28 @@ void writeQsoLine(LineFile& out, const ShortText& frequency, const ShortText& da
                   const ShortText& time, const ShortText& myCall, const ShortText& txCode,
                   const ShortText& txNumber, const ShortText& callsign, const ShortText& rxCode,
                   const ShortText& rxNumber, const ShortText& mode) {
-  writeText(out, "QSO: ");
-  writeText(out, frequency);
-  writeText(out, " ");
-  writeText(out, mode);
-  writeText(out, " ");
-  writeText(out, date);
-  writeText(out, " ");
-  writeText(out, time);
-  writeText(out, " ");
-  writeText(out, myCall);
-  writeText(out, "  ");
-  writeText(out, txCode);
-  writeText(out, "  ");
-  writeText(out, txNumber);
-  writeText(out, "    ");
-  writeText(out, callsign);
-  writeText(out, "  ");
-  writeText(out, rxCode, 2);
-  writeText(out, "  ");
-  writeText(out, rxNumber, 3);
-  endLine(out);
+  LineBuilder line;
+  line.add("QSO: ");
+  line.add(frequency);
+  line.add(" ");
+  line.add(mode);
+  line.add(" ");
+  line.add(date);
+  line.add(" ");
+  line.add(time);
+  line.add(" ");
+  line.add(myCall);
+  line.add("  ");
+  line.add(txCode);
+  line.add("  ");
+  line.add(txNumber);
+  line.add("    ");
+  line.add(callsign);
+  line.add("  ");
+  line.add(rxCode, 2);
+  line.add("  ");
+  line.add(rxNumber, 3);
+  writeLine(out, line);
   checkIo();
 }
 

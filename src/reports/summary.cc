@@ -53,24 +53,25 @@ void writeSummaryRow(LineFile& out, int bandIndex, const ShortText& dateTime,
                      const ShortText& callsign, const ShortText& txCode, const ShortText& txNumber,
                      const ShortText& rxCode, const ShortText& rxNumber, std::uint8_t qsoPoints,
                      std::uint8_t regionPoints, std::uint8_t pointsSum, const ShortText& remark) {
-  writeText(out, bandCodeOf(bandIndex), 5);
-  writeText(out, " ");
-  writeText(out, substring(dateTime, 12, 4));
-  writeText(out, " ");
-  writeText(out, callsign);
-  writeText(out, " ");
-  writeText(out, joinText(txCode, txNumber), 5);
-  writeText(out, " ");
-  writeText(out, joinText(rxCode, rxNumber), 5);
-  writeText(out, "  ");
-  writeInt(out, qsoPoints, 2);
-  writeText(out, "  ");
-  writeInt(out, regionPoints, 2);
-  writeText(out, "  ");
-  writeInt(out, pointsSum, 2);
-  writeText(out, "  ");
-  writeText(out, remark);
-  endLine(out);
+  LineBuilder row;
+  row.add(bandCodeOf(bandIndex), 5);
+  row.add(" ");
+  row.add(subview(dateTime, 12, 4));
+  row.add(" ");
+  row.add(callsign);
+  row.add(" ");
+  row.addJoined(txCode, txNumber, 5);
+  row.add(" ");
+  row.addJoined(rxCode, rxNumber, 5);
+  row.add("  ");
+  row.addInt(qsoPoints, 2);
+  row.add("  ");
+  row.addInt(regionPoints, 2);
+  row.add("  ");
+  row.addInt(pointsSum, 2);
+  row.add("  ");
+  row.add(remark);
+  writeLine(out, row);
   checkIo();
 }
 

@@ -33,30 +33,38 @@ void judgeQso(const ShortText& dateTime, const ShortText& frequency, const Short
   bool bandHopWithin5Min = false, tooManyBandChanges = false, regionWorked = false;
   qsoPoints = regionPoints = pointsSum = 0;
 
-  const ShortText prefix = substring(joinText(countryPrefix, "    "), 1, 4);
+  // The country prefix takes exactly four columns: cut, or filled with blanks.
+  ShortText padded(subview(countryPrefix, 1, 4));
+  while (padded.size() < 4)
+    padded.push(' ');
+  const ShortText& prefix = padded;
   if (containsText(category, "CHECKLOG")) checkLogOnly = true;
   const int b = bandIndexOf(frequency);
   const std::int32_t now = minuteStampOf(dateTime);
-  const ShortText hour = substring(dateTime, 12, 2);
+  const ShortText hour(subview(dateTime, 12, 2));
   const ShortText period = periodOf(hour);
 
   // Phone counts only in the first period, CW only in the third.
-  if (period == ShortText("0")) outOfPeriod = true;
-  if (mode == ShortText("PH") && !(period == ShortText("1"))) outOfPeriod = true;
-  if (mode == ShortText("CW") && !(period == ShortText("3"))) outOfPeriod = true;
+  if (sameBytes(period.view(), "0")) outOfPeriod = true;
+  if (sameBytes(mode.view(), "PH") && !sameBytes(period.view(), "1")) outOfPeriod = true;
+  if (sameBytes(mode.view(), "CW") && !sameBytes(period.view(), "3")) outOfPeriod = true;
 
   if (rxCode.empty() || rxNumber.empty()) checkLogOnly = true;
-  if (prefix == ShortText("????")) checkLogOnly = true;
+  if (sameBytes(prefix.view(), "????")) checkLogOnly = true;
   if (containsText(prefix, "UR") && !isRegionCode(rxCode.view())) checkLogOnly = true;
 
   if (b == 0) {
     // No band: nothing to compare it with, and no band to move onto.
     checkLogOnly = true;
   } else {
-    const ShortText bandCode = bandCodeOf(b);
-    const ShortText repeatKey = joinText(joinText(joinText(bandCode, mode), callsign), period);
-    const ShortText regionKey =
-        joinText(joinText(joinText(joinText(bandCode, mode), period), rxCode), prefix);
+    ShortText repeatKey(bandCodeOf(b));
+    repeatKey.append(mode.view());
+    ShortText regionKey = repeatKey;
+    repeatKey.append(callsign.view());
+    repeatKey.append(period.view());
+    regionKey.append(period.view());
+    regionKey.append(rxCode.view());
+    regionKey.append(prefix.view());
     const WorkFileMatch match = scanWorkFile(repeatKey, regionKey, now);
     repeatWithin30Min = match.repeatWithin30Min;
     regionWorked = match.regionWorked;
@@ -65,7 +73,7 @@ void judgeQso(const ShortText& dateTime, const ShortText& frequency, const Short
     for (int i = 1; i <= kBands; ++i) {
       if (i != b && std::abs(now - t.bandEntryStamp[i - 1]) < 5) bandHopWithin5Min = true;
     }
-    if (hour == t.lastHour) {
+    if (sameBytes(hour.view(), t.lastHour.view())) {
       if (b != t.lastBand) ++t.bandChangesInHour;
     } else {
       // The first QSO of a new hour starts the count again, band change or not.
@@ -87,8 +95,10 @@ void judgeQso(const ShortText& dateTime, const ShortText& frequency, const Short
     ++t.qsosPerBand[b - 1];
     t.pointsPerBand[b - 1] += pointsSum;
     t.score += pointsSum;
-    ShortText line = joinText(joinText(joinText(bandCodeOf(b), mode), callsign), period);
-    line = joinText(joinText(joinText(line, rxCode), prefix), dateTime);
+    ShortText line(bandCodeOf(b));
+    for (const ShortText* piece : {&mode, &callsign, &period, &rxCode, &prefix, &dateTime}) {
+      line.append(piece->view());
+    }
     appendWorkFileLine(line);
   }
 
@@ -102,8 +112,9 @@ void judgeQso(const ShortText& dateTime, const ShortText& frequency, const Short
                    regionPoints, pointsSum, remark);
 
   ++t.rowsDone;
-  showProgress(
-      joinText(intToText(static_cast<std::int32_t>(t.rowsDone), 0), " QSO's done.").view());
+  ShortText progress = intToText(static_cast<std::int32_t>(t.rowsDone), 0);
+  progress.append(" QSO's done.");
+  showProgress(progress.view());
 }
 
 }  // namespace qv

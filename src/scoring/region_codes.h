@@ -11,7 +11,7 @@ inline constexpr std::string_view kRegionCodes[27] = {
 
 inline bool isRegionCode(std::string_view code) {
   for (std::string_view c : kRegionCodes) {
-    if (c == code) return true;
+    if (c.size() == code.size() && c[0] == code[0] && c[1] == code[1]) return true;
   }
   return false;
 }

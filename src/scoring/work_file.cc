@@ -1,11 +1,12 @@
 #include "scoring/work_file.h"
 
+#include <algorithm>
 #include <cstdlib>
-#include <set>
-#include <string>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "base/line_file.h"
 #include "base/stops.h"
@@ -15,24 +16,41 @@ namespace qv {
 
 namespace {
 
-struct TransparentHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+// A key of at most 18 characters, kept in place rather than on the heap.
+struct Key {
+  std::uint8_t length = 0;
+  char chars[18] = {};
+  explicit Key(std::string_view s)
+      : length(static_cast<std::uint8_t>(std::min<std::size_t>(s.size(), 18))) {
+    std::memcpy(chars, s.data(), length);
+  }
+  bool operator==(const Key& o) const {
+    return length == o.length && std::memcmp(chars, o.chars, length) == 0;
+  }
+};
+
+struct KeyHash {
+  std::size_t operator()(const Key& k) const {
+    std::uint64_t h = 14695981039346656037ull;
+    for (int i = 0; i < k.length; ++i)
+      h = (h ^ static_cast<unsigned char>(k.chars[i])) * 1099511628211ull;
+    return static_cast<std::size_t>(h);
+  }
 };
 
 struct WorkFileState {
   LineFile file;
-  // Columns 1-18 of each line with the minute stamps of columns 25-39.
-  std::unordered_map<std::string, std::set<std::int32_t>, TransparentHash, std::equal_to<>>
-      stampsOfRepeatKey;
+  // Columns 1-18 of each line with the minute stamps of its columns 25-39, sorted.
+  std::unordered_map<Key, std::vector<std::int32_t>, KeyHash> stampsOfRepeatKey;
   // Columns 1-5 and 18-24 of each line.
-  std::unordered_set<std::string, TransparentHash, std::equal_to<>> regionKeys;
+  std::unordered_set<Key, KeyHash> regionKeys;
   WorkFileScanner scanner = nullptr;
 };
 
 WorkFileState& state() {
-  static WorkFileState s;
-  return s;
+  // Never destroyed: the index need not be taken apart at the end of the process.
+  static WorkFileState* s = new WorkFileState;
+  return *s;
 }
 
 void openIfClosed() {
@@ -51,13 +69,18 @@ WorkFileMatch scanWorkFile(const ShortText& repeatKey, const ShortText& regionKe
   if (s.scanner != nullptr) return s.scanner(repeatKey, regionKey, now);
   openIfClosed();
   WorkFileMatch m;
-  const auto it = s.stampsOfRepeatKey.find(repeatKey.view());
-  if (it != s.stampsOfRepeatKey.end()) {
-    // Stamps within 29 minutes on either side.
-    const auto near = it->second.lower_bound(now - 29);
-    m.repeatWithin30Min = near != it->second.end() && *near <= now + 29;
+  // A key longer than the columns it is compared with matches no line.
+  if (repeatKey.size() <= 18) {
+    const auto it = s.stampsOfRepeatKey.find(Key(repeatKey.view()));
+    if (it != s.stampsOfRepeatKey.end()) {
+      // Stamps within 29 minutes on either side.
+      const auto near = std::lower_bound(it->second.begin(), it->second.end(), now - 29);
+      m.repeatWithin30Min = near != it->second.end() && *near <= now + 29;
+    }
   }
-  m.regionWorked = s.regionKeys.find(regionKey.view()) != s.regionKeys.end();
+  if (regionKey.size() <= 12) {
+    m.regionWorked = s.regionKeys.find(Key(regionKey.view())) != s.regionKeys.end();
+  }
   return m;
 }
 
@@ -68,10 +91,14 @@ void appendWorkFileLine(const ShortText& line) {
   endLine(s.file);
   checkIo();
   // `line` holds at most 255 characters, as a read of the line gives them back.
-  const ShortText repeatKey = substring(line, 1, 18);
-  const ShortText regionKey = joinText(substring(line, 1, 5), substring(line, 18, 7));
-  s.stampsOfRepeatKey[repeatKey.str()].insert(minuteStampOf(substring(line, 25, 15)));
-  s.regionKeys.insert(regionKey.str());
+  char region[12];
+  const std::string_view front = subview(line, 1, 5), back = subview(line, 18, 7);
+  std::memcpy(region, front.data(), front.size());
+  std::memcpy(region + front.size(), back.data(), back.size());
+  std::vector<std::int32_t>& stamps = s.stampsOfRepeatKey[Key(subview(line, 1, 18))];
+  const std::int32_t stamp = minuteStampOf(substring(line, 25, 15));
+  stamps.insert(std::upper_bound(stamps.begin(), stamps.end(), stamp), stamp);
+  s.regionKeys.insert(Key(std::string_view(region, front.size() + back.size())));
 }
 
 void flushWorkFile() {

@@ -1,0 +1,132 @@
+// Runs the built program on generated logs of growing size and prints, per
+// size, the wall time, the time per QSO, the peak memory and the ratio of the
+// wall time to the I/O floor (a plain program that reads the same log twice
+// and writes as many bytes as the run wrote).
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "log_generator.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void writeAll(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct Timing {
+  double seconds = 0;
+  long peakKb = 0;
+  int status = -1;
+};
+
+// Runs `argv` in `dir` with its output thrown away.
+Timing runIn(const std::string& dir, std::vector<std::string> argv) {
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int devnull = ::open("/dev/null", O_RDWR);
+    ::dup2(devnull, 0);
+    ::dup2(devnull, 1);
+    ::dup2(devnull, 2);
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    std::vector<char*> args;
+    for (auto& a : argv)
+      args.push_back(a.data());
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  struct rusage usage = {};
+  ::wait4(pid, &status, 0, &usage);
+  Timing t;
+  t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  t.peakKb = usage.ru_maxrss;
+  t.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return t;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: quorvant_bench QUORVANT IO_FLOOR CTY.DAT [QSOS...]\n");
+    return 1;
+  }
+  const std::string program = fs::absolute(argv[1]).string();
+  const std::string floorProgram = fs::absolute(argv[2]).string();
+  const std::string country = readAll(argv[3]);
+  std::vector<int> sizes;
+  for (int i = 4; i < argc; ++i)
+    sizes.push_back(std::atoi(argv[i]));
+  if (sizes.empty()) sizes = {1000, 10000, 100000};
+  const std::vector<std::string> prefixes = qvbench::prefixesOfCountryFile(country);
+
+  std::printf("%8s %10s %12s %10s %10s %8s\n", "QSOs", "wall ms", "us per QSO", "peak MB",
+              "floor ms", "ratio");
+  for (int qsos : sizes) {
+    char pattern[] = "/tmp/quorvant-bench-XXXXXX";
+    const std::string dir = ::mkdtemp(pattern);
+    qvbench::LogShape shape;
+    shape.qsos = qsos;
+    shape.seed = static_cast<std::uint32_t>(qsos);
+    const std::string log = qvbench::generateLog(shape, prefixes);
+    writeAll(dir + "/QUORVANT.INI",
+             "mycall=QY2BB\r\ncategory=SINGLE-OP\r\nmask=111222 333333333 44444 555 666666666666 "
+             "77 888 99\r\n");
+    writeAll(dir + "/CTY.DAT", country);
+    writeAll(dir + "/BENCH.LOG", log);
+
+    Timing best;
+    best.seconds = 1e9;
+    for (int run = 0; run < 3; ++run) {
+      const Timing t = runIn(dir, {program, "BENCH.LOG"});
+      if (t.status != 0) {
+        std::fprintf(stderr, "the run on %d QSOs ended with %d\n", qsos, t.status);
+        return 1;
+      }
+      if (t.seconds < best.seconds) best = t;
+    }
+    // What the run wrote: the joined log, the work file (one line of 39
+    // characters and CR LF per counted QSO), the summary and the Cabrillo log.
+    const std::string summary = readAll(dir + "/QY2BB.sum");
+    long long counted = 0;
+    for (std::size_t at = 0; (at = summary.find("  2  ", at)) != std::string::npos; ++at)
+      ++counted;
+    const long long written = static_cast<long long>(log.size()) + counted * 41 +
+                              static_cast<long long>(summary.size()) +
+                              static_cast<long long>(fs::file_size(dir + "/QY2BB.cbr"));
+    double floorBest = 1e9;
+    for (int run = 0; run < 3; ++run) {
+      const Timing t =
+          runIn(dir, {floorProgram, "BENCH.LOG", "FLOOR.OUT", std::to_string(written)});
+      floorBest = std::min(floorBest, t.seconds);
+    }
+    std::printf("%8d %10.1f %12.2f %10.1f %10.1f %8.2f\n", qsos, best.seconds * 1e3,
+                best.seconds * 1e6 / qsos, best.peakKb / 1024.0, floorBest * 1e3,
+                best.seconds / floorBest);
+    std::fflush(stdout);
+    fs::remove_all(dir);
+  }
+  return 0;
+}

@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 4) return 1;
-  static char buffer[65536];
+  static char buffer[65536];  // the same size as the program's file buffers
   for (int pass = 0; pass < 2; ++pass) {
     const int in = ::open(argv[1], O_RDONLY);
     if (in < 0) return 2;
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   std::memset(buffer, 'x', sizeof buffer);
   long long left = std::atoll(argv[3]);
   while (left > 0) {
-    const long long n = left < 8192 ? left : 8192;
+    const long long n = left < 65536 ? left : 65536;
     if (::write(out, buffer, static_cast<std::size_t>(n)) != n) return 4;
     left -= n;
   }

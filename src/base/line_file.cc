@@ -31,6 +31,14 @@ inline bool isLineStop(char c) {
   return kLineStops.stop[static_cast<unsigned char>(c)];
 }
 
+// True when one of the eight bytes of `word` may be CR, LF or Ctrl-Z.
+inline bool hasLineStop(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  auto hasZero = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
+  return hasZero(word ^ (kOnes * '\r')) || hasZero(word ^ (kOnes * '\n')) ||
+         hasZero(word ^ (kOnes * static_cast<std::uint64_t>(kCtrlZ)));
+}
+
 bool failed() {
   return ioResult() != 0;
 }
@@ -237,6 +245,13 @@ void readLine(LineFile& f, ShortText& s) {
     const char* start = f.buffer + f.pos;
     const char* end = f.buffer + f.fill;
     const char* p = start;
+    // Eight bytes at a time while none of them can end the text.
+    while (end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      if (hasLineStop(word)) break;
+      p += 8;
+    }
     while (p < end && !isLineStop(*p))
       ++p;
     s.append(std::string_view(start, static_cast<std::size_t>(p - start)));

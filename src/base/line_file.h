@@ -28,7 +28,7 @@ struct LineFile {
   int pos = 0;
   int fill = 0;
   bool endOfData = false;
-  char buffer[8192];
+  char buffer[65536];
 
   LineFile() = default;
   LineFile(const LineFile&) = delete;
@@ -86,8 +86,23 @@ struct LineBuilder {
     length += n;
   }
   void add(const ShortText& s, int width = 0) { add(s.view(), width); }
-  void add(const char* s, int width = 0) { add(std::string_view(s), width); }
-  void addInt(std::int32_t value, int width = 0) { add(intToText(value, width)); }
+  template <std::size_t N>
+  void add(const char (&s)[N], int width = 0) {
+    add(std::string_view(s, N - 1), width);
+  }
+  void addInt(std::int32_t value, int width = 0) {
+    if (value >= 0 && value < 100 && width <= 2 && length + 2 <= sizeof chars) {
+      // The points of a summary row: one or two digits.
+      if (value >= 10) {
+        chars[length++] = static_cast<char>('0' + value / 10);
+      } else if (width == 2) {
+        chars[length++] = ' ';
+      }
+      chars[length++] = static_cast<char>('0' + value % 10);
+      return;
+    }
+    add(intToText(value, width));
+  }
   // joinText(a, b), right-aligned in `width`.
   void addJoined(const ShortText& a, const ShortText& b, int width) {
     const std::size_t n = std::min<std::size_t>(kMaxText, a.view().size() + b.view().size());

@@ -35,15 +35,12 @@ ShortText joinText(const ShortText& a, const ShortText& b) {
   return out;
 }
 
-char upperChar(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-}
-
 ShortText charText(char c) {
   return ShortText(std::string_view(&c, 1));
 }
 
 ShortText intToText(std::int32_t value, int width) {
+  if (value >= 0 && value < 10 && width <= 1) return charText(static_cast<char>('0' + value));
   char digits[16];
   int n = 0;
   std::int64_t v = value;

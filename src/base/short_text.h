@@ -48,6 +48,7 @@ struct ShortText {
 // the short texts compared on every QSO.
 inline bool sameBytes(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  if (a.size() > 8) return std::memcmp(a.data(), b.data(), a.size()) == 0;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (a[i] != b[i]) return false;
   }
@@ -97,7 +98,9 @@ ShortText removeText(const ShortText& s, int start, int count);
 ShortText joinText(const ShortText& a, const ShortText& b);
 
 // a-z become A-Z; every other byte is returned unchanged.
-char upperChar(char c);
+inline char upperChar(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
 
 ShortText charText(char c);
 

@@ -33,6 +33,8 @@ struct CountryTable {
   std::vector<ShortText> primaryPrefixes;
   std::string texts;
   std::vector<Entry> slots;
+  // Per slot a part of the entry's hash, 0 when empty: the probe reads these.
+  std::vector<std::uint32_t> tags;
   std::size_t used = 0;
   std::uint64_t lengthsOfFirst[256] = {};  // bit n: an entry of length n+1
   bool longerOfFirst[256] = {};            // an entry of more than 64 characters
@@ -40,11 +42,17 @@ struct CountryTable {
 
 CountryTable table;
 
+std::uint32_t tagOf(std::uint64_t hash) {
+  return static_cast<std::uint32_t>(hash >> 32) | 1u;
+}
+
 const Entry* findEntry(std::string_view prefix, std::uint64_t hash) {
   const std::size_t mask = table.slots.size() - 1;
+  const std::uint32_t tag = tagOf(hash);
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    if (table.tags[i] == 0) return nullptr;
+    if (table.tags[i] != tag) continue;
     const Entry& e = table.slots[i];
-    if (e.length == 0) return nullptr;
     if (e.hash == hash && e.length == prefix.size() &&
         std::string_view(table.texts).substr(e.text, e.length) == prefix) {
       return &e;
@@ -54,14 +62,17 @@ const Entry* findEntry(std::string_view prefix, std::uint64_t hash) {
 
 void grow() {
   std::vector<Entry> old = std::move(table.slots);
+  std::vector<std::uint32_t> oldTags = std::move(table.tags);
   table.slots.assign(old.empty() ? 1024 : old.size() * 2, Entry{});
+  table.tags.assign(table.slots.size(), 0);
   const std::size_t mask = table.slots.size() - 1;
-  for (const Entry& e : old) {
-    if (e.length == 0) continue;
-    std::size_t i = e.hash & mask;
-    while (table.slots[i].length != 0)
+  for (std::size_t o = 0; o < old.size(); ++o) {
+    if (oldTags[o] == 0) continue;
+    std::size_t i = old[o].hash & mask;
+    while (table.tags[i] != 0)
       i = (i + 1) & mask;
-    table.slots[i] = e;
+    table.slots[i] = old[o];
+    table.tags[i] = oldTags[o];
   }
 }
 
@@ -81,8 +92,9 @@ void addEntry(std::string_view entry, std::uint32_t record) {
   if (2 * (table.used + 1) > table.slots.size()) grow();
   const std::size_t mask = table.slots.size() - 1;
   std::size_t i = hash & mask;
-  while (table.slots[i].length != 0)
+  while (table.tags[i] != 0)
     i = (i + 1) & mask;
+  table.tags[i] = tagOf(hash);
   table.slots[i] = Entry{hash, static_cast<std::uint32_t>(table.texts.size()),
                          static_cast<std::uint16_t>(entry.size()), record};
   table.texts.append(entry);

@@ -2,6 +2,7 @@
 // frequencies in the Cabrillo log and their names in the summary.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace qv {
@@ -20,6 +21,33 @@ inline constexpr Band kBandTable[6] = {
 
 inline constexpr std::string_view kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// Three characters as one number, to compare codes at a stroke; texts of
+// another length give a number no three characters give.
+constexpr std::uint32_t packCode(std::string_view s) {
+  if (s.size() != 3) return 0xFFFFFFFFu;
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(s[0])) |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(s[1])) << 8 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(s[2])) << 16;
+}
+
+// BandIndex 1..6 of a BandCode; 0 for any other text.
+inline int bandOfCode(std::string_view code) {
+  const std::uint32_t packed = packCode(code);
+  for (int i = 0; i < 6; ++i) {
+    if (packed == packCode(kBandTable[i].bandCode)) return i + 1;
+  }
+  return 0;
+}
+
+// Month number 1..12 of a MonthName; 0 for any other text.
+inline int monthOfName(std::string_view name) {
+  const std::uint32_t packed = packCode(name);
+  for (int i = 0; i < 12; ++i) {
+    if (packed == packCode(kMonthNames[i])) return i + 1;
+  }
+  return 0;
+}
 
 // The BandCode of a BandIndex 1..6; five blanks for any other value, as a
 // summary row shows a QSO of no band.

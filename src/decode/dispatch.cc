@@ -12,11 +12,7 @@ namespace qv {
 namespace {
 
 bool isQsoLine(const ShortText& line) {
-  const std::string_view start = subview(line, 1, 3);
-  for (const Band& band : kBandTable) {
-    if (sameBytes(start, band.bandCode)) return true;
-  }
-  return false;
+  return bandOfCode(subview(line, 1, 3)) != 0;
 }
 
 }  // namespace

@@ -32,11 +32,7 @@ void normaliseMode(ShortText& mode) {
 }
 
 ShortText normaliseDate(const ShortText& field) {
-  const std::string_view monthName = subview(field, 4, 3);
-  int month = 0;
-  for (int i = 0; i < 12; ++i) {
-    if (sameBytes(monthName, kMonthNames[i])) month = i + 1;
-  }
+  const int month = monthOfName(subview(field, 4, 3));
   // An unknown month name gives "00"; every month number has two digits.
   ShortText date = "20";
   date.append(subview(field, 8, 2));
@@ -66,11 +62,8 @@ void zeroBlanksInPlace(ShortText& s) {
 }
 
 ShortText frequencyOf(const ShortText& bandCode) {
-  ShortText frequency;
-  for (const Band& band : kBandTable) {
-    if (sameBytes(bandCode.view(), band.bandCode)) frequency = band.frequency;
-  }
-  return frequency;
+  const int band = bandOfCode(bandCode.view());
+  return band == 0 ? ShortText() : ShortText(kBandTable[band - 1].frequency);
 }
 
 }  // namespace
@@ -168,13 +161,15 @@ QsoFields decodeQso(const ShortText& line, const ShortText& mask) {
   }
   normaliseMode(q.mode);
   q.date = normaliseDate(date);
-  q.time = normaliseTime(time);
+  q.time.append(subview(time, 1, 2));
+  q.time.append(subview(time, 4, 2));
   zeroBlanksInPlace(q.txNumber);
   upperInPlace(q.callsign);
   upperInPlace(q.txCode);
   zeroBlanksInPlace(q.rxNumber);
   upperInPlace(q.rxCode);
-  q.frequency = frequencyOf(q.bandCode);
+  const int band = bandOfCode(q.bandCode.view());
+  if (band != 0) q.frequency.append(kBandTable[band - 1].frequency);
   return q;
 }
 

@@ -2,35 +2,56 @@
 
 namespace qv {
 
+namespace {
+
+// textToInt() of a field of at most two characters; two digits are read at once.
+std::int32_t fieldValue(std::string_view field) {
+  if (field.size() == 2 && field[0] >= '0' && field[0] <= '9' && field[1] >= '0' &&
+      field[1] <= '9') {
+    return (field[0] - '0') * 10 + (field[1] - '0');
+  }
+  return textToInt(field);
+}
+
+}  // namespace
+
 std::int32_t minuteStampOf(const ShortText& dateTime) {
   // Each field has two characters, so the stamp stays far inside 32 bits.
-  const std::int32_t month = textToInt(subview(dateTime, 6, 2));
-  const std::int32_t day = textToInt(subview(dateTime, 9, 2));
-  const std::int32_t hour = textToInt(subview(dateTime, 12, 2));
-  const std::int32_t minute = textToInt(subview(dateTime, 14, 2));
+  const std::int32_t month = fieldValue(subview(dateTime, 6, 2));
+  const std::int32_t day = fieldValue(subview(dateTime, 9, 2));
+  const std::int32_t hour = fieldValue(subview(dateTime, 12, 2));
+  const std::int32_t minute = fieldValue(subview(dateTime, 14, 2));
   return month * 43200 + day * 1440 + hour * 60 + minute;
 }
 
 ShortText periodOf(const ShortText& hour) {
-  struct HourPeriod {
-    const char* hour;
-    const char* period;
-  };
-  static constexpr HourPeriod kPeriods[] = {{"17", "1"}, {"18", "1"}, {"19", "2"},
-                                            {"20", "2"}, {"21", "3"}, {"22", "3"}};
-  for (const HourPeriod& p : kPeriods) {
-    if (sameBytes(hour.view(), p.hour)) return p.period;
+  if (hour.size() != 2) return "0";
+  switch (hour.at(1) << 8 | hour.at(2)) {
+    case '1' << 8 | '7':
+    case '1' << 8 | '8':
+      return "1";
+    case '1' << 8 | '9':
+    case '2' << 8 | '0':
+      return "2";
+    case '2' << 8 | '1':
+    case '2' << 8 | '2':
+      return "3";
+    default:
+      return "0";
   }
-  return "0";
 }
 
 int bandIndexOf(const ShortText& frequency) {
-  char kept[kMaxText];
-  std::size_t n = 0;
+  // Only the digits count, and of them only the first two decide the band.
+  char first[2];
+  int n = 0;
   for (char c : frequency.view()) {
-    if (c >= '0' && c <= '9') kept[n++] = c;
+    if (c >= '0' && c <= '9') {
+      first[n++] = c;
+      if (n == 2) break;
+    }
   }
-  const std::string_view digits(kept, n);
+  const std::string_view digits(first, static_cast<std::size_t>(n));
   struct Prefix {
     const char* digits;
     int band;

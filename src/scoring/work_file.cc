@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "base/line_file.h"
@@ -20,6 +18,7 @@ namespace {
 struct Key {
   std::uint8_t length = 0;
   char chars[18] = {};
+  Key() = default;
   explicit Key(std::string_view s)
       : length(static_cast<std::uint8_t>(std::min<std::size_t>(s.size(), 18))) {
     std::memcpy(chars, s.data(), length);
@@ -27,25 +26,102 @@ struct Key {
   bool operator==(const Key& o) const {
     return length == o.length && std::memcmp(chars, o.chars, length) == 0;
   }
+  std::uint64_t hash() const {
+    std::uint64_t h = 14695981039346656037ull;
+    for (int i = 0; i < length; ++i) {
+      h = (h ^ static_cast<unsigned char>(chars[i])) * 1099511628211ull;
+    }
+    return h;
+  }
 };
 
-struct KeyHash {
-  std::size_t operator()(const Key& k) const {
-    std::uint64_t h = 14695981039346656037ull;
-    for (int i = 0; i < k.length; ++i)
-      h = (h ^ static_cast<unsigned char>(k.chars[i])) * 1099511628211ull;
-    return static_cast<std::size_t>(h);
+// Keys with a value each, in one open-addressing table. The probe runs over a
+// compact array of tags (part of each key's hash; 0 for an empty slot), and
+// only a matching tag leads to the key itself.
+template <typename Value>
+struct FlatTable {
+  struct Slot {
+    Key key;
+    Value value{};
+  };
+  std::vector<std::uint32_t> tags;
+  std::vector<Slot> slots;
+  std::size_t count = 0;
+
+  static std::uint32_t tagOf(std::uint64_t h) { return static_cast<std::uint32_t>(h >> 32) | 1u; }
+
+  Value* find(const Key& key) {
+    if (tags.empty()) return nullptr;
+    const std::uint64_t h = key.hash();
+    const std::uint32_t tag = tagOf(h);
+    const std::size_t mask = tags.size() - 1;
+    for (std::size_t i = h & mask; tags[i] != 0; i = (i + 1) & mask) {
+      if (tags[i] == tag && slots[i].key == key) return &slots[i].value;
+    }
+    return nullptr;
   }
+  // The value of `key`, made when the key is new (`added` tells which).
+  Value& findOrAdd(const Key& key, bool& added) {
+    if (2 * (count + 1) > tags.size()) grow();
+    const std::uint64_t h = key.hash();
+    const std::uint32_t tag = tagOf(h);
+    const std::size_t mask = tags.size() - 1;
+    std::size_t i = h & mask;
+    for (; tags[i] != 0; i = (i + 1) & mask) {
+      if (tags[i] == tag && slots[i].key == key) {
+        added = false;
+        return slots[i].value;
+      }
+    }
+    tags[i] = tag;
+    slots[i].key = key;
+    ++count;
+    added = true;
+    return slots[i].value;
+  }
+  void grow() {
+    std::vector<std::uint32_t> oldTags = std::move(tags);
+    std::vector<Slot> oldSlots = std::move(slots);
+    const std::size_t size = oldTags.empty() ? 1024 : oldTags.size() * 2;
+    tags.assign(size, 0);
+    slots.assign(size, Slot{});
+    const std::size_t mask = size - 1;
+    for (std::size_t o = 0; o < oldTags.size(); ++o) {
+      if (oldTags[o] == 0) continue;
+      std::size_t i = oldSlots[o].key.hash() & mask;
+      while (tags[i] != 0)
+        i = (i + 1) & mask;
+      tags[i] = oldTags[o];
+      slots[i] = oldSlots[o];
+    }
+  }
+  void clear() {
+    tags.clear();
+    slots.clear();
+    count = 0;
+  }
+};
+
+// The minute stamps of the lines of one repeat key: the first in place, any
+// more in a sorted list of their own.
+struct Stamps {
+  std::int32_t first = 0;
+  std::uint32_t more = 0;  // 1 + index into WorkFileState::moreStamps; 0 for none
 };
 
 struct WorkFileState {
   LineFile file;
-  // Columns 1-18 of each line with the minute stamps of its columns 25-39, sorted.
-  std::unordered_map<Key, std::vector<std::int32_t>, KeyHash> stampsOfRepeatKey;
+  // Columns 1-18 of each line with the minute stamps of its columns 25-39.
+  FlatTable<Stamps> stampsOfRepeatKey;
+  std::vector<std::vector<std::int32_t>> moreStamps;
   // Columns 1-5 and 18-24 of each line.
-  std::unordered_set<Key, KeyHash> regionKeys;
+  FlatTable<bool> regionKeys;
   WorkFileScanner scanner = nullptr;
 };
+
+bool within29(std::int32_t stamp, std::int32_t now) {
+  return stamp >= now - 29 && stamp <= now + 29;
+}
 
 WorkFileState& state() {
   // Never destroyed: the index need not be taken apart at the end of the process.
@@ -71,16 +147,17 @@ WorkFileMatch scanWorkFile(const ShortText& repeatKey, const ShortText& regionKe
   WorkFileMatch m;
   // A key longer than the columns it is compared with matches no line.
   if (repeatKey.size() <= 18) {
-    const auto it = s.stampsOfRepeatKey.find(Key(repeatKey.view()));
-    if (it != s.stampsOfRepeatKey.end()) {
-      // Stamps within 29 minutes on either side.
-      const auto near = std::lower_bound(it->second.begin(), it->second.end(), now - 29);
-      m.repeatWithin30Min = near != it->second.end() && *near <= now + 29;
+    if (const Stamps* stamps = s.stampsOfRepeatKey.find(Key(repeatKey.view()))) {
+      // A stamp within 29 minutes on either side.
+      m.repeatWithin30Min = within29(stamps->first, now);
+      if (!m.repeatWithin30Min && stamps->more != 0) {
+        const std::vector<std::int32_t>& more = s.moreStamps[stamps->more - 1];
+        const auto near = std::lower_bound(more.begin(), more.end(), now - 29);
+        m.repeatWithin30Min = near != more.end() && *near <= now + 29;
+      }
     }
   }
-  if (regionKey.size() <= 12) {
-    m.regionWorked = s.regionKeys.find(Key(regionKey.view())) != s.regionKeys.end();
-  }
+  if (regionKey.size() <= 12) m.regionWorked = s.regionKeys.find(Key(regionKey.view())) != nullptr;
   return m;
 }
 
@@ -95,10 +172,20 @@ void appendWorkFileLine(const ShortText& line) {
   const std::string_view front = subview(line, 1, 5), back = subview(line, 18, 7);
   std::memcpy(region, front.data(), front.size());
   std::memcpy(region + front.size(), back.data(), back.size());
-  std::vector<std::int32_t>& stamps = s.stampsOfRepeatKey[Key(subview(line, 1, 18))];
   const std::int32_t stamp = minuteStampOf(substring(line, 25, 15));
-  stamps.insert(std::upper_bound(stamps.begin(), stamps.end(), stamp), stamp);
-  s.regionKeys.insert(Key(std::string_view(region, front.size() + back.size())));
+  bool added = false;
+  Stamps& stamps = s.stampsOfRepeatKey.findOrAdd(Key(subview(line, 1, 18)), added);
+  if (added) {
+    stamps.first = stamp;
+  } else {
+    if (stamps.more == 0) {
+      s.moreStamps.emplace_back();
+      stamps.more = static_cast<std::uint32_t>(s.moreStamps.size());
+    }
+    std::vector<std::int32_t>& more = s.moreStamps[stamps.more - 1];
+    more.insert(std::upper_bound(more.begin(), more.end(), stamp), stamp);
+  }
+  s.regionKeys.findOrAdd(Key(std::string_view(region, front.size() + back.size())), added);
 }
 
 void flushWorkFile() {
@@ -124,6 +211,7 @@ void resetWorkFile() {
   WorkFileState& s = state();
   bindName(s.file, "$");  // closes a file left open by a stopped run
   s.stampsOfRepeatKey.clear();
+  s.moreStamps.clear();
   s.regionKeys.clear();
 }
 

@@ -103,6 +103,15 @@ std::string generateLog(const LogShape& shape, const std::vector<std::string>& p
   };
 
   std::vector<Station> recent;
+  // Repeats at the edge of the 30-minute rule: a station called again exactly
+  // 29, 30 or 31 minutes after an earlier QSO, on the same band.
+  struct Pending {
+    int minute;
+    Station station;
+    std::string band;
+  };
+  std::vector<Pending> pending;
+  int lastHour = -1, stormHour = -1;
   std::string out = "Contest log generated for the benchmark\r\n";
   out += "BANDMODE DATE      TIME   NR CALL         TX RCV RX\r\n";
   int day = 1, month = 12, minute = 16 * 60 + 50;
@@ -114,26 +123,45 @@ std::string generateLog(const LogShape& shape, const std::vector<std::string>& p
       out += "\r\n";
     }
     // Time moves on by 0 to 3 minutes; the contest evening ends at 23:10.
-    minute += pick(4);
+    const int next = minute + pick(4);
+    const bool edgeRepeat =
+        !pending.empty() && pending.front().minute >= minute && pending.front().minute <= next;
+    minute = edgeRepeat ? pending.front().minute : next;
     if (minute >= 23 * 60 + 10) {
       minute = 16 * 60 + 50 + pick(20);
+      pending.clear();
       if (++day > 28) {
         day = 1;
         month = month % 12 + 1;
       }
     }
+    while (!pending.empty() && pending.front().minute < minute)
+      pending.erase(pending.begin());
+    // Now and then an hour of hopping between the bands.
+    if (minute / 60 != lastHour) {
+      lastHour = minute / 60;
+      stormHour = chance(shape.stormHours) ? lastHour : -1;
+    }
     if (chance(shape.otherBands)) {
       band = kOtherBands[pick(4)];
-    } else if (chance(shape.bandChange) || (band != "160" && band != " 80")) {
+    } else if (chance(stormHour == minute / 60 ? 0.8 : shape.bandChange) ||
+               (band != "160" && band != " 80")) {
       band = band == "160" ? " 80" : "160";
     }
     Station st;
-    if (!recent.empty() && chance(shape.repeat)) {
+    if (!pending.empty() && pending.front().minute == minute) {
+      st = pending.front().station;
+      band = pending.front().band;
+      pending.erase(pending.begin());
+    } else if (!recent.empty() && chance(shape.repeat)) {
       st = recent[static_cast<std::size_t>(pick(static_cast<int>(recent.size())))];
     } else {
       st = newStation();
       recent.push_back(st);
       if (recent.size() > 20) recent.erase(recent.begin());
+    }
+    if (chance(shape.repeat) && (pending.empty() || pending.back().minute < minute + 29)) {
+      pending.push_back({minute + 29 + pick(3), st, band});
     }
     const int period = minute / 60 < 19 ? 1 : minute / 60 < 21 ? 2 : 3;
     std::string mode = period == 1 ? "SSB" : period == 3 ? "CW " : (chance(0.5) ? "SSB" : "CW ");

@@ -19,6 +19,8 @@ struct LogShape {
   // Chance that a QSO moves to the other band, and that it repeats a recent station.
   double bandChange = 0.12;
   double repeat = 0.06;
+  // Share of clock hours in which the operator hops between the bands.
+  double stormHours = 0.05;
   // Chance of a line cut short before the received code, of a made-up call of
   // no country, and of a header or comment line between QSO lines.
   double shortLine = 0.01;

@@ -41,6 +41,7 @@ struct CountryTable {
 };
 
 CountryTable table;
+CountryLookup replacement = nullptr;
 
 std::uint32_t tagOf(std::uint64_t hash) {
   return static_cast<std::uint32_t>(hash >> 32) | 1u;
@@ -155,6 +156,7 @@ void loadCountryFile() {
 }  // namespace
 
 ShortText lookupCountry(const ShortText& callsign) {
+  if (replacement != nullptr) return replacement(callsign);
   if (!table.loaded) loadCountryFile();
   const std::string_view call = callsign.view();
   if (call.empty() || table.used == 0) return "????";
@@ -172,6 +174,8 @@ ShortText lookupCountry(const ShortText& callsign) {
   }
   return "????";
 }
+
+void setCountryLookup(CountryLookup lookup) { replacement = lookup; }
 
 void forgetCountryFile() {
   table = CountryTable{};

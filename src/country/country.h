@@ -14,4 +14,8 @@ ShortText lookupCountry(const ShortText& callsign);
 // Forgets the kept country file: the next lookup reads it again.
 void forgetCountryFile();
 
+// Another way to answer lookupCountry(), for tests that read the file itself.
+using CountryLookup = ShortText (*)(const ShortText& callsign);
+void setCountryLookup(CountryLookup lookup);
+
 }  // namespace qv

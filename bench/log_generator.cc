@@ -168,7 +168,7 @@ std::string generateLog(const LogShape& shape, const std::vector<std::string>& p
     if (chance(0.05)) mode = chance(0.5) ? "CW " : "SSB";
     if (chance(0.01)) mode = "RTY";
 
-    char date[16], time[8];
+    char date[48], time[32];
     std::snprintf(date, sizeof date, "%02d-%s-26", day, kMonths[month - 1]);
     std::snprintf(time, sizeof time, "%02d:%02d", minute / 60, minute % 60);
     std::string line(shape.mask.size(), ' ');

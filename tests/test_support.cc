@@ -1,6 +1,8 @@
 #include "test_support.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,6 +80,10 @@ RunResult runQuorvant(const std::string& dir, const std::vector<std::string>& ar
     ::dup2(err, 2);
     ::close(out);
     ::close(err);
+    if (options.closeOutput) {
+      ::close(1);
+      ::close(2);
+    }
     const int devnull = ::open("/dev/null", O_RDONLY);
     ::dup2(devnull, 0);
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
@@ -97,13 +103,23 @@ RunResult runQuorvant(const std::string& dir, const std::vector<std::string>& ar
     ::execv(binary.c_str(), argv.data());
     ::_exit(127);
   }
+  if (options.whileRunning) options.whileRunning(pid);
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  struct rusage usage = {};
+  ::wait4(pid, &status, 0, &usage);
   RunResult r;
+  r.peakKb = usage.ru_maxrss;
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
   r.out = readFile(outPath);
   r.console = readFile(errPath);
   return r;
+}
+
+void dropRootPrivileges() {
+  if (::geteuid() != 0) return;
+  const gid_t nogroup = 65534;
+  ::setgroups(1, &nogroup);
+  if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(125);
 }
 
 std::string crlf(const std::string& text) {

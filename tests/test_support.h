@@ -35,6 +35,7 @@ struct RunResult {
   int exitCode = -1;
   std::string out;      // standard output
   std::string console;  // standard error: the console
+  long peakKb = 0;      // the program's peak resident memory
 };
 
 struct RunOptions {
@@ -43,7 +44,14 @@ struct RunOptions {
   bool unsetPath = false;
   // Run just before the program starts, in the child (limits, users, fds).
   std::function<void()> beforeExec;
+  // Run in the test while the program runs, with the program's process id.
+  std::function<void(int pid)> whileRunning;
+  // Leave standard output and standard error closed.
+  bool closeOutput = false;
 };
+
+// Becomes the unprivileged user "nobody" when running as root (in the child).
+void dropRootPrivileges();
 
 // Runs the built program in `dir` with `args`.
 RunResult runQuorvant(const std::string& dir, const std::vector<std::string>& args,

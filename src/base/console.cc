@@ -102,7 +102,7 @@ void consoleWriteLine(std::string_view text) {
 
 void showProgress(std::string_view text) {
   const std::size_t n = std::min(text.size(), sizeof console.progress);
-  std::memcpy(console.progress, text.data(), n);
+  if (n > 0) std::memcpy(console.progress, text.data(), n);
   console.progressLength = n;
   console.progressShown = false;
   if (console.terminal && std::chrono::steady_clock::now() - console.lastDraw >= kRedrawGap) {

@@ -280,7 +280,7 @@ void writeText(LineFile& f, std::string_view s, int width) {
   if (width > static_cast<int>(s.size())) putPadding(f, width - static_cast<int>(s.size()));
   // Most pieces fit the buffer as they are.
   if (f.fill + s.size() < sizeof f.buffer) {
-    std::memcpy(f.buffer + f.fill, s.data(), s.size());
+    if (!s.empty()) std::memcpy(f.buffer + f.fill, s.data(), s.size());
     f.fill += static_cast<int>(s.size());
     return;
   }

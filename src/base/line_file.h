@@ -82,7 +82,7 @@ struct LineBuilder {
   void add(std::string_view s, int width = 0) {
     if (width > static_cast<int>(s.size())) addBlanks(static_cast<std::size_t>(width) - s.size());
     const std::size_t n = std::min(s.size(), sizeof chars - length);
-    std::memcpy(chars + length, s.data(), n);
+    if (n > 0) std::memcpy(chars + length, s.data(), n);
     length += n;
   }
   void add(const ShortText& s, int width = 0) { add(s.view(), width); }

@@ -24,12 +24,12 @@ struct PathName {
 
   void assign(std::string_view s) {
     length = std::min(s.size(), kMaxPath - 1);
-    std::memcpy(chars, s.data(), length);
+    if (length > 0) std::memcpy(chars, s.data(), length);
     chars[length] = '\0';
   }
   void append(std::string_view s) {
     const std::size_t n = std::min(s.size(), kMaxPath - 1 - length);
-    std::memcpy(chars + length, s.data(), n);
+    if (n > 0) std::memcpy(chars + length, s.data(), n);
     length += n;
     chars[length] = '\0';
   }

@@ -38,13 +38,12 @@ std::uint16_t sourceNumberOf(const char* fileName) {
   return 0;
 }
 
-void checkIo(std::source_location where) {
+void checkIo(const char* file, int line) {
   actOnInterrupt();
   const std::uint16_t code = ioResult();
   if (code == 0) return;
   ioResult() = 0;
-  throw RunStop{code, true, sourceNumberOf(where.file_name()),
-                static_cast<std::uint16_t>(where.line())};
+  throw RunStop{code, true, sourceNumberOf(file), static_cast<std::uint16_t>(line)};
 }
 
 int finishStop(const RunStop& stop) {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 
 namespace qv {
 
@@ -26,7 +25,7 @@ std::uint16_t& ioResult();
 // Follows every file operation: ends the run with the run-time error stop when
 // an operation failed, naming the place of this check. Also acts on a pending
 // user interrupt.
-void checkIo(std::source_location where = std::source_location::current());
+void checkIo(const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
 // Number of a source file in the run-time error message (its place in the
 // program's list of sources, from 1; 0 when unknown).

@@ -175,7 +175,9 @@ ShortText lookupCountry(const ShortText& callsign) {
   return "????";
 }
 
-void setCountryLookup(CountryLookup lookup) { replacement = lookup; }
+void setCountryLookup(CountryLookup lookup) {
+  replacement = lookup;
+}
 
 void forgetCountryFile() {
   table = CountryTable{};

@@ -21,7 +21,7 @@ struct Key {
   Key() = default;
   explicit Key(std::string_view s)
       : length(static_cast<std::uint8_t>(std::min<std::size_t>(s.size(), 18))) {
-    std::memcpy(chars, s.data(), length);
+    if (length > 0) std::memcpy(chars, s.data(), length);
   }
   bool operator==(const Key& o) const {
     return length == o.length && std::memcmp(chars, o.chars, length) == 0;
@@ -170,8 +170,8 @@ void appendWorkFileLine(const ShortText& line) {
   // `line` holds at most 255 characters, as a read of the line gives them back.
   char region[12];
   const std::string_view front = subview(line, 1, 5), back = subview(line, 18, 7);
-  std::memcpy(region, front.data(), front.size());
-  std::memcpy(region + front.size(), back.data(), back.size());
+  if (!front.empty()) std::memcpy(region, front.data(), front.size());
+  if (!back.empty()) std::memcpy(region + front.size(), back.data(), back.size());
   const std::int32_t stamp = minuteStampOf(substring(line, 25, 15));
   bool added = false;
   Stamps& stamps = s.stampsOfRepeatKey.findOrAdd(Key(subview(line, 1, 18)), added);

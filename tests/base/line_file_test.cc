@@ -210,3 +210,22 @@ TEST(LineFile, OpensNamesWithoutRegardToCase) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+// Found by fuzzing the judge: a QSO of no band adds an empty band code,
+// whose view has no data at all, to its summary row.
+TEST(LineBuilder, EmptyPiecesAddNothing) {
+  LineBuilder line;
+  line.add(std::string_view(), 0);
+  line.add(std::string_view(), 5);
+  line.add(ShortText(), 0);
+  line.add("x");
+  EXPECT_EQ(line.view(), "     x");
+  PathName name(std::string_view{});
+  EXPECT_TRUE(name.empty());
+}
+
+}  // namespace
+}  // namespace qv

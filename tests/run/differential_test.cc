@@ -17,36 +17,12 @@
 #include "log_generator.h"
 #include "run/run.h"
 #include "scoring/minute_stamp.h"
+#include "scoring/reference_work_file.h"
 #include "scoring/work_file.h"
 #include "test_support.h"
 
 namespace qv {
 namespace {
-
-// The judge's questions answered by reading the whole work file.
-WorkFileMatch rescanWorkFile(const ShortText& repeatKey, const ShortText& regionKey,
-                             std::int32_t now) {
-  flushWorkFile();
-  WorkFileMatch m;
-  LineFile f;
-  ShortText line;
-  bindName(f, "$");
-  openRead(f);
-  checkIo();
-  do {
-    readLine(f, line);
-    checkIo();
-    const ShortText key1 = substring(line, 1, 18);
-    const ShortText key2 = joinText(substring(line, 1, 5), substring(line, 18, 7));
-    const std::int32_t gap = std::abs(minuteStampOf(substring(line, 25, 15)) - now);
-    if (key1 == repeatKey && gap < 30) m.repeatWithin30Min = true;
-    if (key2 == regionKey) m.regionWorked = true;
-  } while (!atEnd(f));
-  checkIo();
-  closeFile(f);
-  checkIo();
-  return m;
-}
 
 struct Reports {
   int exitCode;
@@ -62,7 +38,7 @@ Reports runIn(const std::string& ini, const std::string& country, const std::str
   qvtest::writeFile(dir.file("GEN.LOG"), log);
   qvtest::InDir in(dir.path);
   setCountryLookup(plainPaths ? qvtest::lookupCountryByLines : nullptr);
-  setWorkFileScanner(plainPaths ? rescanWorkFile : nullptr);
+  setWorkFileScanner(plainPaths ? qvtest::rescanWorkFile : nullptr);
   const int savedErr = ::dup(2);
   const int devnull = ::open("/dev/null", O_WRONLY);
   ::dup2(devnull, 2);

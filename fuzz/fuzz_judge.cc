@@ -1,0 +1,123 @@
+// The judge on arbitrary QSO sequences: points are 0, 2, 10 or 12 as the rules
+// allow, the score is the sum of the rows' points, the band counters add up,
+// and the work file index answers as reading the whole file again does.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "base/stops.h"
+#include "fuzz_support.h"
+#include "scoring/judge.h"
+#include "scoring/reference_work_file.h"
+#include "scoring/run_totals.h"
+#include "scoring/work_file.h"
+#include "settings/settings.h"
+
+using namespace qv;
+
+namespace {
+
+struct Qso {
+  ShortText dateTime, frequency, callsign, rxCode, rxNumber, prefix, mode, category;
+};
+
+struct Judged {
+  std::uint8_t qsoPoints, regionPoints, pointsSum;
+  std::string remark;
+  bool operator==(const Judged&) const = default;
+};
+
+// Eight bytes a QSO: mostly values a log gives, now and then raw text.
+std::vector<Qso> qsosOf(const std::uint8_t* data, std::size_t size) {
+  static const char* kFrequencies[] = {" 1800", " 3500", " 7000", "14000",
+                                       "21000", "28000", "",      "1830"};
+  static const char* kModes[] = {"PH", "CW", "RY", "CW", "PH", "", "SSB", "ph"};
+  static const char* kPrefixes[] = {"UR", "SP", "DL", "????", "UA9", "", "UR1234", "*4U1V"};
+  static const char* kCodes[] = {"KV", "ZP", "XX", "", "NW", "kv", "K", "ZPX"};
+  std::vector<Qso> qsos;
+  for (std::size_t at = 0; at + 8 <= size && qsos.size() < 200; at += 8) {
+    const std::uint8_t* b = data + at;
+    Qso q;
+    char dateTime[32];
+    if ((b[0] & 0xF0) == 0xF0) {
+      q.dateTime = ShortText(std::string_view(reinterpret_cast<const char*>(b + 1), 7));
+    } else {
+      std::snprintf(dateTime, sizeof dateTime, "2026-%02d-%02d %02d%02d", 1 + b[0] % 12,
+                    1 + b[1] % 31, 15 + b[2] % 10, b[3] % 60);
+      q.dateTime = dateTime;
+    }
+    q.frequency = kFrequencies[b[4] & 7];
+    q.mode = kModes[(b[4] >> 3) & 7];
+    std::string call = "QQ" + std::to_string(b[5] % 8);
+    call.resize((b[5] & 0x80) != 0 ? 6 : 12, ' ');
+    q.callsign = call;
+    q.rxCode = kCodes[b[6] & 7];
+    q.rxNumber = (b[6] & 0x08) != 0 ? "" : "001";
+    q.prefix = kPrefixes[(b[6] >> 4) & 7];
+    q.category = (b[7] & 0x1F) == 0 ? "CHECKLOG" : "SINGLE-OP";
+    qsos.push_back(q);
+  }
+  return qsos;
+}
+
+std::vector<Judged> judgeAll(const std::vector<Qso>& qsos, const char* folder, bool rescan) {
+  ::mkdir(folder, 0755);
+  if (::chdir(folder) != 0) std::abort();
+  qvfuzz::writeBytes("$", "");
+  qvfuzz::writeBytes("QY2BB.sum", "");
+  runTotals() = RunTotals{};
+  setWorkFileScanner(rescan ? qvtest::rescanWorkFile : nullptr);
+  std::vector<Judged> out;
+  try {
+    startScoringPass();
+    for (const Qso& q : qsos) {
+      Judged j{};
+      ShortText remark;
+      judgeQso(q.dateTime, q.frequency, q.callsign, "KV", "001", q.rxCode, q.rxNumber, q.prefix,
+               q.mode, q.category, j.qsoPoints, j.regionPoints, j.pointsSum, remark);
+      j.remark = remark.str();
+      out.push_back(j);
+    }
+    endScoringPass();
+  } catch (const RunStop&) {
+    QV_FUZZ_CHECK(false);
+  }
+  setWorkFileScanner(nullptr);
+  if (::chdir("..") != 0) std::abort();
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  qvfuzz::enterScratchFolder();
+  settings() = Settings{};
+  settings().myCall = "QY2BB       ";
+  const std::vector<Qso> qsos = qsosOf(data, size);
+  const std::vector<Judged> fast = judgeAll(qsos, "fast", false);
+  const RunTotals totals = runTotals();
+  const std::vector<Judged> plain = judgeAll(qsos, "plain", true);
+  QV_FUZZ_CHECK(fast == plain);
+
+  std::int64_t sum = 0;
+  std::uint32_t counted = 0;
+  for (const Judged& j : fast) {
+    QV_FUZZ_CHECK(j.qsoPoints == 0 || j.qsoPoints == 2);
+    QV_FUZZ_CHECK(j.regionPoints == 0 || j.regionPoints == 10);
+    QV_FUZZ_CHECK(j.pointsSum == j.qsoPoints + j.regionPoints);
+    QV_FUZZ_CHECK(j.regionPoints == 0 || j.qsoPoints == 2);
+    QV_FUZZ_CHECK((j.qsoPoints == 2) == j.remark.empty());
+    QV_FUZZ_CHECK(j.remark.empty() || j.remark == "CHK" || j.remark == "TT" ||
+                  j.remark == ">15SKIP" || j.remark == "<5MIN" || j.remark == "<30MIN");
+    sum += j.pointsSum;
+    counted += j.qsoPoints == 2;
+  }
+  QV_FUZZ_CHECK(totals.score == sum);
+  QV_FUZZ_CHECK(sumOfSix(totals.qsosPerBand) == counted);
+  QV_FUZZ_CHECK(static_cast<std::int64_t>(sumOfSix(totals.pointsPerBand)) == sum);
+  QV_FUZZ_CHECK(totals.rowsDone == qsos.size());
+  QV_FUZZ_CHECK(totals.lastBand >= 0 && totals.lastBand <= 6);
+  return 0;
+}

@@ -1,0 +1,304 @@
+// Runs that go wrong: a full disk, files vanishing under the run, folders that
+// cannot be written, Ctrl-C, closed output streams and hostile input. Each ends
+// in its stated exit code and message, with the files the failure leaves.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <random>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/expected.h"
+#include "log_generator.h"
+#include "test_support.h"
+
+namespace qvtest {
+namespace {
+
+using Names = std::vector<std::string>;
+
+const char* kCompactMask = "111222333333333444445556666666666667788899";
+const char* kStandardMask = "111222 333333333 44444 555 666666666666 77 888 99";
+
+bool isRuntimeError(const std::string& out, const std::string& number) {
+  return std::regex_match(
+      out, std::regex("Runtime error " + number + " at [0-9A-F]{4}:[0-9A-F]{4}\\.\n"));
+}
+
+RunOptions fileSizeLimit(rlim_t bytes) {
+  RunOptions o;
+  o.beforeExec = [bytes] {
+    struct rlimit limit = {bytes, bytes};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  };
+  return o;
+}
+
+// 2000 QSO lines of 42 characters; no country file entry fits, so every row
+// is "CHK" (54 bytes with its line end) and the work file stays empty. The
+// joined log takes 88 KB, the rows 108 KB, the Cabrillo QSO lines 156 KB.
+struct CompactFolder {
+  TempDir dir;
+  CompactFolder() {
+    writeFile(dir.file("QUORVANT.INI"),
+              std::string("mycall=QY2BB\r\nmask=") + kCompactMask + "\r\n");
+    writeFile(dir.file("CTY.DAT"), "");
+    std::string log;
+    for (int i = 0; i < 2000; ++i) {
+      char line[64];
+      std::snprintf(line, sizeof line, "160SSB19-Dec-2617:%02d001QQ%04d      KV005ZP\r\n", i % 60,
+                    i);
+      log += line;
+    }
+    writeFile(dir.file("A.LOG"), log);
+  }
+};
+
+TEST(Faults, DiskFullDuringTheSummaryRows) {
+  CompactFolder f;
+  const RunResult r = runQuorvant(f.dir.path, {"A.LOG"}, fileSizeLimit(96 * 1024));
+  EXPECT_EQ(r.exitCode, 101);
+  EXPECT_TRUE(isRuntimeError(r.out, "101")) << r.out;
+  EXPECT_EQ(listDir(f.dir.path),
+            (Names{"$", "A.LOG", "CTY.DAT", "QUORVANT.INI", "QY2BB.sum", "common.log"}));
+  const std::string summary = readFile(f.dir.file("QY2BB.sum"));
+  EXPECT_EQ(summary.find("Total score"), std::string::npos);
+  EXPECT_GT(summary.size(), 64u * 1024);  // the rows written before the disk filled up
+}
+
+TEST(Faults, DiskFullDuringTheCabrilloPass) {
+  CompactFolder f;
+  const RunResult r = runQuorvant(f.dir.path, {"A.LOG"}, fileSizeLimit(128 * 1024));
+  EXPECT_EQ(r.exitCode, 101);
+  EXPECT_TRUE(isRuntimeError(r.out, "101")) << r.out;
+  EXPECT_NE(readFile(f.dir.file("QY2BB.sum")).find("Total score: 0"), std::string::npos);
+  const std::string cabrillo = readFile(f.dir.file("QY2BB.cbr"));
+  EXPECT_EQ(cabrillo.find("END-OF-LOG:"), std::string::npos);
+  EXPECT_TRUE(fileExists(f.dir.file("common.log")));
+  EXPECT_TRUE(fileExists(f.dir.file("$")));
+}
+
+// A folder with a long log of counted QSOs, long enough for the test to act
+// while the scoring pass runs.
+struct LongRunFolder {
+  TempDir dir;
+  LongRunFolder() {
+    const std::string country = readFile(sourceDir() + "/examples/CTY.DAT");
+    writeFile(dir.file("QUORVANT.INI"),
+              std::string("mycall=QY2BB\r\nmask=") + kStandardMask + "\r\n");
+    writeFile(dir.file("CTY.DAT"), country);
+    qvbench::LogShape shape;
+    shape.qsos = 300000;
+    shape.unknownCall = 0;
+    writeFile(dir.file("A.LOG"),
+              qvbench::generateLog(shape, qvbench::prefixesOfCountryFile(country)));
+  }
+  // Waits until `name` holds more than `bytes`, then does `act`; false when the
+  // run ended first.
+  bool when(const std::string& name, std::size_t bytes, int pid, const std::function<void()>& act) {
+    for (int i = 0; i < 20000; ++i) {
+      struct stat st;
+      if (::stat(dir.file(name).c_str(), &st) == 0 &&
+          static_cast<std::size_t>(st.st_size) > bytes) {
+        act();
+        return true;
+      }
+      if (::kill(pid, 0) != 0) return false;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return false;
+  }
+};
+
+TEST(Faults, FilesVanishingDuringTheScoringPass) {
+  for (const std::string name : {"$", "QY2BB.sum"}) {
+    LongRunFolder f;
+    bool acted = false;
+    RunOptions o;
+    o.whileRunning = [&](int pid) {
+      acted = f.when(name, 300, pid, [&] { ::unlink(f.dir.file(name).c_str()); });
+    };
+    const RunResult r = runQuorvant(f.dir.path, {"A.LOG"}, o);
+    ASSERT_TRUE(acted) << name;
+    // Never a complete-looking run: the stop names the missing file.
+    EXPECT_EQ(r.exitCode, 2) << name;
+    EXPECT_TRUE(isRuntimeError(r.out, "002")) << name << ": " << r.out;
+    EXPECT_FALSE(fileExists(f.dir.file("QY2BB.cbr"))) << name;
+    EXPECT_FALSE(fileExists(f.dir.file(name))) << name;
+  }
+}
+
+TEST(Faults, InterruptDuringTheScoringPass) {
+  LongRunFolder f;
+  bool acted = false;
+  RunOptions o;
+  o.whileRunning = [&](int pid) {
+    acted = f.when("QY2BB.sum", 300, pid, [&] { ::kill(pid, SIGINT); });
+  };
+  const RunResult r = runQuorvant(f.dir.path, {"A.LOG"}, o);
+  ASSERT_TRUE(acted);
+  EXPECT_EQ(r.exitCode, 255);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.console, kBanner + "^C\n");
+  EXPECT_EQ(listDir(f.dir.path),
+            (Names{"$", "A.LOG", "CTY.DAT", "QUORVANT.INI", "QY2BB.sum", "common.log"}));
+  // The rows judged so far are kept, whole; the tail is missing.
+  const std::string summary = readFile(f.dir.file("QY2BB.sum"));
+  EXPECT_EQ(summary.find("Total score"), std::string::npos);
+  EXPECT_EQ(summary.substr(summary.size() - 2), "\r\n");
+}
+
+TEST(Faults, FolderThatCannotBeWritten) {
+  TempDir dir;
+  writeFile(dir.file("QUORVANT.INI"), "mycall=QY2BB\r\n");
+  writeFile(dir.file("CTY.DAT"), "");
+  writeFile(dir.file("A.LOG"), "");
+  ::chmod(dir.path.c_str(), 0555);
+  RunOptions o;
+  o.beforeExec = dropRootPrivileges;
+  const RunResult r = runQuorvant(dir.path, {"A.LOG"}, o);
+  ::chmod(dir.path.c_str(), 0755);
+  EXPECT_EQ(r.exitCode, 5);
+  EXPECT_TRUE(isRuntimeError(r.out, "005")) << r.out;
+  EXPECT_EQ(listDir(dir.path), (Names{"A.LOG", "CTY.DAT", "QUORVANT.INI"}));
+}
+
+TEST(Faults, LogThatIsADirectory) {
+  TempDir dir;
+  writeFile(dir.file("QUORVANT.INI"), "mycall=QY2BB\r\n");
+  writeFile(dir.file("CTY.DAT"), "");
+  ::mkdir(dir.file("LOGS").c_str(), 0755);
+  ::mkdir(dir.file("NONE").c_str(), 0755);
+  const RunResult missing = runQuorvant(dir.path, {"LOGS"});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.console, kBanner + "File LOGS not found!\n");
+  // "NONE" is never searched for; opening the directory fails.
+  const RunResult none = runQuorvant(dir.path, {"NONE"});
+  EXPECT_EQ(none.exitCode, 5);
+  EXPECT_TRUE(isRuntimeError(none.out, "005")) << none.out;
+}
+
+TEST(Faults, ClosedOutputStreams) {
+  TempDir dir;
+  writeFile(dir.file("QUORVANT.INI"),
+            std::string("mycall=QY2BB\r\nmask=") + kStandardMask + "\r\n");
+  writeFile(dir.file("CTY.DAT"), std::string(69, ' ') + "QQ:\r\n    QQ;\r\n");
+  writeFile(dir.file("A.LOG"), "160SSB 19-Dec-26 18:00   1 QQ1QQ        KV   5 ZP\r\n");
+  RunOptions o;
+  o.closeOutput = true;
+  EXPECT_EQ(runQuorvant(dir.path, {"A.LOG"}, o).exitCode, 0);
+  EXPECT_NE(readFile(dir.file("QY2BB.sum")).find("Total score: 12"), std::string::npos);
+  EXPECT_NE(readFile(dir.file("QY2BB.cbr")).find("END-OF-LOG:"), std::string::npos);
+  EXPECT_EQ(runQuorvant(dir.path, {"NONE"}, o).exitCode, 2);
+  EXPECT_EQ(runQuorvant(dir.path, {}, o).exitCode, 1);
+}
+
+// A run that ends normally writes both reports whole.
+void expectCompleteRun(const RunResult& r, const TempDir& dir, const std::string& call,
+                       const std::string& what) {
+  EXPECT_EQ(r.exitCode, 0) << what << ": " << r.out;
+  const std::string summary = readFile(dir.file(call + ".sum"));
+  const std::string cabrillo = readFile(dir.file(call + ".cbr"));
+  EXPECT_NE(summary.find("\r\nTotal score: "), std::string::npos) << what;
+  EXPECT_EQ(cabrillo.substr(cabrillo.size() - 13), "END-OF-LOG:\r\n") << what;
+  EXPECT_FALSE(fileExists(dir.file("common.log"))) << what;
+  EXPECT_FALSE(fileExists(dir.file("$"))) << what;
+}
+
+TEST(HostileInput, RandomBytesLongLinesAndOddSettings) {
+  std::mt19937 rng(99);
+  auto bytes = [&](std::size_t n, const std::string& alphabet) {
+    std::string s(n, '\0');
+    for (char& c : s)
+      c = alphabet.empty() ? static_cast<char>(rng()) : alphabet[rng() % alphabet.size()];
+    return s;
+  };
+  const std::string country = readFile(sourceDir() + "/examples/CTY.DAT");
+  static const char kFieldBytes[] = "0123456789 :-abcXYZ\0\x1a\r\n\x80\xff";
+  const std::string fieldBytes(kFieldBytes, sizeof kFieldBytes - 1);
+  for (int round = 0; round < 4; ++round) {
+    TempDir dir;
+    writeFile(dir.file("QUORVANT.INI"), std::string("mycall=QY2BB\r\nmask=") + kStandardMask +
+                                            "\r\n160-1-round=" + bytes(2, "0168 \x01") + "\r\n");
+    writeFile(dir.file("CTY.DAT"), round % 2 == 0 ? country : bytes(5000, ""));
+    // Random bytes, NUL bytes among them; QSO-like lines with random fields;
+    // a line of 100,000 characters.
+    std::string log = bytes(20000, "");
+    for (int i = 0; i < 300; ++i) {
+      log += std::string(i % 2 == 0 ? "160" : " 80") + bytes(60, fieldBytes) + "\r\n";
+    }
+    log += std::string(100000, 'x') + "\r\n" + bytes(5000, "");
+    writeFile(dir.file("A.LOG"), log);
+    writeFile(dir.file("B.LOG"), std::string(1, '\0') + "160" + std::string(300, '\0'));
+    expectCompleteRun(runQuorvant(dir.path, {"A.LOG", "B.LOG"}), dir, "QY2BB",
+                      "round " + std::to_string(round));
+  }
+}
+
+TEST(HostileInput, CountryFileOfOneEndlessLine) {
+  TempDir dir;
+  writeFile(dir.file("QUORVANT.INI"),
+            std::string("mycall=QY2BB\r\nmask=") + kStandardMask + "\r\n");
+  writeFile(dir.file("CTY.DAT"), std::string(20 * 1024 * 1024, 'Q'));
+  writeFile(dir.file("A.LOG"), "160SSB 19-Dec-26 18:00   1 QQ1QQ        KV   5 ZP\r\n");
+  const RunResult r = runQuorvant(dir.path, {"A.LOG"});
+  expectCompleteRun(r, dir, "QY2BB", "endless line");
+  EXPECT_NE(readFile(dir.file("QY2BB.sum")).find("QQ1QQ        KV001 ZP005   0   0   0  CHK"),
+            std::string::npos);
+}
+
+TEST(HostileInput, SettingsWithControlCharacters) {
+  TempDir dir;
+  writeFile(dir.file("QUORVANT.INI"),
+            std::string("mycall=q\x01y/2\0b\x7f\r\nname=\x1b[2J\x07\r\n", 29) +
+                "category=\x1a\r\nmask=" + kStandardMask + "\r\n");
+  writeFile(dir.file("CTY.DAT"), "");
+  writeFile(dir.file("A.LOG"), "");
+  const RunResult r = runQuorvant(dir.path, {"A.LOG"});
+  // Bytes below 32 and "/" become "_" in the report names; the Ctrl-Z ends the
+  // settings file inside the category line, so no mask is read.
+  const std::string call = std::string("Q_Y_2_B\x7f");
+  expectCompleteRun(r, dir, call, "control characters");
+  EXPECT_NE(readFile(dir.file(call + ".cbr")).find(std::string("NAME: \x1b[2J\x07\r\n")),
+            std::string::npos);
+}
+
+// Writes `total` bytes of one long line after another into a FIFO.
+void feed(const std::string& fifo, std::size_t total) {
+  const int fd = ::open(fifo.c_str(), O_WRONLY);
+  if (fd < 0) return;
+  std::string chunk(1 << 20, 'x');
+  chunk.replace(chunk.size() - 2, 2, "\r\n");
+  for (std::size_t done = 0; done < total; done += chunk.size()) {
+    if (::write(fd, chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size())) break;
+  }
+  ::close(fd);
+}
+
+TEST(HostileInput, GigabyteLogRunsInConstantMemory) {
+  long peak[2] = {0, 0};
+  const std::size_t sizes[2] = {8u << 20, 1u << 30};
+  for (int i = 0; i < 2; ++i) {
+    TempDir dir;
+    writeFile(dir.file("QUORVANT.INI"), "mycall=QY2BB\r\n");
+    writeFile(dir.file("CTY.DAT"), "");
+    ASSERT_EQ(::mkfifo(dir.file("BIG.LOG").c_str(), 0644), 0);
+    std::thread writer(feed, dir.file("BIG.LOG"), sizes[i]);
+    const RunResult r = runQuorvant(dir.path, {"BIG.LOG"});
+    writer.join();
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    peak[i] = r.peakKb;
+  }
+  // A thousand megabytes more input, and no more memory than for eight.
+  EXPECT_LT(peak[1] - peak[0], 2048) << peak[0] << " KB, then " << peak[1] << " KB";
+}
+
+}  // namespace
+}  // namespace qvtest

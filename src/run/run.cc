@@ -173,6 +173,7 @@ int runProgram(int argc, const char* const* argv, ConsoleKind console) {
     runSequence(output, input);
     code = finishStop(RunStop{});
   } catch (const RunStop& stop) {
+    abandonScoringPass();
     code = finishStop(stop);
   }
   restoreSignals();

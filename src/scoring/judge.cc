@@ -17,6 +17,12 @@ void startScoringPass() {
   resetSummaryRows();
 }
 
+void abandonScoringPass() {
+  // Binding anew closes a file and writes out its buffer, whatever failed before.
+  resetWorkFile();
+  resetSummaryRows();
+}
+
 void endScoringPass() {
   closeWorkFile();
   closeSummaryRows();

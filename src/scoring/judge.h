@@ -29,5 +29,8 @@ void judgeQso(const ShortText& dateTime, const ShortText& frequency, const Short
 void startScoringPass();
 // After it: the files the judge kept open are closed, the progress line shows.
 void endScoringPass();
+// A run that stops: the files the judge kept open are closed, with what their
+// buffers hold written out.
+void abandonScoringPass();
 
 }  // namespace qv

@@ -153,6 +153,10 @@ TEST(Faults, InterruptDuringTheScoringPass) {
   const std::string summary = readFile(f.dir.file("QY2BB.sum"));
   EXPECT_EQ(summary.find("Total score"), std::string::npos);
   EXPECT_EQ(summary.substr(summary.size() - 2), "\r\n");
+  // So are the work file's lines.
+  const std::string work = readFile(f.dir.file("$"));
+  ASSERT_GT(work.size(), 41u);
+  EXPECT_EQ(work.substr(work.size() - 2), "\r\n");
 }
 
 TEST(Faults, FolderThatCannotBeWritten) {

@@ -86,9 +86,13 @@ struct LineBuilder {
     length += n;
   }
   void add(const ShortText& s, int width = 0) { add(s.view(), width); }
+  // A fixed piece: its size is known when the program is built.
   template <std::size_t N>
-  void add(const char (&s)[N], int width = 0) {
-    add(std::string_view(s, N - 1), width);
+  void add(const char (&s)[N]) {
+    if (length + (N - 1) <= sizeof chars) {
+      std::memcpy(chars + length, s, N - 1);
+      length += N - 1;
+    }
   }
   void addInt(std::int32_t value, int width = 0) {
     if (value >= 0 && value < 100 && width <= 2 && length + 2 <= sizeof chars) {

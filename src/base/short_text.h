@@ -15,11 +15,11 @@ inline constexpr int kMaxText = 255;
 
 struct ShortText {
   std::uint8_t length = 0;
-  // Only the first `length` characters are meaningful; the rest is left as it
-  // is, so that making and copying texts stays cheap.
+  // Only the first `length` characters are meaningful.
   char chars[kMaxText];
 
-  ShortText() = default;
+  // Only the length is set: an empty text does not clear its whole room.
+  ShortText() {}  // NOLINT(modernize-use-equals-default)
   // Keeps the first 255 characters of `s`.
   ShortText(std::string_view s) { append(s); }  // NOLINT(google-explicit-constructor)
   ShortText(const char* s) : ShortText(std::string_view(s)) {}         // NOLINT
@@ -34,6 +34,18 @@ struct ShortText {
   // Appends one character; does nothing on a full text.
   void push(char c) {
     if (length < kMaxText) chars[length++] = c;
+  }
+  // Appends `n` characters of `from` starting at 0-based `start` (which the
+  // caller keeps inside `from`). Short pieces are copied sixteen bytes at a
+  // time where both texts have the room: the bytes past the new length carry
+  // no meaning.
+  void appendPart(const ShortText& from, int start, int n) {
+    if (n <= 16 && start + 16 <= kMaxText && length + 16 <= kMaxText) {
+      std::memcpy(chars + length, from.chars + start, 16);
+      length = static_cast<std::uint8_t>(length + n);
+      return;
+    }
+    append(std::string_view(from.chars + start, static_cast<std::size_t>(n)));
   }
   // Appends as much of `s` as fits.
   void append(std::string_view s) {

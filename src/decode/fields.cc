@@ -156,8 +156,7 @@ QsoFields decodeQso(const ShortText& line, const ShortText& mask) {
     const MaskRuns::Run& run = plan.runs[r];
     if (run.start >= lineLength) break;  // columns beyond the line add nothing
     const int n = std::min<int>(run.length, lineLength - run.start);
-    fieldOf[run.digit]->append(
-        std::string_view(line.chars + run.start, static_cast<std::size_t>(n)));
+    fieldOf[run.digit]->appendPart(line, run.start, n);
   }
   normaliseMode(q.mode);
   q.date = normaliseDate(date);

@@ -14,24 +14,26 @@ namespace qv {
 
 namespace {
 
-// A key of at most 18 characters, kept in place rather than on the heap.
+// A key of at most 18 characters, kept in place rather than on the heap and
+// zero-filled, so that whole keys compare and hash as three 8-byte words.
 struct Key {
-  std::uint8_t length = 0;
-  char chars[18] = {};
+  std::uint64_t words[3] = {0, 0, 0};  // the length, then the characters
   Key() = default;
-  explicit Key(std::string_view s)
-      : length(static_cast<std::uint8_t>(std::min<std::size_t>(s.size(), 18))) {
-    if (length > 0) std::memcpy(chars, s.data(), length);
+  explicit Key(std::string_view s) {
+    const std::size_t n = std::min<std::size_t>(s.size(), 18);
+    char bytes[24] = {};
+    bytes[0] = static_cast<char>(n);
+    if (n > 0) std::memcpy(bytes + 1, s.data(), n);
+    std::memcpy(words, bytes, sizeof words);
   }
   bool operator==(const Key& o) const {
-    return length == o.length && std::memcmp(chars, o.chars, length) == 0;
+    return words[0] == o.words[0] && words[1] == o.words[1] && words[2] == o.words[2];
   }
   std::uint64_t hash() const {
-    std::uint64_t h = 14695981039346656037ull;
-    for (int i = 0; i < length; ++i) {
-      h = (h ^ static_cast<unsigned char>(chars[i])) * 1099511628211ull;
-    }
-    return h;
+    std::uint64_t h = words[0] * 0x9E3779B97F4A7C15ull;
+    h = (h ^ (h >> 29) ^ words[1]) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 31) ^ words[2]) * 0x94D049BB133111EBull;
+    return h ^ (h >> 32);
   }
 };
 

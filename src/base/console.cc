@@ -16,9 +16,10 @@ namespace {
 struct ConsoleState {
   bool terminal = false;
   int column = 1;
-  // The latest progress text, and whether the screen already shows it.
-  char progress[64] = {};
-  std::size_t progressLength = 0;
+  // The latest progress count and text, and whether the screen shows them.
+  bool hasProgress = false;
+  std::uint32_t progressCount = 0;
+  std::string_view progressSuffix;
   bool progressShown = true;
   std::chrono::steady_clock::time_point lastDraw{};
 };
@@ -46,12 +47,18 @@ void track(std::string_view text) {
   }
 }
 
+int progressText(char* out, std::size_t room) {
+  const int n =
+      std::snprintf(out, room, "%u%.*s", console.progressCount,
+                    static_cast<int>(console.progressSuffix.size()), console.progressSuffix.data());
+  return std::min(n, static_cast<int>(room) - 1);
+}
+
 void drawProgress() {
-  char line[96];
-  const int n = std::snprintf(line, sizeof line, "\x1b[3;1H%.*s",
-                              static_cast<int>(console.progressLength), console.progress);
-  emit(std::string_view(line, static_cast<std::size_t>(n)));
-  console.column = 1 + static_cast<int>(console.progressLength);
+  char line[160] = "\x1b[3;1H";
+  const int n = progressText(line + 6, sizeof line - 6);
+  emit(std::string_view(line, static_cast<std::size_t>(6 + n)));
+  console.column = 1 + n;
   console.progressShown = true;
   console.lastDraw = std::chrono::steady_clock::now();
 }
@@ -70,7 +77,7 @@ void closeConsole() {
     if (console.column != 1) emit("\n");
   }
   console.column = 1;
-  console.progressLength = 0;
+  console.hasProgress = false;
   console.progressShown = true;
 }
 
@@ -100,10 +107,10 @@ void consoleWriteLine(std::string_view text) {
   actOnInterrupt();
 }
 
-void showProgress(std::string_view text) {
-  const std::size_t n = std::min(text.size(), sizeof console.progress);
-  if (n > 0) std::memcpy(console.progress, text.data(), n);
-  console.progressLength = n;
+void showProgress(std::uint32_t count, std::string_view suffix) {
+  console.hasProgress = true;
+  console.progressCount = count;
+  console.progressSuffix = suffix;
   console.progressShown = false;
   if (console.terminal && std::chrono::steady_clock::now() - console.lastDraw >= kRedrawGap) {
     drawProgress();
@@ -112,11 +119,13 @@ void showProgress(std::string_view text) {
 }
 
 void finishProgress() {
-  if (console.progressLength > 0 && !console.progressShown) {
+  if (console.hasProgress && !console.progressShown) {
     if (console.terminal) {
       drawProgress();
     } else {
-      emit(std::string_view(console.progress, console.progressLength));
+      char line[160];
+      const int n = progressText(line, sizeof line);
+      emit(std::string_view(line, static_cast<std::size_t>(n)));
       emit("\n");
     }
   }

@@ -6,6 +6,7 @@
 // console never fails.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace qv {
@@ -23,8 +24,10 @@ void gotoColumnRow(int column, int row);
 void consoleWrite(std::string_view text);
 void consoleWriteLine(std::string_view text);
 
-// The progress line at column 1, row 3: each call replaces the text before it.
-void showProgress(std::string_view text);
+// The progress line at column 1, row 3: a count in decimal followed by
+// `suffix` (a text that lives as long as the program). Each call replaces the
+// line before it; the text is made only when it is shown.
+void showProgress(std::uint32_t count, std::string_view suffix);
 // The scoring pass is over: its final progress text shows now.
 void finishProgress();
 

@@ -118,9 +118,7 @@ void judgeQso(const ShortText& dateTime, const ShortText& frequency, const Short
                    regionPoints, pointsSum, remark);
 
   ++t.rowsDone;
-  ShortText progress = intToText(static_cast<std::int32_t>(t.rowsDone), 0);
-  progress.append(" QSO's done.");
-  showProgress(progress.view());
+  showProgress(t.rowsDone, " QSO's done.");
 }
 
 }  // namespace qv

@@ -1,5 +1,7 @@
 #include "scoring/minute_stamp.h"
 
+#include <cstring>
+
 namespace qv {
 
 namespace {
@@ -42,6 +44,13 @@ ShortText periodOf(const ShortText& hour) {
 }
 
 int bandIndexOf(const ShortText& frequency) {
+  // The frequencies of the band table, as nearly every QSO has one of them.
+  static constexpr const char* kTable[] = {" 1800", " 3500", " 7000", "14000", "21000", "28000"};
+  if (frequency.size() == 5) {
+    for (int i = 0; i < 6; ++i) {
+      if (std::memcmp(frequency.chars, kTable[i], 5) == 0) return i + 1;
+    }
+  }
   // Only the digits count, and of them only the first two decide the band.
   char first[2];
   int n = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -17,7 +18,7 @@ namespace {
 // A key of at most 18 characters, kept in place rather than on the heap and
 // zero-filled, so that whole keys compare and hash as three 8-byte words.
 struct Key {
-  std::uint64_t words[3] = {0, 0, 0};  // the length, then the characters
+  std::uint64_t words[3];  // the length, then the characters, zero-filled
   Key() = default;
   explicit Key(std::string_view s) {
     const std::size_t n = std::min<std::size_t>(s.size(), 18);
@@ -42,12 +43,13 @@ struct Key {
 // only a matching tag leads to the key itself.
 template <typename Value>
 struct FlatTable {
+  // Slots are made without clearing: a slot is read only once its tag is set.
   struct Slot {
     Key key;
-    Value value{};
+    Value value;
   };
   std::vector<std::uint32_t> tags;
-  std::vector<Slot> slots;
+  std::unique_ptr<Slot[]> slots;
   std::size_t count = 0;
 
   static std::uint32_t tagOf(std::uint64_t h) { return static_cast<std::uint32_t>(h >> 32) | 1u; }
@@ -77,16 +79,17 @@ struct FlatTable {
     }
     tags[i] = tag;
     slots[i].key = key;
+    slots[i].value = Value{};
     ++count;
     added = true;
     return slots[i].value;
   }
   void grow() {
     std::vector<std::uint32_t> oldTags = std::move(tags);
-    std::vector<Slot> oldSlots = std::move(slots);
+    std::unique_ptr<Slot[]> oldSlots = std::move(slots);
     const std::size_t size = oldTags.empty() ? 1024 : oldTags.size() * 2;
     tags.assign(size, 0);
-    slots.assign(size, Slot{});
+    slots.reset(new Slot[size]);
     const std::size_t mask = size - 1;
     for (std::size_t o = 0; o < oldTags.size(); ++o) {
       if (oldTags[o] == 0) continue;
@@ -99,7 +102,7 @@ struct FlatTable {
   }
   void clear() {
     tags.clear();
-    slots.clear();
+    slots.reset();
     count = 0;
   }
 };
@@ -107,8 +110,8 @@ struct FlatTable {
 // The minute stamps of the lines of one repeat key: the first in place, any
 // more in a sorted list of their own.
 struct Stamps {
-  std::int32_t first = 0;
-  std::uint32_t more = 0;  // 1 + index into WorkFileState::moreStamps; 0 for none
+  std::int32_t first;
+  std::uint32_t more;  // 1 + index into WorkFileState::moreStamps; 0 for none
 };
 
 struct WorkFileState {

@@ -23,9 +23,9 @@ std::string consoleOutput(ConsoleKind kind) {
   consoleWriteLine("BANNER");
   consoleWriteLine("");
   gotoColumnRow(0, 3);  // outside the screen: nothing moves
-  showProgress("1 QSO's done.");
-  showProgress("2 QSO's done.");
-  showProgress("3 QSO's done.");
+  showProgress(1, " QSO's done.");
+  showProgress(2, " QSO's done.");
+  showProgress(3, " QSO's done.");
   finishProgress();
   closeConsole();
   ::dup2(saved, 2);

@@ -9,7 +9,6 @@ namespace qv {
 
 namespace {
 
-volatile std::sig_atomic_t interruptFlag = 0;
 bool prepared = false;
 struct sigaction oldInt, oldPipe, oldXfsz;
 

@@ -31,6 +31,11 @@ inline bool isLineStop(char c) {
   return kLineStops.stop[static_cast<unsigned char>(c)];
 }
 
+// True when one of the eight bytes of `word` is below 32.
+inline bool hasByteBelow32(std::uint64_t word) {
+  return ((word - 0x2020202020202020ull) & ~word & 0x8080808080808080ull) != 0;
+}
+
 // True when one of the eight bytes of `word` may be CR, LF or Ctrl-Z.
 inline bool hasLineStop(std::uint64_t word) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
@@ -249,7 +254,9 @@ void readLine(LineFile& f, ShortText& s) {
     while (end - p >= 8) {
       std::uint64_t word;
       std::memcpy(&word, p, 8);
-      if (hasLineStop(word)) break;
+      // Text bytes are mostly 32 or above; only a block with a lower one is
+      // looked at closely.
+      if (hasByteBelow32(word) && hasLineStop(word)) break;
       p += 8;
     }
     while (p < end && !isLineStop(*p))

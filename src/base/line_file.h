@@ -12,6 +12,7 @@
 
 #include "base/path_name.h"
 #include "base/short_text.h"
+#include "base/stops.h"
 
 namespace qv {
 
@@ -56,6 +57,15 @@ void readLine(LineFile& f, ShortText& s);
 bool atEnd(LineFile& f);
 // Writes `s` right-aligned in `width`; never cuts (105 when not open for writing).
 void writeText(LineFile& f, std::string_view s, int width = 0);
+// writeText() of a piece that needs no blanks and fits the buffer, done here.
+inline void writeTextFast(LineFile& f, std::string_view s) {
+  if (ioResultNumber == 0 && f.mode == FileMode::Writing && f.fill + s.size() < sizeof f.buffer) {
+    copyBytes(f.buffer + f.fill, s.data(), s.size());
+    f.fill += static_cast<int>(s.size());
+    return;
+  }
+  writeText(f, s);
+}
 inline void writeText(LineFile& f, const ShortText& s, int width = 0) {
   writeText(f, s.view(), width);
 }
@@ -82,7 +92,7 @@ struct LineBuilder {
   void add(std::string_view s, int width = 0) {
     if (width > static_cast<int>(s.size())) addBlanks(static_cast<std::size_t>(width) - s.size());
     const std::size_t n = std::min(s.size(), sizeof chars - length);
-    if (n > 0) std::memcpy(chars + length, s.data(), n);
+    copyBytes(chars + length, s.data(), n);
     length += n;
   }
   void add(const ShortText& s, int width = 0) { add(s.view(), width); }
@@ -124,8 +134,8 @@ struct LineBuilder {
 
 // Writes the built line and ends it.
 inline void writeLine(LineFile& f, const LineBuilder& line) {
-  writeText(f, line.view());
-  endLine(f);
+  writeTextFast(f, line.view());
+  writeTextFast(f, "\r\n");
 }
 
 // For a file kept open across many writes: fails with 2 (file not found) when

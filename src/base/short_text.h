@@ -13,6 +13,34 @@ namespace qv {
 
 inline constexpr int kMaxText = 255;
 
+// Copies `n` bytes; pieces of up to 16 bytes, as fields and codes are, go as
+// two overlapping moves instead of a call.
+inline void copyBytes(char* to, const char* from, std::size_t n) {
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    std::uint64_t a, b;
+    std::memcpy(&a, from, 8);
+    std::memcpy(&b, from + n - 8, 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + n - 8, &b, 8);
+  } else if (n >= 4) {
+    std::uint32_t a, b;
+    std::memcpy(&a, from, 4);
+    std::memcpy(&b, from + n - 4, 4);
+    std::memcpy(to, &a, 4);
+    std::memcpy(to + n - 4, &b, 4);
+  } else if (n >= 2) {
+    std::uint16_t a, b;
+    std::memcpy(&a, from, 2);
+    std::memcpy(&b, from + n - 2, 2);
+    std::memcpy(to, &a, 2);
+    std::memcpy(to + n - 2, &b, 2);
+  } else if (n == 1) {
+    *to = *from;
+  }
+}
+
 struct ShortText {
   std::uint8_t length = 0;
   // Only the first `length` characters are meaningful.
@@ -35,23 +63,11 @@ struct ShortText {
   void push(char c) {
     if (length < kMaxText) chars[length++] = c;
   }
-  // Appends `n` characters of `from` starting at 0-based `start` (which the
-  // caller keeps inside `from`). Short pieces are copied sixteen bytes at a
-  // time where both texts have the room: the bytes past the new length carry
-  // no meaning.
-  void appendPart(const ShortText& from, int start, int n) {
-    if (n <= 16 && start + 16 <= kMaxText && length + 16 <= kMaxText) {
-      std::memcpy(chars + length, from.chars + start, 16);
-      length = static_cast<std::uint8_t>(length + n);
-      return;
-    }
-    append(std::string_view(from.chars + start, static_cast<std::size_t>(n)));
-  }
   // Appends as much of `s` as fits.
   void append(std::string_view s) {
     const std::size_t room = static_cast<std::size_t>(kMaxText - length);
     const std::size_t n = s.size() < room ? s.size() : room;
-    if (n > 0) std::memcpy(chars + length, s.data(), n);
+    copyBytes(chars + length, s.data(), n);
     length = static_cast<std::uint8_t>(length + n);
   }
 };

@@ -19,11 +19,6 @@ constexpr std::string_view kSources[] = {
 
 }  // namespace
 
-std::uint16_t& ioResult() {
-  static std::uint16_t result = 0;
-  return result;
-}
-
 void stopRun(int code) {
   throw RunStop{code, false, 0, 0};
 }
@@ -38,7 +33,7 @@ std::uint16_t sourceNumberOf(const char* fileName) {
   return 0;
 }
 
-void checkIo(const char* file, int line) {
+void actAtCheck(const char* file, int line) {
   actOnInterrupt();
   const std::uint16_t code = ioResult();
   if (code == 0) return;

@@ -34,7 +34,7 @@ struct CountryTable {
   std::string texts;
   std::vector<Entry> slots;
   // Per slot a part of the entry's hash, 0 when empty: the probe reads these.
-  std::vector<std::uint32_t> tags;
+  std::vector<std::uint16_t> tags;
   std::size_t used = 0;
   std::uint64_t lengthsOfFirst[256] = {};  // bit n: an entry of length n+1
   bool longerOfFirst[256] = {};            // an entry of more than 64 characters
@@ -43,13 +43,13 @@ struct CountryTable {
 CountryTable table;
 CountryLookup replacement = nullptr;
 
-std::uint32_t tagOf(std::uint64_t hash) {
-  return static_cast<std::uint32_t>(hash >> 32) | 1u;
+std::uint16_t tagOf(std::uint64_t hash) {
+  return static_cast<std::uint16_t>((hash >> 48) | 1u);
 }
 
 const Entry* findEntry(std::string_view prefix, std::uint64_t hash) {
   const std::size_t mask = table.slots.size() - 1;
-  const std::uint32_t tag = tagOf(hash);
+  const std::uint16_t tag = tagOf(hash);
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     if (table.tags[i] == 0) return nullptr;
     if (table.tags[i] != tag) continue;
@@ -63,7 +63,7 @@ const Entry* findEntry(std::string_view prefix, std::uint64_t hash) {
 
 void grow() {
   std::vector<Entry> old = std::move(table.slots);
-  std::vector<std::uint32_t> oldTags = std::move(table.tags);
+  std::vector<std::uint16_t> oldTags = std::move(table.tags);
   table.slots.assign(old.empty() ? 1024 : old.size() * 2, Entry{});
   table.tags.assign(table.slots.size(), 0);
   const std::size_t mask = table.slots.size() - 1;

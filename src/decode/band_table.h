@@ -33,18 +33,27 @@ constexpr std::uint32_t packCode(std::string_view s) {
 
 // BandIndex 1..6 of a BandCode; 0 for any other text.
 inline int bandOfCode(std::string_view code) {
+  static constexpr std::uint32_t kPacked[6] = {
+      packCode(kBandTable[0].bandCode), packCode(kBandTable[1].bandCode),
+      packCode(kBandTable[2].bandCode), packCode(kBandTable[3].bandCode),
+      packCode(kBandTable[4].bandCode), packCode(kBandTable[5].bandCode)};
   const std::uint32_t packed = packCode(code);
   for (int i = 0; i < 6; ++i) {
-    if (packed == packCode(kBandTable[i].bandCode)) return i + 1;
+    if (packed == kPacked[i]) return i + 1;
   }
   return 0;
 }
 
 // Month number 1..12 of a MonthName; 0 for any other text.
 inline int monthOfName(std::string_view name) {
+  static constexpr std::uint32_t kPacked[12] = {
+      packCode(kMonthNames[0]), packCode(kMonthNames[1]),  packCode(kMonthNames[2]),
+      packCode(kMonthNames[3]), packCode(kMonthNames[4]),  packCode(kMonthNames[5]),
+      packCode(kMonthNames[6]), packCode(kMonthNames[7]),  packCode(kMonthNames[8]),
+      packCode(kMonthNames[9]), packCode(kMonthNames[10]), packCode(kMonthNames[11])};
   const std::uint32_t packed = packCode(name);
   for (int i = 0; i < 12; ++i) {
-    if (packed == packCode(kMonthNames[i])) return i + 1;
+    if (packed == kPacked[i]) return i + 1;
   }
   return 0;
 }

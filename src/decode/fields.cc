@@ -1,6 +1,7 @@
 #include "decode/fields.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "decode/band_table.h"
 #include "settings/settings.h"
@@ -34,6 +35,21 @@ void normaliseMode(ShortText& mode) {
 ShortText normaliseDate(const ShortText& field) {
   const int month = monthOfName(subview(field, 4, 3));
   // An unknown month name gives "00"; every month number has two digits.
+  if (field.size() >= 9) {
+    // The whole form is there: day, month name, year at their places.
+    const char* f = field.chars;
+    const char out[10] = {'2',
+                          '0',
+                          f[7],
+                          f[8],
+                          '-',
+                          static_cast<char>('0' + month / 10),
+                          static_cast<char>('0' + month % 10),
+                          '-',
+                          f[0],
+                          f[1]};
+    return ShortText(std::string_view(out, 10));
+  }
   ShortText date = "20";
   date.append(subview(field, 8, 2));
   date.push('-');
@@ -50,14 +66,32 @@ ShortText normaliseTime(const ShortText& field) {
   return time;
 }
 
+// Both written without branches: a-z lose 32, a blank gains 16. Whole
+// blocks of eight characters go at once.
 void upperInPlace(ShortText& s) {
-  for (int i = 0; i < s.size(); ++i)
-    s.chars[i] = upperChar(s.chars[i]);
+  int i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.chars + i, 8);
+    // Per byte: below 128, and from 'a' to 'z'; then clear its 32 bit.
+    constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull;
+    const std::uint64_t seven = w & kLow;
+    const std::uint64_t fromA = seven + 0x0101010101010101ull * (0x80 - 'a');
+    const std::uint64_t pastZ = seven + 0x0101010101010101ull * (0x80 - 'z' - 1);
+    const std::uint64_t lower = (fromA ^ pastZ) & ~w & kHigh;
+    w ^= lower >> 2;
+    std::memcpy(s.chars + i, &w, 8);
+  }
+  for (; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s.chars[i]);
+    s.chars[i] = static_cast<char>(c - (static_cast<unsigned char>(c - 'a') < 26 ? 32 : 0));
+  }
 }
 
 void zeroBlanksInPlace(ShortText& s) {
   for (int i = 0; i < s.size(); ++i) {
-    if (s.chars[i] == ' ') s.chars[i] = '0';
+    const auto c = static_cast<unsigned char>(s.chars[i]);
+    s.chars[i] = static_cast<char>(c + (c == ' ' ? 16 : 0));
   }
 }
 
@@ -156,12 +190,18 @@ QsoFields decodeQso(const ShortText& line, const ShortText& mask) {
     const MaskRuns::Run& run = plan.runs[r];
     if (run.start >= lineLength) break;  // columns beyond the line add nothing
     const int n = std::min<int>(run.length, lineLength - run.start);
-    fieldOf[run.digit]->appendPart(line, run.start, n);
+    fieldOf[run.digit]->append(
+        std::string_view(line.chars + run.start, static_cast<std::size_t>(n)));
   }
   normaliseMode(q.mode);
   q.date = normaliseDate(date);
-  q.time.append(subview(time, 1, 2));
-  q.time.append(subview(time, 4, 2));
+  if (time.size() >= 5) {
+    const char hhmm[4] = {time.chars[0], time.chars[1], time.chars[3], time.chars[4]};
+    q.time.append(std::string_view(hhmm, 4));
+  } else {
+    q.time.append(subview(time, 1, 2));
+    q.time.append(subview(time, 4, 2));
+  }
   zeroBlanksInPlace(q.txNumber);
   upperInPlace(q.callsign);
   upperInPlace(q.txCode);

@@ -65,9 +65,10 @@ void judgeQso(const ShortText& dateTime, const ShortText& frequency, const Short
   } else {
     ShortText repeatKey(bandCodeOf(b));
     repeatKey.append(mode.view());
-    ShortText regionKey = repeatKey;
     repeatKey.append(callsign.view());
     repeatKey.append(period.view());
+    ShortText regionKey(bandCodeOf(b));
+    regionKey.append(mode.view());
     regionKey.append(period.view());
     regionKey.append(rxCode.view());
     regionKey.append(prefix.view());

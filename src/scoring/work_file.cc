@@ -48,16 +48,16 @@ struct FlatTable {
     Key key;
     Value value;
   };
-  std::vector<std::uint32_t> tags;
+  std::vector<std::uint16_t> tags;
   std::unique_ptr<Slot[]> slots;
   std::size_t count = 0;
 
-  static std::uint32_t tagOf(std::uint64_t h) { return static_cast<std::uint32_t>(h >> 32) | 1u; }
+  static std::uint16_t tagOf(std::uint64_t h) { return static_cast<std::uint16_t>((h >> 48) | 1u); }
 
   Value* find(const Key& key) {
     if (tags.empty()) return nullptr;
     const std::uint64_t h = key.hash();
-    const std::uint32_t tag = tagOf(h);
+    const std::uint16_t tag = tagOf(h);
     const std::size_t mask = tags.size() - 1;
     for (std::size_t i = h & mask; tags[i] != 0; i = (i + 1) & mask) {
       if (tags[i] == tag && slots[i].key == key) return &slots[i].value;
@@ -68,7 +68,7 @@ struct FlatTable {
   Value& findOrAdd(const Key& key, bool& added) {
     if (2 * (count + 1) > tags.size()) grow();
     const std::uint64_t h = key.hash();
-    const std::uint32_t tag = tagOf(h);
+    const std::uint16_t tag = tagOf(h);
     const std::size_t mask = tags.size() - 1;
     std::size_t i = h & mask;
     for (; tags[i] != 0; i = (i + 1) & mask) {
@@ -85,7 +85,7 @@ struct FlatTable {
     return slots[i].value;
   }
   void grow() {
-    std::vector<std::uint32_t> oldTags = std::move(tags);
+    std::vector<std::uint16_t> oldTags = std::move(tags);
     std::unique_ptr<Slot[]> oldSlots = std::move(slots);
     const std::size_t size = oldTags.empty() ? 1024 : oldTags.size() * 2;
     tags.assign(size, 0);

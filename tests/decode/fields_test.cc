@@ -118,3 +118,20 @@ TEST(Fields, FrequencyFromTheBandCode) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(Fields, WholeLineDecodingUpperCasesLikeTheDecoders) {
+  // Twelve callsign columns: a block of eight and four more, with the bytes on
+  // either side of a-z and above 127.
+  const ShortText mask = "666666666666 7777777777777777";
+  const ShortText line = "`az{@AZ[\xe1\xfaqx `abcdefghijklmno";
+  const QsoFields q = decodeQso(line, mask);
+  EXPECT_EQ(q.callsign.str(), "`AZ{@AZ[\xe1\xfaQX");
+  EXPECT_EQ(q.callsign, decodeCallsign(line, mask));
+  EXPECT_EQ(q.txCode.str(), "`ABCDEFGHIJKLMNO");
+}
+
+}  // namespace
+}  // namespace qv

@@ -8,7 +8,9 @@ namespace qv {
 
 // Set by the signal handler, cleared when acted on.
 inline volatile std::sig_atomic_t interruptFlag = 0;
-inline bool interruptPending() { return interruptFlag != 0; }
+inline bool interruptPending() {
+  return interruptFlag != 0;
+}
 
 // Watches for Ctrl-C and makes a full file or a closed stream show as a failed
 // operation rather than a killed process.

@@ -20,7 +20,9 @@ struct RunStop {
 // The I/O error number of the last failed file operation; 0 when none failed.
 // While it is not 0, further file operations do nothing.
 inline std::uint16_t ioResultNumber = 0;
-inline std::uint16_t& ioResult() { return ioResultNumber; }
+inline std::uint16_t& ioResult() {
+  return ioResultNumber;
+}
 
 // Ends the run with `code` through the stop sequence.
 [[noreturn]] void stopRun(int code);

@@ -59,11 +59,13 @@ void judgeQso(const ShortText& dateTime, const ShortText& frequency, const Short
   if (sameBytes(prefix.view(), "????")) checkLogOnly = true;
   if (containsText(prefix, "UR") && !isRegionCode(rxCode.view())) checkLogOnly = true;
 
+  // The work file's columns 1-18 of this QSO; its line continues from them.
+  ShortText repeatKey;
   if (b == 0) {
     // No band: nothing to compare it with, and no band to move onto.
     checkLogOnly = true;
   } else {
-    ShortText repeatKey(bandCodeOf(b));
+    repeatKey.append(bandCodeOf(b));
     repeatKey.append(mode.view());
     repeatKey.append(callsign.view());
     repeatKey.append(period.view());
@@ -87,7 +89,8 @@ void judgeQso(const ShortText& dateTime, const ShortText& frequency, const Short
       t.bandChangesInHour = 0;
     }
     t.lastBand = b;
-    t.lastHour = hour;
+    t.lastHour.length = 0;
+    t.lastHour.append(hour.view());
   }
 
   remark = ShortText{};
@@ -102,10 +105,11 @@ void judgeQso(const ShortText& dateTime, const ShortText& frequency, const Short
     ++t.qsosPerBand[b - 1];
     t.pointsPerBand[b - 1] += pointsSum;
     t.score += pointsSum;
-    ShortText line(bandCodeOf(b));
-    for (const ShortText* piece : {&mode, &callsign, &period, &rxCode, &prefix, &dateTime}) {
-      line.append(piece->view());
-    }
+    ShortText line;
+    line.append(repeatKey.view());
+    line.append(rxCode.view());
+    line.append(prefix.view());
+    line.append(dateTime.view());
     appendWorkFileLine(line);
   }
 

@@ -190,8 +190,10 @@ QsoFields decodeQso(const ShortText& line, const ShortText& mask) {
     const MaskRuns::Run& run = plan.runs[r];
     if (run.start >= lineLength) break;  // columns beyond the line add nothing
     const int n = std::min<int>(run.length, lineLength - run.start);
-    fieldOf[run.digit]->append(
-        std::string_view(line.chars + run.start, static_cast<std::size_t>(n)));
+    // A field is never longer than the mask, so it always has the room.
+    ShortText& field = *fieldOf[run.digit];
+    copyBytes(field.chars + field.length, line.chars + run.start, static_cast<std::size_t>(n));
+    field.length = static_cast<std::uint8_t>(field.length + n);
   }
   normaliseMode(q.mode);
   q.date = normaliseDate(date);

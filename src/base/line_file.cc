@@ -331,4 +331,12 @@ void checkStillPresent(LineFile& f) {
   if (byName.st_dev != byHandle.st_dev || byName.st_ino != byHandle.st_ino) fail(2);
 }
 
+void closeKeptFile(LineFile& f) {
+  if (f.mode == FileMode::Closed) return;
+  checkStillPresent(f);
+  checkIo();
+  closeFile(f);
+  checkIo();
+}
+
 }  // namespace qv

@@ -142,4 +142,8 @@ inline void writeLine(LineFile& f, const LineBuilder& line) {
 // its bound name no longer names the open file, as the next open would.
 void checkStillPresent(LineFile& f);
 
+// Closes a file kept open across many writes, if it is open, once it is
+// known to be still there; each step is checked.
+void closeKeptFile(LineFile& f);
+
 }  // namespace qv

@@ -100,12 +100,7 @@ void appendSummaryRow(int bandIndex, const ShortText& dateTime, const ShortText&
 }
 
 void closeSummaryRows() {
-  LineFile& f = rowFile();
-  if (f.mode == FileMode::Closed) return;
-  checkStillPresent(f);
-  checkIo();
-  closeFile(f);
-  checkIo();
+  closeKeptFile(rowFile());
 }
 
 void resetSummaryRows() {

@@ -204,12 +204,7 @@ void flushWorkFile() {
 }
 
 void closeWorkFile() {
-  LineFile& f = state().file;
-  if (f.mode == FileMode::Closed) return;
-  checkStillPresent(f);
-  checkIo();
-  closeFile(f);
-  checkIo();
+  closeKeptFile(state().file);
 }
 
 void resetWorkFile() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -115,57 +116,52 @@ TEST(LineFile, AppendCutsAtCtrlZAmongLast128Bytes) {
 TEST(LineFile, FailuresStopWithTheirNumbers) {
   TempDir dir;
   LineFile f;
-  EXPECT_EQ(stopCode([&] {
-              openRead(f);
-              checkIo();
-            }),
-            102);
-  bindName(f, dir.file("missing").c_str());
-  EXPECT_EQ(stopCode([&] {
-              openAppend(f);
-              checkIo();
-            }),
-            2);
-  EXPECT_FALSE(qvtest::fileExists(dir.file("missing")));
-  EXPECT_EQ(stopCode([&] {
-              openRead(f);
-              checkIo();
-            }),
-            2);
-  bindName(f, dir.file("nodir/file").c_str());
-  EXPECT_EQ(stopCode([&] {
-              openWrite(f);
-              checkIo();
-            }),
-            3);
-  EXPECT_EQ(stopCode([&] {
-              closeFile(f);
-              checkIo();
-            }),
-            103);
-  EXPECT_EQ(stopCode([&] {
-              ShortText s;
-              readLine(f, s);
-              checkIo();
-            }),
-            104);
-  EXPECT_EQ(stopCode([&] {
-              writeText(f, "x");
-              checkIo();
-            }),
-            105);
-  bindName(f, dir.path.c_str());
-  EXPECT_EQ(stopCode([&] {
-              openRead(f);
-              checkIo();
-            }),
-            5);
-  bindName(f, dir.file("gone").c_str());
-  EXPECT_EQ(stopCode([&] {
-              eraseFile(f);
-              checkIo();
-            }),
-            2);
+  ShortText line;
+  const std::string missing = dir.file("missing");
+  struct Case {
+    const char* what;
+    std::function<void()> action;
+    int code;
+  } cases[] = {
+      {"open never bound", [&] { openRead(f); }, 102},
+      {"append to a missing file",
+       [&] {
+         bindName(f, missing.c_str());
+         openAppend(f);
+       },
+       2},
+      {"read a missing file", [&] { openRead(f); }, 2},
+      {"create in a missing folder",
+       [&] {
+         bindName(f, dir.file("nodir/file").c_str());
+         openWrite(f);
+       },
+       3},
+      {"close a closed file", [&] { closeFile(f); }, 103},
+      {"read a closed file", [&] { readLine(f, line); }, 104},
+      {"write a closed file", [&] { writeText(f, "x"); }, 105},
+      {"read a folder",
+       [&] {
+         bindName(f, dir.path.c_str());
+         openRead(f);
+       },
+       5},
+      {"erase a missing file",
+       [&] {
+         bindName(f, dir.file("gone").c_str());
+         eraseFile(f);
+       },
+       2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(stopCode([&] {
+                c.action();
+                checkIo();
+              }),
+              c.code)
+        << c.what;
+  }
+  EXPECT_FALSE(qvtest::fileExists(missing));  // appending never creates
   EXPECT_EQ(ioResult(), 0);
 }
 

@@ -63,9 +63,7 @@ void runSequence(LineFile& output, LineFile& input) {
   endScoringPass();
   writeSummaryTail(output);
 
-  writeCabrilloHeader(output);
-  runLogPass(kCombinedLog, PassMode::Cabrillo, input, output);
-  writeCabrilloTrailer(output);
+  writeCabrilloLog(output, input);
 
   bindName(output, kWorkFile);
   eraseFile(output);
@@ -144,6 +142,12 @@ void joinLogs(LineFile& output, LineFile& input) {
   }
   closeFile(output);
   checkIo();
+}
+
+void writeCabrilloLog(LineFile& output, LineFile& input) {
+  writeCabrilloHeader(output);
+  runLogPass(kCombinedLog, PassMode::Cabrillo, input, output);
+  writeCabrilloTrailer(output);
 }
 
 void runLogPass(const PathName& name, PassMode mode, LineFile& input, LineFile& output) {

@@ -25,6 +25,9 @@ void checkCallsign(const ShortText& callsign);
 void checkLogsNotOverwritten();
 // Copies every log of the command line, in order, into "common.log".
 void joinLogs(LineFile& output, LineFile& input);
+// The Cabrillo log: its header, a pass over the joined log that writes the QSO
+// lines, and its last line.
+void writeCabrilloLog(LineFile& output, LineFile& input);
 // Reads `name` line by line and hands each line to the dispatch.
 void runLogPass(const PathName& name, PassMode mode, LineFile& input, LineFile& output);
 

@@ -94,7 +94,7 @@ RunResult runQuorvant(const std::string& dir, const std::vector<std::string>& ar
     }
     if (options.beforeExec) options.beforeExec();
     std::vector<char*> argv;
-    std::string binary = QUORVANT_BINARY;
+    std::string binary = options.binary.empty() ? std::string(QUORVANT_BINARY) : options.binary;
     argv.push_back(binary.data());
     std::vector<std::string> copies(args);
     for (auto& a : copies)
@@ -113,6 +113,14 @@ RunResult runQuorvant(const std::string& dir, const std::vector<std::string>& ar
   r.out = readFile(outPath);
   r.console = readFile(errPath);
   return r;
+}
+
+std::string programCopyFor(const TempDir& dir) {
+  const std::string copy = dir.file("quorvant");
+  fs::copy_file(QUORVANT_BINARY, copy, fs::copy_options::overwrite_existing);
+  fs::permissions(dir.path, fs::perms(0755));
+  fs::permissions(copy, fs::perms(0755));
+  return copy;
 }
 
 void dropRootPrivileges() {

@@ -48,7 +48,13 @@ struct RunOptions {
   std::function<void(int pid)> whileRunning;
   // Leave standard output and standard error closed.
   bool closeOutput = false;
+  // Another copy of the program to run; empty for the built one.
+  std::string binary;
 };
+
+// A copy of the built program in a folder that every user may read and run,
+// for runs as another user.
+std::string programCopyFor(const TempDir& dir);
 
 // Becomes the unprivileged user "nobody" when running as root (in the child).
 void dropRootPrivileges();

@@ -165,8 +165,10 @@ TEST(Faults, FolderThatCannotBeWritten) {
   writeFile(dir.file("CTY.DAT"), "");
   writeFile(dir.file("A.LOG"), "");
   ::chmod(dir.path.c_str(), 0555);
+  TempDir programDir;
   RunOptions o;
   o.beforeExec = dropRootPrivileges;
+  o.binary = programCopyFor(programDir);
   const RunResult r = runQuorvant(dir.path, {"A.LOG"}, o);
   ::chmod(dir.path.c_str(), 0755);
   EXPECT_EQ(r.exitCode, 5);

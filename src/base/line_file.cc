@@ -318,10 +318,6 @@ void eraseFile(LineFile& f) {
   if (::unlink(real.c_str()) != 0) failErrno(errno, f.name);
 }
 
-}  // namespace qv
-
-namespace qv {
-
 void checkStillPresent(LineFile& f) {
   if (failed() || f.mode == FileMode::Closed) return;
   struct stat byName, byHandle;

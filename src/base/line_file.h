@@ -78,10 +78,6 @@ void endLine(LineFile& f);
 // Deletes the file bound to `f`.
 void eraseFile(LineFile& f);
 
-}  // namespace qv
-
-namespace qv {
-
 // A line put together piece by piece, to be written in one go. Pieces are
 // right-aligned in their width and never cut; a line holds at most 4096
 // characters, room for sixteen pieces of 255.

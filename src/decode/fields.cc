@@ -61,6 +61,10 @@ ShortText normaliseDate(const ShortText& field) {
 }
 
 ShortText normaliseTime(const ShortText& field) {
+  if (field.size() >= 5) {
+    const char hhmm[4] = {field.chars[0], field.chars[1], field.chars[3], field.chars[4]};
+    return ShortText(std::string_view(hhmm, 4));
+  }
   ShortText time(subview(field, 1, 2));
   time.append(subview(field, 4, 2));
   return time;
@@ -197,20 +201,13 @@ QsoFields decodeQso(const ShortText& line, const ShortText& mask) {
   }
   normaliseMode(q.mode);
   q.date = normaliseDate(date);
-  if (time.size() >= 5) {
-    const char hhmm[4] = {time.chars[0], time.chars[1], time.chars[3], time.chars[4]};
-    q.time.append(std::string_view(hhmm, 4));
-  } else {
-    q.time.append(subview(time, 1, 2));
-    q.time.append(subview(time, 4, 2));
-  }
+  q.time = normaliseTime(time);
   zeroBlanksInPlace(q.txNumber);
   upperInPlace(q.callsign);
   upperInPlace(q.txCode);
   zeroBlanksInPlace(q.rxNumber);
   upperInPlace(q.rxCode);
-  const int band = bandOfCode(q.bandCode.view());
-  if (band != 0) q.frequency.append(kBandTable[band - 1].frequency);
+  q.frequency = frequencyOf(q.bandCode);
   return q;
 }
 

@@ -40,10 +40,9 @@ void judgeQso(const ShortText& dateTime, const ShortText& frequency, const Short
   qsoPoints = regionPoints = pointsSum = 0;
 
   // The country prefix takes exactly four columns: cut, or filled with blanks.
-  ShortText padded(subview(countryPrefix, 1, 4));
-  while (padded.size() < 4)
-    padded.push(' ');
-  const ShortText& prefix = padded;
+  ShortText prefix(subview(countryPrefix, 1, 4));
+  while (prefix.size() < 4)
+    prefix.push(' ');
   if (containsText(category, "CHECKLOG")) checkLogOnly = true;
   const int b = bandIndexOf(frequency);
   const std::int32_t now = minuteStampOf(dateTime);

@@ -1,5 +1,8 @@
 #include "country/country.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,11 +21,13 @@ inline std::uint64_t hashStep(std::uint64_t h, char c) {
   return (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
 }
 
-struct Entry {
-  std::uint64_t hash = 0;
-  std::uint32_t text = 0;    // offset of the prefix in `texts`
-  std::uint16_t length = 0;  // 0: an empty slot
-  std::uint32_t record = 0;
+// One alias prefix: where its text is, how long it is and the record it
+// first stands in. `tag` is a part of the prefix's hash, 0 for an empty slot.
+struct Slot {
+  std::uint32_t text;
+  std::uint32_t record;
+  std::uint16_t tag;
+  std::uint16_t length;
 };
 
 // Every alias prefix of the file with the record it first stands in; a later
@@ -32,9 +37,9 @@ struct CountryTable {
   bool loaded = false;
   std::vector<ShortText> primaryPrefixes;
   std::string texts;
-  std::vector<Entry> slots;
-  // Per slot a part of the entry's hash, 0 when empty: the probe reads these.
-  std::vector<std::uint16_t> tags;
+  // Zeroed by calloc, so that pages of the table no prefix lands on are never touched.
+  Slot* slots = nullptr;
+  std::size_t mask = 0;  // the number of slots less one
   std::size_t used = 0;
   std::uint64_t lengthsOfFirst[256] = {};  // bit n: an entry of length n+1
   bool longerOfFirst[256] = {};            // an entry of more than 64 characters
@@ -43,38 +48,67 @@ struct CountryTable {
 CountryTable table;
 CountryLookup replacement = nullptr;
 
+// The low bits of an FNV-1a hash depend on the low bits of the characters
+// alone, so the slot is taken from a mix of all of them.
+std::size_t slotOf(std::uint64_t hash) {
+  hash = (hash ^ (hash >> 32)) * 0x9E3779B97F4A7C15ull;
+  return static_cast<std::size_t>(hash ^ (hash >> 29));
+}
+
 std::uint16_t tagOf(std::uint64_t hash) {
   return static_cast<std::uint16_t>((hash >> 48) | 1u);
 }
 
-const Entry* findEntry(std::string_view prefix, std::uint64_t hash) {
-  const std::size_t mask = table.slots.size() - 1;
+bool holds(const Slot& slot, std::uint16_t tag, std::string_view prefix) {
+  return slot.tag == tag && slot.length == prefix.size() &&
+         std::memcmp(table.texts.data() + slot.text, prefix.data(), prefix.size()) == 0;
+}
+
+// The slot holding `prefix`, or the empty slot where it would go.
+Slot& probe(std::string_view prefix, std::uint64_t hash) {
   const std::uint16_t tag = tagOf(hash);
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    if (table.tags[i] == 0) return nullptr;
-    if (table.tags[i] != tag) continue;
-    const Entry& e = table.slots[i];
-    if (e.hash == hash && e.length == prefix.size() &&
-        std::string_view(table.texts).substr(e.text, e.length) == prefix) {
-      return &e;
-    }
+  for (std::size_t i = slotOf(hash) & table.mask;; i = (i + 1) & table.mask) {
+    Slot& slot = table.slots[i];
+    if (slot.tag == 0 || holds(slot, tag, prefix)) return slot;
   }
 }
 
+std::uint64_t hashOf(std::string_view s) {
+  std::uint64_t hash = kHashStart;
+  for (char c : s)
+    hash = hashStep(hash, c);
+  return hash;
+}
+
+Slot* allocateSlots(std::size_t count) {
+  void* room = std::calloc(count, sizeof(Slot));
+  if (room == nullptr) throw std::bad_alloc();
+  return static_cast<Slot*>(room);
+}
+
+void freeSlots() {
+  std::free(table.slots);
+  table.slots = nullptr;
+  table.mask = 0;
+}
+
 void grow() {
-  std::vector<Entry> old = std::move(table.slots);
-  std::vector<std::uint16_t> oldTags = std::move(table.tags);
-  table.slots.assign(old.empty() ? 1024 : old.size() * 2, Entry{});
-  table.tags.assign(table.slots.size(), 0);
-  const std::size_t mask = table.slots.size() - 1;
-  for (std::size_t o = 0; o < old.size(); ++o) {
-    if (oldTags[o] == 0) continue;
-    std::size_t i = old[o].hash & mask;
-    while (table.tags[i] != 0)
-      i = (i + 1) & mask;
+  Slot* const old = table.slots;
+  const std::size_t oldCount = old == nullptr ? 0 : table.mask + 1;
+  // Room for the whole of a current country file at the first growth.
+  const std::size_t count = oldCount == 0 ? std::size_t{1} << 16 : oldCount * 2;
+  table.slots = allocateSlots(count);
+  table.mask = count - 1;
+  for (std::size_t o = 0; o < oldCount; ++o) {
+    if (old[o].tag == 0) continue;
+    const std::uint64_t hash =
+        hashOf(std::string_view(table.texts).substr(old[o].text, old[o].length));
+    std::size_t i = slotOf(hash) & table.mask;
+    while (table.slots[i].tag != 0)
+      i = (i + 1) & table.mask;
     table.slots[i] = old[o];
-    table.tags[i] = oldTags[o];
   }
+  std::free(old);
 }
 
 // The text before the first `c`, or the whole text when there is none.
@@ -86,18 +120,12 @@ void addEntry(std::string_view entry, std::uint32_t record) {
   // Suffixes such as "(17)" (zone) and "[19]" (ITU zone) are no part of the prefix.
   entry = before(before(entry, '('), '[');
   if (entry.empty()) return;
-  std::uint64_t hash = kHashStart;
-  for (char c : entry)
-    hash = hashStep(hash, c);
-  if (!table.slots.empty() && findEntry(entry, hash) != nullptr) return;
-  if (2 * (table.used + 1) > table.slots.size()) grow();
-  const std::size_t mask = table.slots.size() - 1;
-  std::size_t i = hash & mask;
-  while (table.tags[i] != 0)
-    i = (i + 1) & mask;
-  table.tags[i] = tagOf(hash);
-  table.slots[i] = Entry{hash, static_cast<std::uint32_t>(table.texts.size()),
-                         static_cast<std::uint16_t>(entry.size()), record};
+  if (2 * (table.used + 1) > (table.slots == nullptr ? 0 : table.mask + 1)) grow();
+  const std::uint64_t hash = hashOf(entry);
+  Slot& slot = probe(entry, hash);
+  if (slot.tag != 0) return;  // the prefix stands in an earlier record
+  slot = Slot{static_cast<std::uint32_t>(table.texts.size()), record, tagOf(hash),
+              static_cast<std::uint16_t>(entry.size())};
   table.texts.append(entry);
   ++table.used;
   const auto first = static_cast<unsigned char>(entry[0]);
@@ -169,8 +197,8 @@ ShortText lookupCountry(const ShortText& callsign) {
     hashes[n] = h = hashStep(h, call[static_cast<std::size_t>(n)]);
   for (int n = longest; n >= 1; --n) {
     if (n <= 64 && (lengths >> (n - 1) & 1) == 0) continue;
-    const Entry* e = findEntry(call.substr(0, static_cast<std::size_t>(n)), hashes[n - 1]);
-    if (e != nullptr) return table.primaryPrefixes[e->record];
+    const Slot& slot = probe(call.substr(0, static_cast<std::size_t>(n)), hashes[n - 1]);
+    if (slot.tag != 0) return table.primaryPrefixes[slot.record];
   }
   return "????";
 }
@@ -180,6 +208,7 @@ void setCountryLookup(CountryLookup lookup) {
 }
 
 void forgetCountryFile() {
+  freeSlots();
   table = CountryTable{};
 }
 

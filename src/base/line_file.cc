@@ -8,6 +8,10 @@
 #include <cerrno>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/file_names.h"
 #include "base/stops.h"
 
@@ -31,17 +35,24 @@ inline bool isLineStop(char c) {
   return kLineStops.stop[static_cast<unsigned char>(c)];
 }
 
-// True when one of the eight bytes of `word` is below 32.
-inline bool hasByteBelow32(std::uint64_t word) {
-  return ((word - 0x2020202020202020ull) & ~word & 0x8080808080808080ull) != 0;
-}
-
-// True when one of the eight bytes of `word` may be CR, LF or Ctrl-Z.
-inline bool hasLineStop(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-  auto hasZero = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
-  return hasZero(word ^ (kOnes * '\r')) || hasZero(word ^ (kOnes * '\n')) ||
-         hasZero(word ^ (kOnes * static_cast<std::uint64_t>(kCtrlZ)));
+// The first CR, LF or Ctrl-Z in [p, end), or `end` when there is none.
+const char* findLineStop(const char* p, const char* end) {
+#if defined(__SSE2__)
+  // Sixteen bytes at a time.
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), ctrlZ = _mm_set1_epi8(kCtrlZ);
+  while (end - p >= 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i stops =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)),
+                     _mm_cmpeq_epi8(block, ctrlZ));
+    const int found = _mm_movemask_epi8(stops);
+    if (found != 0) return p + __builtin_ctz(static_cast<unsigned>(found));
+    p += 16;
+  }
+#endif
+  while (p < end && !isLineStop(*p))
+    ++p;
+  return p;
 }
 
 bool failed() {
@@ -249,18 +260,7 @@ void readLine(LineFile& f, ShortText& s) {
     // Take the run of ordinary characters up to the next line end or Ctrl-Z.
     const char* start = f.buffer + f.pos;
     const char* end = f.buffer + f.fill;
-    const char* p = start;
-    // Eight bytes at a time while none of them can end the text.
-    while (end - p >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p, 8);
-      // Text bytes are mostly 32 or above; only a block with a lower one is
-      // looked at closely.
-      if (hasByteBelow32(word) && hasLineStop(word)) break;
-      p += 8;
-    }
-    while (p < end && !isLineStop(*p))
-      ++p;
+    const char* p = findLineStop(start, end);
     s.append(std::string_view(start, static_cast<std::size_t>(p - start)));
     f.pos += static_cast<int>(p - start);
     if (p == end) continue;  // past 255 characters the rest of the line is skipped

@@ -63,6 +63,11 @@ struct ShortText {
   void push(char c) {
     if (length < kMaxText) chars[length++] = c;
   }
+  // Becomes as much of `s` as fits, without copying the whole room.
+  void assign(std::string_view s) {
+    length = 0;
+    append(s);
+  }
   // Appends as much of `s` as fits.
   void append(std::string_view s) {
     const std::size_t room = static_cast<std::size_t>(kMaxText - length);

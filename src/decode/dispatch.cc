@@ -20,10 +20,10 @@ bool isQsoLine(const ShortText& line) {
 void applyRoundOverrides(QsoFields& q, const Settings& s) {
   // Some loggers mark the rounds of the contest in the band code; a round
   // code found there puts the QSO on its band. The last match wins.
-  if (containsText(q.bandCode, s.round160_1)) q.frequency = " 1800";
-  if (containsText(q.bandCode, s.round160_2)) q.frequency = " 1800";
-  if (containsText(q.bandCode, s.round80_1)) q.frequency = " 3500";
-  if (containsText(q.bandCode, s.round80_2)) q.frequency = " 3500";
+  if (containsText(q.bandCode, s.round160_1)) q.frequency.assign(" 1800");
+  if (containsText(q.bandCode, s.round160_2)) q.frequency.assign(" 1800");
+  if (containsText(q.bandCode, s.round80_1)) q.frequency.assign(" 3500");
+  if (containsText(q.bandCode, s.round80_2)) q.frequency.assign(" 3500");
 }
 
 void dispatchLine(const ShortText& line, PassMode mode, LineFile& cabrilloFile) {
@@ -36,7 +36,8 @@ void dispatchLine(const ShortText& line, PassMode mode, LineFile& cabrilloFile) 
                  q.callsign, q.rxCode, q.rxNumber, q.mode);
     return;
   }
-  ShortText dateTime = q.date;
+  ShortText dateTime;
+  dateTime.assign(q.date.view());
   dateTime.push(' ');
   dateTime.append(q.time.view());
   std::uint8_t qsoPoints = 0, regionPoints = 0, pointsSum = 0;

@@ -28,45 +28,64 @@ ShortText zeroBlanks(const ShortText& s) {
 namespace {
 
 void normaliseMode(ShortText& mode) {
-  if (sameBytes(mode.view(), "SSB")) mode = "PH";
-  if (sameBytes(mode.view(), "CW ")) mode = "CW";
+  if (sameBytes(mode.view(), "SSB")) mode.assign("PH");
+  if (sameBytes(mode.view(), "CW ")) mode.length = 2;
 }
 
-ShortText normaliseDate(const ShortText& field) {
+// The date field in the form "20yy-mm-dd", into `date`.
+void normaliseDate(const ShortText& field, ShortText& date) {
   const int month = monthOfName(subview(field, 4, 3));
   // An unknown month name gives "00"; every month number has two digits.
+  const char monthDigits[2] = {static_cast<char>('0' + month / 10),
+                               static_cast<char>('0' + month % 10)};
   if (field.size() >= 9) {
     // The whole form is there: day, month name, year at their places.
     const char* f = field.chars;
-    const char out[10] = {'2',
-                          '0',
-                          f[7],
-                          f[8],
-                          '-',
-                          static_cast<char>('0' + month / 10),
-                          static_cast<char>('0' + month % 10),
-                          '-',
-                          f[0],
-                          f[1]};
-    return ShortText(std::string_view(out, 10));
+    char* d = date.chars;
+    d[0] = '2';
+    d[1] = '0';
+    d[2] = f[7];
+    d[3] = f[8];
+    d[4] = '-';
+    d[5] = monthDigits[0];
+    d[6] = monthDigits[1];
+    d[7] = '-';
+    d[8] = f[0];
+    d[9] = f[1];
+    date.length = 10;
+    return;
   }
-  ShortText date = "20";
+  date.assign("20");
   date.append(subview(field, 8, 2));
   date.push('-');
-  date.push(static_cast<char>('0' + month / 10));
-  date.push(static_cast<char>('0' + month % 10));
+  date.append(std::string_view(monthDigits, 2));
   date.push('-');
   date.append(subview(field, 1, 2));
+}
+
+ShortText normaliseDate(const ShortText& field) {
+  ShortText date;
+  normaliseDate(field, date);
   return date;
 }
 
-ShortText normaliseTime(const ShortText& field) {
+// The time field in the form "hhmm", into `time`.
+void normaliseTime(const ShortText& field, ShortText& time) {
   if (field.size() >= 5) {
-    const char hhmm[4] = {field.chars[0], field.chars[1], field.chars[3], field.chars[4]};
-    return ShortText(std::string_view(hhmm, 4));
+    time.chars[0] = field.chars[0];
+    time.chars[1] = field.chars[1];
+    time.chars[2] = field.chars[3];
+    time.chars[3] = field.chars[4];
+    time.length = 4;
+    return;
   }
-  ShortText time(subview(field, 1, 2));
+  time.assign(subview(field, 1, 2));
   time.append(subview(field, 4, 2));
+}
+
+ShortText normaliseTime(const ShortText& field) {
+  ShortText time;
+  normaliseTime(field, time);
   return time;
 }
 
@@ -99,9 +118,9 @@ void zeroBlanksInPlace(ShortText& s) {
   }
 }
 
-ShortText frequencyOf(const ShortText& bandCode) {
+void setFrequency(const ShortText& bandCode, ShortText& frequency) {
   const int band = bandOfCode(bandCode.view());
-  return band == 0 ? ShortText() : ShortText(kBandTable[band - 1].frequency);
+  frequency.assign(band == 0 ? std::string_view() : kBandTable[band - 1].frequency);
 }
 
 }  // namespace
@@ -122,7 +141,9 @@ ShortText decodeTime(const ShortText& line, const ShortText& mask) {
 
 ShortText decodeFrequency(const ShortText& line, const ShortText& mask, ShortText& bandCode) {
   bandCode = extractField(line, mask, '1');
-  return frequencyOf(bandCode);
+  ShortText frequency;
+  setFrequency(bandCode, frequency);
+  return frequency;
 }
 
 ShortText decodeCallsign(const ShortText& line, const ShortText& mask) {
@@ -188,6 +209,8 @@ QsoFields decodeQso(const ShortText& line, const ShortText& mask) {
   ShortText date, time;
   ShortText* const fieldOf[10] = {nullptr,     &q.bandCode, &q.mode,   &date,       &time,
                                   &q.txNumber, &q.callsign, &q.txCode, &q.rxNumber, &q.rxCode};
+  // The lengths so far stay here, apart from the characters being copied.
+  std::uint8_t lengths[10] = {};
   const MaskRuns& plan = runsOf(mask);
   const int lineLength = line.size();
   for (int r = 0; r < plan.count; ++r) {
@@ -195,19 +218,21 @@ QsoFields decodeQso(const ShortText& line, const ShortText& mask) {
     if (run.start >= lineLength) break;  // columns beyond the line add nothing
     const int n = std::min<int>(run.length, lineLength - run.start);
     // A field is never longer than the mask, so it always has the room.
-    ShortText& field = *fieldOf[run.digit];
-    copyBytes(field.chars + field.length, line.chars + run.start, static_cast<std::size_t>(n));
-    field.length = static_cast<std::uint8_t>(field.length + n);
+    copyBytes(fieldOf[run.digit]->chars + lengths[run.digit], line.chars + run.start,
+              static_cast<std::size_t>(n));
+    lengths[run.digit] = static_cast<std::uint8_t>(lengths[run.digit] + n);
   }
+  for (int digit = 1; digit <= 9; ++digit)
+    fieldOf[digit]->length = lengths[digit];
   normaliseMode(q.mode);
-  q.date = normaliseDate(date);
-  q.time = normaliseTime(time);
+  normaliseDate(date, q.date);
+  normaliseTime(time, q.time);
   zeroBlanksInPlace(q.txNumber);
   upperInPlace(q.callsign);
   upperInPlace(q.txCode);
   zeroBlanksInPlace(q.rxNumber);
   upperInPlace(q.rxCode);
-  q.frequency = frequencyOf(q.bandCode);
+  setFrequency(q.bandCode, q.frequency);
   return q;
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -38,72 +38,81 @@ struct Key {
   }
 };
 
-// Keys with a value each, in one open-addressing table. The probe runs over a
-// compact array of tags (part of each key's hash; 0 for an empty slot), and
-// only a matching tag leads to the key itself.
+// Keys with a value each. Keys and values stand in the order added; an
+// open-addressing table of 8-byte slots leads to them. A slot holds the
+// entry's number plus 1 (0 for an empty slot) and, above it, a part of the
+// key's hash, so that only a matching part leads to the key itself.
 template <typename Value>
 struct FlatTable {
-  // Slots are made without clearing: a slot is read only once its tag is set.
-  struct Slot {
+  struct Entry {
     Key key;
     Value value;
   };
-  std::vector<std::uint16_t> tags;
-  std::unique_ptr<Slot[]> slots;
-  std::size_t count = 0;
+  std::vector<Entry> entries;
+  // Zeroed by calloc, so that pages of the table no key lands on are never touched.
+  std::uint64_t* slots = nullptr;
+  std::size_t mask = 0;  // the number of slots less one
 
-  static std::uint16_t tagOf(std::uint64_t h) { return static_cast<std::uint16_t>((h >> 48) | 1u); }
+  FlatTable() = default;
+  FlatTable(const FlatTable&) = delete;
+  FlatTable& operator=(const FlatTable&) = delete;
+  ~FlatTable() { std::free(slots); }
+
+  static std::uint64_t tagOf(std::uint64_t h) { return h & 0xFFFFFFFF00000000ull; }
 
   Value* find(const Key& key) {
-    if (tags.empty()) return nullptr;
+    if (slots == nullptr) return nullptr;
     const std::uint64_t h = key.hash();
-    const std::uint16_t tag = tagOf(h);
-    const std::size_t mask = tags.size() - 1;
-    for (std::size_t i = h & mask; tags[i] != 0; i = (i + 1) & mask) {
-      if (tags[i] == tag && slots[i].key == key) return &slots[i].value;
+    const std::uint64_t tag = tagOf(h);
+    for (std::size_t i = h & mask; slots[i] != 0; i = (i + 1) & mask) {
+      const std::uint64_t slot = slots[i];
+      if ((slot & 0xFFFFFFFF00000000ull) == tag) {
+        Entry& e = entries[(slot & 0xFFFFFFFFu) - 1];
+        if (e.key == key) return &e.value;
+      }
     }
     return nullptr;
   }
   // The value of `key`, made when the key is new (`added` tells which).
   Value& findOrAdd(const Key& key, bool& added) {
-    if (2 * (count + 1) > tags.size()) grow();
+    if (2 * (entries.size() + 1) > (slots == nullptr ? 0 : mask + 1)) grow();
     const std::uint64_t h = key.hash();
-    const std::uint16_t tag = tagOf(h);
-    const std::size_t mask = tags.size() - 1;
+    const std::uint64_t tag = tagOf(h);
     std::size_t i = h & mask;
-    for (; tags[i] != 0; i = (i + 1) & mask) {
-      if (tags[i] == tag && slots[i].key == key) {
-        added = false;
-        return slots[i].value;
+    for (; slots[i] != 0; i = (i + 1) & mask) {
+      const std::uint64_t slot = slots[i];
+      if ((slot & 0xFFFFFFFF00000000ull) == tag) {
+        Entry& e = entries[(slot & 0xFFFFFFFFu) - 1];
+        if (e.key == key) {
+          added = false;
+          return e.value;
+        }
       }
     }
-    tags[i] = tag;
-    slots[i].key = key;
-    slots[i].value = Value{};
-    ++count;
+    entries.push_back(Entry{key, Value{}});
+    slots[i] = tag | entries.size();
     added = true;
-    return slots[i].value;
+    return entries.back().value;
   }
   void grow() {
-    std::vector<std::uint16_t> oldTags = std::move(tags);
-    std::unique_ptr<Slot[]> oldSlots = std::move(slots);
-    const std::size_t size = oldTags.empty() ? 1024 : oldTags.size() * 2;
-    tags.assign(size, 0);
-    slots.reset(new Slot[size]);
-    const std::size_t mask = size - 1;
-    for (std::size_t o = 0; o < oldTags.size(); ++o) {
-      if (oldTags[o] == 0) continue;
-      std::size_t i = oldSlots[o].key.hash() & mask;
-      while (tags[i] != 0)
+    const std::size_t size = slots == nullptr ? 4096 : 2 * (mask + 1);
+    std::free(slots);
+    slots = static_cast<std::uint64_t*>(std::calloc(size, sizeof *slots));
+    if (slots == nullptr) throw std::bad_alloc();
+    mask = size - 1;
+    for (std::size_t n = 0; n < entries.size(); ++n) {
+      const std::uint64_t h = entries[n].key.hash();
+      std::size_t i = h & mask;
+      while (slots[i] != 0)
         i = (i + 1) & mask;
-      tags[i] = oldTags[o];
-      slots[i] = oldSlots[o];
+      slots[i] = tagOf(h) | (n + 1);
     }
   }
   void clear() {
-    tags.clear();
-    slots.reset();
-    count = 0;
+    entries.clear();
+    std::free(slots);
+    slots = nullptr;
+    mask = 0;
   }
 };
 

@@ -305,11 +305,6 @@ void writeInt(LineFile& f, std::int32_t value, int width) {
   put(f, intToText(value, width).view());
 }
 
-void endLine(LineFile& f) {
-  if (!writable(f)) return;
-  put(f, "\r\n");
-}
-
 void eraseFile(LineFile& f) {
   if (failed()) return;
   if (!f.bound) return fail(102);

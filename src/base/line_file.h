@@ -74,7 +74,10 @@ inline void writeText(LineFile& f, const char* s, int width = 0) {
 }
 void writeChar(LineFile& f, char c, int width = 0);
 void writeInt(LineFile& f, std::int32_t value, int width = 0);
-void endLine(LineFile& f);
+// Ends the line with CR LF.
+inline void endLine(LineFile& f) {
+  writeTextFast(f, "\r\n");
+}
 // Deletes the file bound to `f`.
 void eraseFile(LineFile& f);
 

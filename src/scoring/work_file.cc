@@ -22,10 +22,52 @@ struct Key {
   Key() = default;
   explicit Key(std::string_view s) {
     const std::size_t n = std::min<std::size_t>(s.size(), 18);
+    const char* c = s.data();
+    // The two lengths the work file's columns give, put together in
+    // registers; the bytes of any other length go through memory.
+    if (n == 18) {
+      const std::uint64_t a = load8(c), b = load8(c + 8), t = load2(c + 16);
+      words[0] = 18 | a << 8;
+      words[1] = a >> 56 | b << 8;
+      words[2] = b >> 56 | t << 8;
+      return;
+    }
+    if (n == 12) {
+      const std::uint64_t a = load8(c), b = load4(c + 8);
+      words[0] = 12 | a << 8;
+      words[1] = a >> 56 | b << 8;
+      words[2] = 0;
+      return;
+    }
     char bytes[24] = {};
     bytes[0] = static_cast<char>(n);
-    if (n > 0) std::memcpy(bytes + 1, s.data(), n);
+    if (n > 0) std::memcpy(bytes + 1, c, n);
     std::memcpy(words, bytes, sizeof words);
+  }
+  // Columns 1-5 and 18-24 of a line of at least 24 characters.
+  static Key regionOf(const char* line) {
+    Key k;
+    const std::uint64_t front = load8(line) & 0xFFFFFFFFFFull;          // 5 characters
+    const std::uint64_t back = load8(line + 17) & 0xFFFFFFFFFFFFFFull;  // 7 characters
+    k.words[0] = 12 | front << 8 | back << 48;
+    k.words[1] = back >> 16;
+    k.words[2] = 0;
+    return k;
+  }
+  static std::uint64_t load8(const char* c) {
+    std::uint64_t w;
+    std::memcpy(&w, c, 8);
+    return w;
+  }
+  static std::uint64_t load4(const char* c) {
+    std::uint32_t w;
+    std::memcpy(&w, c, 4);
+    return w;
+  }
+  static std::uint64_t load2(const char* c) {
+    std::uint16_t w;
+    std::memcpy(&w, c, 2);
+    return w;
   }
   bool operator==(const Key& o) const {
     return words[0] == o.words[0] && words[1] == o.words[1] && words[2] == o.words[2];
@@ -178,15 +220,21 @@ WorkFileMatch scanWorkFile(const ShortText& repeatKey, const ShortText& regionKe
 void appendWorkFileLine(const ShortText& line) {
   WorkFileState& s = state();
   openIfClosed();
-  writeText(s.file, line);
+  writeTextFast(s.file, line.view());
   endLine(s.file);
   checkIo();
   // `line` holds at most 255 characters, as a read of the line gives them back.
-  char region[12];
-  const std::string_view front = subview(line, 1, 5), back = subview(line, 18, 7);
-  if (!front.empty()) std::memcpy(region, front.data(), front.size());
-  if (!back.empty()) std::memcpy(region + front.size(), back.data(), back.size());
-  const std::int32_t stamp = minuteStampOf(substring(line, 25, 15));
+  Key region;
+  if (line.size() >= 24) {
+    region = Key::regionOf(line.chars);
+  } else {
+    char bytes[24];
+    const std::string_view front = subview(line, 1, 5), back = subview(line, 18, 7);
+    if (!front.empty()) std::memcpy(bytes, front.data(), front.size());
+    if (!back.empty()) std::memcpy(bytes + front.size(), back.data(), back.size());
+    region = Key(std::string_view(bytes, front.size() + back.size()));
+  }
+  const std::int32_t stamp = minuteStampOf(subview(line, 25, 15));
   bool added = false;
   Stamps& stamps = s.stampsOfRepeatKey.findOrAdd(Key(subview(line, 1, 18)), added);
   if (added) {
@@ -199,7 +247,7 @@ void appendWorkFileLine(const ShortText& line) {
     std::vector<std::int32_t>& more = s.moreStamps[stamps.more - 1];
     more.insert(std::upper_bound(more.begin(), more.end(), stamp), stamp);
   }
-  s.regionKeys.findOrAdd(Key(std::string_view(region, front.size() + back.size())), added);
+  s.regionKeys.findOrAdd(region, added);
 }
 
 void flushWorkFile() {

@@ -13,8 +13,7 @@ ShortText substring(const ShortText& s, int start, int count) {
   return ShortText(subview(s, start, count));
 }
 
-int findText(std::string_view pattern, std::string_view s) {
-  if (pattern.empty() || pattern.size() > s.size()) return 0;
+int findNonEmptyText(std::string_view pattern, std::string_view s) {
   const std::size_t at = s.find(pattern);
   return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
 }

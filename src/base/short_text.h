@@ -106,7 +106,13 @@ inline std::string_view subview(const ShortText& s, int start, int count) {
 
 // 1-based position of the first occurrence of `pattern` in `s`; 0 when it does
 // not occur, when the pattern is empty or longer than `s`.
-int findText(std::string_view pattern, std::string_view s);
+// findText() of a pattern neither empty nor longer than `s`.
+int findNonEmptyText(std::string_view pattern, std::string_view s);
+inline int findText(std::string_view pattern, std::string_view s) {
+  // An empty pattern, as an unset setting is, is answered here.
+  if (pattern.empty() || pattern.size() > s.size()) return 0;
+  return findNonEmptyText(pattern, s);
+}
 inline int findText(const char* pattern, const char* s) {
   return findText(std::string_view(pattern), std::string_view(s));
 }

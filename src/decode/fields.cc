@@ -90,32 +90,52 @@ ShortText normaliseTime(const ShortText& field) {
 }
 
 // Both written without branches: a-z lose 32, a blank gains 16. Whole
-// blocks of eight characters go at once.
-void upperInPlace(ShortText& s) {
-  int i = 0;
-  for (; i + 8 <= s.size(); i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, s.chars + i, 8);
-    // Per byte: below 128, and from 'a' to 'z'; then clear its 32 bit.
-    constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull;
-    const std::uint64_t seven = w & kLow;
-    const std::uint64_t fromA = seven + 0x0101010101010101ull * (0x80 - 'a');
-    const std::uint64_t pastZ = seven + 0x0101010101010101ull * (0x80 - 'z' - 1);
-    const std::uint64_t lower = (fromA ^ pastZ) & ~w & kHigh;
-    w ^= lower >> 2;
-    std::memcpy(s.chars + i, &w, 8);
-  }
-  for (; i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s.chars[i]);
-    s.chars[i] = static_cast<char>(c - (static_cast<unsigned char>(c - 'a') < 26 ? 32 : 0));
-  }
+// words of eight characters go at once; a field cut by decodeQso() has its
+// first 16 places cleared before the cut, so its first two words are always
+// whole, and zero bytes stay zero.
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull;
+
+std::uint64_t upperWord(std::uint64_t w) {
+  // Per byte: below 128, and from 'a' to 'z'; then clear its 32 bit.
+  const std::uint64_t seven = w & kLow;
+  const std::uint64_t fromA = seven + kOnes * (0x80 - 'a');
+  const std::uint64_t pastZ = seven + kOnes * (0x80 - 'z' - 1);
+  const std::uint64_t lower = (fromA ^ pastZ) & ~w & kHigh;
+  return w ^ (lower >> 2);
 }
 
-void zeroBlanksInPlace(ShortText& s) {
-  for (int i = 0; i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s.chars[i]);
-    s.chars[i] = static_cast<char>(c + (c == ' ' ? 16 : 0));
+std::uint64_t zeroBlanksWord(std::uint64_t w) {
+  // Per byte: exactly a blank (no carry crosses bytes); then add 16.
+  const std::uint64_t t = w ^ (kOnes * ' ');
+  const std::uint64_t blank = ~(((t & kLow) + kLow) | t) & kHigh;
+  return w + (blank >> 3);
+}
+
+template <std::uint64_t (*Op)(std::uint64_t), char (*OpChar)(char)>
+void transformWords(ShortText& s, int clearedHead) {
+  const int n = s.size();
+  int i = 0;
+  for (; i < n && (i + 8 <= n || i + 8 <= clearedHead); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.chars + i, 8);
+    w = Op(w);
+    std::memcpy(s.chars + i, &w, 8);
   }
+  for (; i < n; ++i)
+    s.chars[i] = OpChar(s.chars[i]);
+}
+
+char zeroBlankChar(char c) {
+  return c == ' ' ? '0' : c;
+}
+
+void upperInPlace(ShortText& s, int clearedHead = 0) {
+  transformWords<upperWord, upperChar>(s, clearedHead);
+}
+
+void zeroBlanksInPlace(ShortText& s, int clearedHead = 0) {
+  transformWords<zeroBlanksWord, zeroBlankChar>(s, clearedHead);
 }
 
 void setFrequency(const ShortText& bandCode, ShortText& frequency) {
@@ -211,6 +231,9 @@ QsoFields decodeQso(const ShortText& line, const ShortText& mask) {
                                   &q.txNumber, &q.callsign, &q.txCode, &q.rxNumber, &q.rxCode};
   // The lengths so far stay here, apart from the characters being copied.
   std::uint8_t lengths[10] = {};
+  constexpr int kCleared = 16;
+  for (ShortText* field : {&q.txNumber, &q.callsign, &q.txCode, &q.rxNumber, &q.rxCode})
+    std::memset(field->chars, 0, kCleared);
   const MaskRuns& plan = runsOf(mask);
   const int lineLength = line.size();
   for (int r = 0; r < plan.count; ++r) {
@@ -222,16 +245,23 @@ QsoFields decodeQso(const ShortText& line, const ShortText& mask) {
               static_cast<std::size_t>(n));
     lengths[run.digit] = static_cast<std::uint8_t>(lengths[run.digit] + n);
   }
-  for (int digit = 1; digit <= 9; ++digit)
-    fieldOf[digit]->length = lengths[digit];
+  q.bandCode.length = lengths[1];
+  q.mode.length = lengths[2];
+  date.length = lengths[3];
+  time.length = lengths[4];
+  q.txNumber.length = lengths[5];
+  q.callsign.length = lengths[6];
+  q.txCode.length = lengths[7];
+  q.rxNumber.length = lengths[8];
+  q.rxCode.length = lengths[9];
   normaliseMode(q.mode);
   normaliseDate(date, q.date);
   normaliseTime(time, q.time);
-  zeroBlanksInPlace(q.txNumber);
-  upperInPlace(q.callsign);
-  upperInPlace(q.txCode);
-  zeroBlanksInPlace(q.rxNumber);
-  upperInPlace(q.rxCode);
+  zeroBlanksInPlace(q.txNumber, kCleared);
+  upperInPlace(q.callsign, kCleared);
+  upperInPlace(q.txCode, kCleared);
+  zeroBlanksInPlace(q.rxNumber, kCleared);
+  upperInPlace(q.rxCode, kCleared);
   setFrequency(q.bandCode, q.frequency);
   return q;
 }

@@ -1,5 +1,6 @@
 #include "country/country.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -117,11 +118,18 @@ std::string_view before(std::string_view s, char c) {
 }
 
 void addEntry(std::string_view entry, std::uint32_t record) {
-  // Suffixes such as "(17)" (zone) and "[19]" (ITU zone) are no part of the prefix.
-  entry = before(before(entry, '('), '[');
+  // Suffixes such as "(17)" (zone) and "[19]" (ITU zone) are no part of the
+  // prefix, which ends at the first of them. Its hash comes out of the same pass.
+  std::uint64_t hash = kHashStart;
+  std::size_t length = 0;
+  for (; length < entry.size(); ++length) {
+    const char c = entry[length];
+    if (c == '(' || c == '[') break;
+    hash = hashStep(hash, c);
+  }
+  entry = entry.substr(0, length);
   if (entry.empty()) return;
   if (2 * (table.used + 1) > (table.slots == nullptr ? 0 : table.mask + 1)) grow();
-  const std::uint64_t hash = hashOf(entry);
   Slot& slot = probe(entry, hash);
   if (slot.tag != 0) return;  // the prefix stands in an earlier record
   slot = Slot{static_cast<std::uint32_t>(table.texts.size()), record, tagOf(hash),
@@ -189,13 +197,31 @@ ShortText lookupCountry(const ShortText& callsign) {
   const std::string_view call = callsign.view();
   if (call.empty() || table.used == 0) return "????";
   const auto first = static_cast<unsigned char>(call[0]);
-  const std::uint64_t lengths = table.lengthsOfFirst[first];
-  const int longest = table.longerOfFirst[first] ? callsign.size() : std::min(callsign.size(), 64);
   std::uint64_t hashes[kMaxText];
+  if (!table.longerOfFirst[first]) {
+    // The lengths of the prefixes of the same first character that fit the
+    // callsign, tried from the longest down.
+    std::uint64_t lengths = table.lengthsOfFirst[first];
+    if (call.size() < 64) lengths &= (std::uint64_t{1} << call.size()) - 1;
+    if (lengths == 0) return "????";
+    const int longest = 64 - std::countl_zero(lengths);
+    std::uint64_t h = kHashStart;
+    for (int n = 0; n < longest; ++n)
+      hashes[n] = h = hashStep(h, call[static_cast<std::size_t>(n)]);
+    while (lengths != 0) {
+      const int n = 64 - std::countl_zero(lengths);
+      const Slot& slot = probe(call.substr(0, static_cast<std::size_t>(n)), hashes[n - 1]);
+      if (slot.tag != 0) return table.primaryPrefixes[slot.record];
+      lengths &= ~(std::uint64_t{1} << (n - 1));
+    }
+    return "????";
+  }
+  // Some prefix of this first character is longer than 64: every length is tried.
+  const std::uint64_t lengths = table.lengthsOfFirst[first];
   std::uint64_t h = kHashStart;
-  for (int n = 0; n < longest; ++n)
+  for (int n = 0; n < callsign.size(); ++n)
     hashes[n] = h = hashStep(h, call[static_cast<std::size_t>(n)]);
-  for (int n = longest; n >= 1; --n) {
+  for (int n = callsign.size(); n >= 1; --n) {
     if (n <= 64 && (lengths >> (n - 1) & 1) == 0) continue;
     const Slot& slot = probe(call.substr(0, static_cast<std::size_t>(n)), hashes[n - 1]);
     if (slot.tag != 0) return table.primaryPrefixes[slot.record];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -90,7 +91,19 @@ struct FlatTable {
     Key key;
     Value value;
   };
-  std::vector<Entry> entries;
+  // Entries stand in blocks that never move, so that growing copies nothing
+  // and touches only the memory the entries take.
+  static constexpr std::size_t kBlockShift = 11, kBlockSize = std::size_t{1} << kBlockShift;
+  std::vector<std::unique_ptr<Entry[]>> blocks;
+  std::size_t count = 0;
+  Entry& entry(std::size_t n) { return blocks[n >> kBlockShift][n & (kBlockSize - 1)]; }
+  Entry& addEntry(const Key& key) {
+    if ((count & (kBlockSize - 1)) == 0) blocks.emplace_back(new Entry[kBlockSize]);
+    Entry& e = entry(count++);
+    e.key = key;
+    e.value = Value{};
+    return e;
+  }
   // Zeroed by calloc, so that pages of the table no key lands on are never touched.
   std::uint64_t* slots = nullptr;
   std::size_t mask = 0;  // the number of slots less one
@@ -109,7 +122,7 @@ struct FlatTable {
     for (std::size_t i = h & mask; slots[i] != 0; i = (i + 1) & mask) {
       const std::uint64_t slot = slots[i];
       if ((slot & 0xFFFFFFFF00000000ull) == tag) {
-        Entry& e = entries[(slot & 0xFFFFFFFFu) - 1];
+        Entry& e = entry((slot & 0xFFFFFFFFu) - 1);
         if (e.key == key) return &e.value;
       }
     }
@@ -117,24 +130,24 @@ struct FlatTable {
   }
   // The value of `key`, made when the key is new (`added` tells which).
   Value& findOrAdd(const Key& key, bool& added) {
-    if (2 * (entries.size() + 1) > (slots == nullptr ? 0 : mask + 1)) grow();
+    if (2 * (count + 1) > (slots == nullptr ? 0 : mask + 1)) grow();
     const std::uint64_t h = key.hash();
     const std::uint64_t tag = tagOf(h);
     std::size_t i = h & mask;
     for (; slots[i] != 0; i = (i + 1) & mask) {
       const std::uint64_t slot = slots[i];
       if ((slot & 0xFFFFFFFF00000000ull) == tag) {
-        Entry& e = entries[(slot & 0xFFFFFFFFu) - 1];
+        Entry& e = entry((slot & 0xFFFFFFFFu) - 1);
         if (e.key == key) {
           added = false;
           return e.value;
         }
       }
     }
-    entries.push_back(Entry{key, Value{}});
-    slots[i] = tag | entries.size();
+    Entry& e = addEntry(key);
+    slots[i] = tag | count;
     added = true;
-    return entries.back().value;
+    return e.value;
   }
   void grow() {
     const std::size_t size = slots == nullptr ? 4096 : 2 * (mask + 1);
@@ -142,8 +155,8 @@ struct FlatTable {
     slots = static_cast<std::uint64_t*>(std::calloc(size, sizeof *slots));
     if (slots == nullptr) throw std::bad_alloc();
     mask = size - 1;
-    for (std::size_t n = 0; n < entries.size(); ++n) {
-      const std::uint64_t h = entries[n].key.hash();
+    for (std::size_t n = 0; n < count; ++n) {
+      const std::uint64_t h = entry(n).key.hash();
       std::size_t i = h & mask;
       while (slots[i] != 0)
         i = (i + 1) & mask;
@@ -151,7 +164,8 @@ struct FlatTable {
     }
   }
   void clear() {
-    entries.clear();
+    blocks.clear();
+    count = 0;
     std::free(slots);
     slots = nullptr;
     mask = 0;

@@ -198,6 +198,11 @@ struct MaskRuns {
     std::uint8_t start, length;  // 0-based column, number of columns
     std::uint8_t digit;
   } runs[kMaxText];
+  // When no digit has more than one run: each digit's run (length 0 for
+  // none), and the columns a line needs to hold all of them.
+  bool oneRunEach = false;
+  Run runOf[10] = {};
+  int columns = 0;
 };
 
 const MaskRuns& runsOf(const ShortText& mask) {
@@ -216,6 +221,16 @@ const MaskRuns& runsOf(const ShortText& mask) {
                                    static_cast<std::uint8_t>(digit - '0')};
     }
     i = j;
+  }
+  cache.oneRunEach = true;
+  cache.columns = 0;
+  for (MaskRuns::Run& run : cache.runOf)
+    run = MaskRuns::Run{0, 0, 0};
+  for (int r = 0; r < cache.count; ++r) {
+    const MaskRuns::Run& run = cache.runs[r];
+    if (cache.runOf[run.digit].length != 0) cache.oneRunEach = false;
+    cache.runOf[run.digit] = run;
+    cache.columns = std::max(cache.columns, run.start + run.length);
   }
   return cache;
 }
@@ -236,14 +251,23 @@ QsoFields decodeQso(const ShortText& line, const ShortText& mask) {
     std::memset(field->chars, 0, kCleared);
   const MaskRuns& plan = runsOf(mask);
   const int lineLength = line.size();
-  for (int r = 0; r < plan.count; ++r) {
-    const MaskRuns::Run& run = plan.runs[r];
-    if (run.start >= lineLength) break;  // columns beyond the line add nothing
-    const int n = std::min<int>(run.length, lineLength - run.start);
-    // A field is never longer than the mask, so it always has the room.
-    copyBytes(fieldOf[run.digit]->chars + lengths[run.digit], line.chars + run.start,
-              static_cast<std::size_t>(n));
-    lengths[run.digit] = static_cast<std::uint8_t>(lengths[run.digit] + n);
+  if (plan.oneRunEach && lineLength >= plan.columns) {
+    // The usual case: every field is one run, and the line holds them all.
+    for (int digit = 1; digit <= 9; ++digit) {
+      const MaskRuns::Run& run = plan.runOf[digit];
+      copyBytes(fieldOf[digit]->chars, line.chars + run.start, run.length);
+      lengths[digit] = run.length;
+    }
+  } else {
+    for (int r = 0; r < plan.count; ++r) {
+      const MaskRuns::Run& run = plan.runs[r];
+      if (run.start >= lineLength) break;  // columns beyond the line add nothing
+      const int n = std::min<int>(run.length, lineLength - run.start);
+      // A field is never longer than the mask, so it always has the room.
+      copyBytes(fieldOf[run.digit]->chars + lengths[run.digit], line.chars + run.start,
+                static_cast<std::size_t>(n));
+      lengths[run.digit] = static_cast<std::uint8_t>(lengths[run.digit] + n);
+    }
   }
   q.bandCode.length = lengths[1];
   q.mode.length = lengths[2];

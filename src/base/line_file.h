@@ -81,60 +81,50 @@ inline void endLine(LineFile& f) {
 // Deletes the file bound to `f`.
 void eraseFile(LineFile& f);
 
-// A line put together piece by piece, to be written in one go. Pieces are
-// right-aligned in their width and never cut; a line holds at most 4096
-// characters, room for sixteen pieces of 255.
-struct LineBuilder {
-  std::size_t length = 0;
-  char chars[4096];
+// Puts the pieces of a line one after another into room the caller gives,
+// right-aligned in their widths and never cut. The caller makes sure of the
+// room: a line of n pieces of up to 255 characters, widths and fixed pieces
+// needs a little more than n x 255 characters.
+struct LinePen {
+  char* at;
 
-  void add(std::string_view s, int width = 0) {
-    if (width > static_cast<int>(s.size())) addBlanks(static_cast<std::size_t>(width) - s.size());
-    const std::size_t n = std::min(s.size(), sizeof chars - length);
-    copyBytes(chars + length, s.data(), n);
-    length += n;
+  void blanks(int n) {
+    for (; n > 0; --n)
+      *at++ = ' ';
   }
-  void add(const ShortText& s, int width = 0) { add(s.view(), width); }
+  void put(std::string_view s, int width = 0) {
+    blanks(width - static_cast<int>(s.size()));
+    copyBytes(at, s.data(), s.size());
+    at += s.size();
+  }
+  void put(const ShortText& s, int width = 0) { put(s.view(), width); }
   // A fixed piece: its size is known when the program is built.
   template <std::size_t N>
-  void add(const char (&s)[N]) {
-    if (length + (N - 1) <= sizeof chars) {
-      std::memcpy(chars + length, s, N - 1);
-      length += N - 1;
-    }
-  }
-  void addInt(std::int32_t value, int width = 0) {
-    if (value >= 0 && value < 100 && width <= 2 && length + 2 <= sizeof chars) {
-      // The points of a summary row: one or two digits.
-      if (value >= 10) {
-        chars[length++] = static_cast<char>('0' + value / 10);
-      } else if (width == 2) {
-        chars[length++] = ' ';
-      }
-      chars[length++] = static_cast<char>('0' + value % 10);
-      return;
-    }
-    add(intToText(value, width));
+  void put(const char (&s)[N]) {
+    std::memcpy(at, s, N - 1);
+    at += N - 1;
   }
   // joinText(a, b), right-aligned in `width`.
-  void addJoined(const ShortText& a, const ShortText& b, int width) {
+  void putJoined(const ShortText& a, const ShortText& b, int width) {
     const std::size_t n = std::min<std::size_t>(kMaxText, a.view().size() + b.view().size());
-    if (width > static_cast<int>(n)) addBlanks(static_cast<std::size_t>(width) - n);
-    add(a.view());
-    add(b.view().substr(0, n - a.view().size()));
+    blanks(width - static_cast<int>(n));
+    put(a.view());
+    put(b.view().substr(0, n - a.view().size()));
   }
-  void addBlanks(std::size_t n) {
-    n = std::min(n, sizeof chars - length);
-    std::memset(chars + length, ' ', n);
-    length += n;
+  // A number of at most two digits right-aligned in two places, as the points
+  // of a summary row are; a larger one as intToText() gives it.
+  void putSmall(std::uint8_t value) {
+    if (value >= 100) return put(intToText(value, 2));
+    at[0] = value >= 10 ? static_cast<char>('0' + value / 10) : ' ';
+    at[1] = static_cast<char>('0' + value % 10);
+    at += 2;
   }
-  std::string_view view() const { return {chars, length}; }
 };
 
-// Writes the built line and ends it.
-inline void writeLine(LineFile& f, const LineBuilder& line) {
-  writeTextFast(f, line.view());
-  writeTextFast(f, "\r\n");
+// Ends the line that `room` holds up to `pen` and writes it.
+inline void writeLine(LineFile& f, const char* room, LinePen pen) {
+  pen.put("\r\n");
+  writeTextFast(f, std::string_view(room, static_cast<std::size_t>(pen.at - room)));
 }
 
 // For a file kept open across many writes: fails with 2 (file not found) when

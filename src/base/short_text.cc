@@ -14,8 +14,15 @@ ShortText substring(const ShortText& s, int start, int count) {
 }
 
 int findNonEmptyText(std::string_view pattern, std::string_view s) {
-  const std::size_t at = s.find(pattern);
-  return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
+  // Texts are short: each place is tried, the first character first.
+  const char first = pattern[0];
+  const std::size_t rest = pattern.size() - 1;
+  for (std::size_t i = 0; i + rest < s.size(); ++i) {
+    if (s[i] == first && std::memcmp(s.data() + i + 1, pattern.data() + 1, rest) == 0) {
+      return static_cast<int>(i) + 1;
+    }
+  }
+  return 0;
 }
 
 ShortText removeText(const ShortText& s, int start, int count) {

@@ -43,28 +43,30 @@ void writeQsoLine(LineFile& out, const ShortText& frequency, const ShortText& da
                   const ShortText& time, const ShortText& myCall, const ShortText& txCode,
                   const ShortText& txNumber, const ShortText& callsign, const ShortText& rxCode,
                   const ShortText& rxNumber, const ShortText& mode) {
-  LineBuilder line;
-  line.add("QSO: ");
-  line.add(frequency);
-  line.add(" ");
-  line.add(mode);
-  line.add(" ");
-  line.add(date);
-  line.add(" ");
-  line.add(time);
-  line.add(" ");
-  line.add(myCall);
-  line.add("  ");
-  line.add(txCode);
-  line.add("  ");
-  line.add(txNumber);
-  line.add("    ");
-  line.add(callsign);
-  line.add("  ");
-  line.add(rxCode, 2);
-  line.add("  ");
-  line.add(rxNumber, 3);
-  writeLine(out, line);
+  // Ten texts of at most 255 characters and fewer than 40 more.
+  char line[4096];
+  LinePen pen{line};
+  pen.put("QSO: ");
+  pen.put(frequency);
+  pen.put(" ");
+  pen.put(mode);
+  pen.put(" ");
+  pen.put(date);
+  pen.put(" ");
+  pen.put(time);
+  pen.put(" ");
+  pen.put(myCall);
+  pen.put("  ");
+  pen.put(txCode);
+  pen.put("  ");
+  pen.put(txNumber);
+  pen.put("    ");
+  pen.put(callsign);
+  pen.put("  ");
+  pen.put(rxCode, 2);
+  pen.put("  ");
+  pen.put(rxNumber, 3);
+  writeLine(out, line, pen);
   checkIo();
 }
 

@@ -53,25 +53,27 @@ void writeSummaryRow(LineFile& out, int bandIndex, const ShortText& dateTime,
                      const ShortText& callsign, const ShortText& txCode, const ShortText& txNumber,
                      const ShortText& rxCode, const ShortText& rxNumber, std::uint8_t qsoPoints,
                      std::uint8_t regionPoints, std::uint8_t pointsSum, const ShortText& remark) {
-  LineBuilder row;
-  row.add(bandCodeOf(bandIndex), 5);
-  row.add(" ");
-  row.add(subview(dateTime, 12, 4));
-  row.add(" ");
-  row.add(callsign);
-  row.add(" ");
-  row.addJoined(txCode, txNumber, 5);
-  row.add(" ");
-  row.addJoined(rxCode, rxNumber, 5);
-  row.add("  ");
-  row.addInt(qsoPoints, 2);
-  row.add("  ");
-  row.addInt(regionPoints, 2);
-  row.add("  ");
-  row.addInt(pointsSum, 2);
-  row.add("  ");
-  row.add(remark);
-  writeLine(out, row);
+  // Four texts of at most 255 characters and fewer than 40 more.
+  char row[2048];
+  LinePen pen{row};
+  pen.put(bandCodeOf(bandIndex), 5);
+  pen.put(" ");
+  pen.put(subview(dateTime, 12, 4));
+  pen.put(" ");
+  pen.put(callsign.view());
+  pen.put(" ");
+  pen.putJoined(txCode, txNumber, 5);
+  pen.put(" ");
+  pen.putJoined(rxCode, rxNumber, 5);
+  pen.put("  ");
+  pen.putSmall(qsoPoints);
+  pen.put("  ");
+  pen.putSmall(regionPoints);
+  pen.put("  ");
+  pen.putSmall(pointsSum);
+  pen.put("  ");
+  pen.put(remark.view());
+  writeLine(out, row, pen);
   checkIo();
 }
 

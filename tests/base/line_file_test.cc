@@ -212,13 +212,14 @@ namespace {
 
 // Found by fuzzing the judge: a QSO of no band adds an empty band code,
 // whose view has no data at all, to its summary row.
-TEST(LineBuilder, EmptyPiecesAddNothing) {
-  LineBuilder line;
-  line.add(std::string_view(), 0);
-  line.add(std::string_view(), 5);
-  line.add(ShortText(), 0);
-  line.add("x");
-  EXPECT_EQ(line.view(), "     x");
+TEST(LinePen, EmptyPiecesAddNothing) {
+  char room[64];
+  LinePen pen{room};
+  pen.put(std::string_view(), 0);
+  pen.put(std::string_view(), 5);
+  pen.put(ShortText(), 0);
+  pen.put("x");
+  EXPECT_EQ(std::string_view(room, static_cast<std::size_t>(pen.at - room)), "     x");
   PathName name(std::string_view{});
   EXPECT_TRUE(name.empty());
 }

@@ -112,16 +112,29 @@ std::uint64_t zeroBlanksWord(std::uint64_t w) {
   return w + (blank >> 3);
 }
 
+// The first 16 places of a field cut by decodeQso() are cleared first.
+constexpr int kCleared = 16;
+
 template <std::uint64_t (*Op)(std::uint64_t), char (*OpChar)(char)>
-void transformWords(ShortText& s, int clearedHead) {
+inline void transformWord(ShortText& s, int at) {
+  std::uint64_t w;
+  std::memcpy(&w, s.chars + at, 8);
+  w = Op(w);
+  std::memcpy(s.chars + at, &w, 8);
+}
+
+template <std::uint64_t (*Op)(std::uint64_t), char (*OpChar)(char)>
+inline void transformCutField(ShortText& s) {
   const int n = s.size();
-  int i = 0;
-  for (; i < n && (i + 8 <= n || i + 8 <= clearedHead); i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, s.chars + i, 8);
-    w = Op(w);
-    std::memcpy(s.chars + i, &w, 8);
+  if (n <= kCleared) {
+    // One or two words, the places past the field cleared.
+    if (n > 0) transformWord<Op, OpChar>(s, 0);
+    if (n > 8) transformWord<Op, OpChar>(s, 8);
+    return;
   }
+  int i = 0;
+  for (; i + 8 <= n; i += 8)
+    transformWord<Op, OpChar>(s, i);
   for (; i < n; ++i)
     s.chars[i] = OpChar(s.chars[i]);
 }
@@ -130,12 +143,12 @@ char zeroBlankChar(char c) {
   return c == ' ' ? '0' : c;
 }
 
-void upperInPlace(ShortText& s, int clearedHead = 0) {
-  transformWords<upperWord, upperChar>(s, clearedHead);
+void upperCutField(ShortText& s) {
+  transformCutField<upperWord, upperChar>(s);
 }
 
-void zeroBlanksInPlace(ShortText& s, int clearedHead = 0) {
-  transformWords<zeroBlanksWord, zeroBlankChar>(s, clearedHead);
+void zeroBlanksCutField(ShortText& s) {
+  transformCutField<zeroBlanksWord, zeroBlankChar>(s);
 }
 
 void setFrequency(const ShortText& bandCode, ShortText& frequency) {
@@ -246,7 +259,6 @@ QsoFields decodeQso(const ShortText& line, const ShortText& mask) {
                                   &q.txNumber, &q.callsign, &q.txCode, &q.rxNumber, &q.rxCode};
   // The lengths so far stay here, apart from the characters being copied.
   std::uint8_t lengths[10] = {};
-  constexpr int kCleared = 16;
   for (ShortText* field : {&q.txNumber, &q.callsign, &q.txCode, &q.rxNumber, &q.rxCode})
     std::memset(field->chars, 0, kCleared);
   const MaskRuns& plan = runsOf(mask);
@@ -281,11 +293,11 @@ QsoFields decodeQso(const ShortText& line, const ShortText& mask) {
   normaliseMode(q.mode);
   normaliseDate(date, q.date);
   normaliseTime(time, q.time);
-  zeroBlanksInPlace(q.txNumber, kCleared);
-  upperInPlace(q.callsign, kCleared);
-  upperInPlace(q.txCode, kCleared);
-  zeroBlanksInPlace(q.rxNumber, kCleared);
-  upperInPlace(q.rxCode, kCleared);
+  zeroBlanksCutField(q.txNumber);
+  upperCutField(q.callsign);
+  upperCutField(q.txCode);
+  zeroBlanksCutField(q.rxNumber);
+  upperCutField(q.rxCode);
   setFrequency(q.bandCode, q.frequency);
   return q;
 }

@@ -33,6 +33,19 @@ void writeAll(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+constexpr int kRounds = 7;
+
+// What a run wrote: the joined log, the work file (one line of 39 characters
+// and CR LF per counted QSO), the summary and the Cabrillo log.
+long long bytesWritten(const std::string& dir, std::size_t logSize) {
+  const std::string summary = readAll(dir + "/QY2BB.sum");
+  long long counted = 0;
+  for (std::size_t at = 0; (at = summary.find("  2  ", at)) != std::string::npos; ++at)
+    ++counted;
+  return static_cast<long long>(logSize) + counted * 41 + static_cast<long long>(summary.size()) +
+         static_cast<long long>(fs::file_size(dir + "/QY2BB.cbr"));
+}
+
 struct Timing {
   double seconds = 0;
   long peakKb = 0;
@@ -97,30 +110,26 @@ int main(int argc, char** argv) {
     writeAll(dir + "/CTY.DAT", country);
     writeAll(dir + "/BENCH.LOG", log);
 
+    // The program and the floor take turns, each run starting with no
+    // dirty pages left from the one before, so that both meet the same
+    // machine; the best of seven of each is kept.
     Timing best;
     best.seconds = 1e9;
-    for (int run = 0; run < 3; ++run) {
+    double floorBest = 1e9;
+    long long written = 0;
+    for (int round = 0; round < kRounds; ++round) {
+      ::sync();
       const Timing t = runIn(dir, {program, "BENCH.LOG"});
       if (t.status != 0) {
         std::fprintf(stderr, "the run on %d QSOs ended with %d\n", qsos, t.status);
         return 1;
       }
       if (t.seconds < best.seconds) best = t;
-    }
-    // What the run wrote: the joined log, the work file (one line of 39
-    // characters and CR LF per counted QSO), the summary and the Cabrillo log.
-    const std::string summary = readAll(dir + "/QY2BB.sum");
-    long long counted = 0;
-    for (std::size_t at = 0; (at = summary.find("  2  ", at)) != std::string::npos; ++at)
-      ++counted;
-    const long long written = static_cast<long long>(log.size()) + counted * 41 +
-                              static_cast<long long>(summary.size()) +
-                              static_cast<long long>(fs::file_size(dir + "/QY2BB.cbr"));
-    double floorBest = 1e9;
-    for (int run = 0; run < 3; ++run) {
-      const Timing t =
+      if (round == 0) written = bytesWritten(dir, log.size());
+      ::sync();
+      const Timing f =
           runIn(dir, {floorProgram, "BENCH.LOG", "FLOOR.OUT", std::to_string(written)});
-      floorBest = std::min(floorBest, t.seconds);
+      floorBest = std::min(floorBest, f.seconds);
     }
     std::printf("%8d %10.1f %12.2f %10.1f %10.1f %8.2f\n", qsos, best.seconds * 1e3,
                 best.seconds * 1e6 / qsos, best.peakKb / 1024.0, floorBest * 1e3,

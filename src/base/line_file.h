@@ -84,11 +84,19 @@ void eraseFile(LineFile& f);
 // Puts the pieces of a line one after another into room the caller gives,
 // right-aligned in their widths and never cut. The caller makes sure of the
 // room: a line of n pieces of up to 255 characters, widths and fixed pieces
-// needs a little more than n x 255 characters.
+// needs a little more than n x 255 characters, and 16 places to spare, as
+// short pieces go in whole moves of 8 or 16 bytes whose tails the next piece
+// overwrites or the line leaves out.
 struct LinePen {
   char* at;
 
-  void blanks(int n) {
+  [[gnu::always_inline]] void blanks(int n) {
+    if (n <= 0) return;
+    if (n <= 8) {
+      std::memcpy(at, "        ", 8);
+      at += n;
+      return;
+    }
     for (; n > 0; --n)
       *at++ = ' ';
   }
@@ -98,6 +106,18 @@ struct LinePen {
     at += s.size();
   }
   void put(const ShortText& s, int width = 0) { put(s.view(), width); }
+  // put() of a text of which all 255 places may be read: one of up to 16
+  // characters goes as one 16-byte move. Only for texts of the reports,
+  // whose places past the end are copied along and never written out.
+  [[gnu::always_inline]] void putWhole(const ShortText& s, int width = 0) {
+    blanks(width - s.size());
+    if (s.length <= 16) {
+      std::memcpy(at, s.chars, 16);
+      at += s.length;
+      return;
+    }
+    put(s.view());
+  }
   // A fixed piece: its size is known when the program is built.
   template <std::size_t N>
   void put(const char (&s)[N]) {
@@ -110,6 +130,15 @@ struct LinePen {
     blanks(width - static_cast<int>(n));
     put(a.view());
     put(b.view().substr(0, n - a.view().size()));
+  }
+  // putJoined() of texts of which all 255 places may be read, as putWhole().
+  [[gnu::always_inline]] void putJoinedWhole(const ShortText& a, const ShortText& b, int width) {
+    if (a.length > 16 || b.length > 16) return putJoined(a, b, width);
+    blanks(width - (a.size() + b.size()));
+    std::memcpy(at, a.chars, 16);
+    at += a.length;
+    std::memcpy(at, b.chars, 16);
+    at += b.length;
   }
   // A number of at most two digits right-aligned in two places, as the points
   // of a summary row are; a larger one as intToText() gives it.

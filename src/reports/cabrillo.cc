@@ -44,28 +44,28 @@ void writeQsoLine(LineFile& out, const ShortText& frequency, const ShortText& da
                   const ShortText& txNumber, const ShortText& callsign, const ShortText& rxCode,
                   const ShortText& rxNumber, const ShortText& mode) {
   // Ten texts of at most 255 characters and fewer than 40 more.
-  char line[4096];
+  char line[4096 + 16];
   LinePen pen{line};
   pen.put("QSO: ");
-  pen.put(frequency);
+  pen.putWhole(frequency);
   pen.put(" ");
-  pen.put(mode);
+  pen.putWhole(mode);
   pen.put(" ");
-  pen.put(date);
+  pen.putWhole(date);
   pen.put(" ");
-  pen.put(time);
+  pen.putWhole(time);
   pen.put(" ");
-  pen.put(myCall);
+  pen.putWhole(myCall);
   pen.put("  ");
-  pen.put(txCode);
+  pen.putWhole(txCode);
   pen.put("  ");
-  pen.put(txNumber);
+  pen.putWhole(txNumber);
   pen.put("    ");
-  pen.put(callsign);
+  pen.putWhole(callsign);
   pen.put("  ");
-  pen.put(rxCode, 2);
+  pen.putWhole(rxCode, 2);
   pen.put("  ");
-  pen.put(rxNumber, 3);
+  pen.putWhole(rxNumber, 3);
   writeLine(out, line, pen);
   checkIo();
 }

@@ -54,17 +54,17 @@ void writeSummaryRow(LineFile& out, int bandIndex, const ShortText& dateTime,
                      const ShortText& rxCode, const ShortText& rxNumber, std::uint8_t qsoPoints,
                      std::uint8_t regionPoints, std::uint8_t pointsSum, const ShortText& remark) {
   // Four texts of at most 255 characters and fewer than 40 more.
-  char row[2048];
+  char row[2048 + 16];
   LinePen pen{row};
   pen.put(bandCodeOf(bandIndex), 5);
   pen.put(" ");
   pen.put(subview(dateTime, 12, 4));
   pen.put(" ");
-  pen.put(callsign.view());
+  pen.putWhole(callsign);
   pen.put(" ");
-  pen.putJoined(txCode, txNumber, 5);
+  pen.putJoinedWhole(txCode, txNumber, 5);
   pen.put(" ");
-  pen.putJoined(rxCode, rxNumber, 5);
+  pen.putJoinedWhole(rxCode, rxNumber, 5);
   pen.put("  ");
   pen.putSmall(qsoPoints);
   pen.put("  ");
@@ -72,7 +72,7 @@ void writeSummaryRow(LineFile& out, int bandIndex, const ShortText& dateTime,
   pen.put("  ");
   pen.putSmall(pointsSum);
   pen.put("  ");
-  pen.put(remark.view());
+  pen.putWhole(remark);
   writeLine(out, row, pen);
   checkIo();
 }

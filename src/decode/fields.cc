@@ -90,9 +90,9 @@ ShortText normaliseTime(const ShortText& field) {
 }
 
 // Both written without branches: a-z lose 32, a blank gains 16. Whole
-// words of eight characters go at once; a field cut by decodeQso() has its
-// first 16 places cleared before the cut, so its first two words are always
-// whole, and zero bytes stay zero.
+// words of eight characters go at once, each byte on its own; a field cut by
+// decodeQso() has known bytes in its first 16 places, so its first two words
+// are always whole, and what they change past its end is never read.
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull;
 
@@ -112,7 +112,7 @@ std::uint64_t zeroBlanksWord(std::uint64_t w) {
   return w + (blank >> 3);
 }
 
-// The first 16 places of a field cut by decodeQso() are cleared first.
+// The first 16 places of a field cut by decodeQso() hold known bytes.
 constexpr int kCleared = 16;
 
 template <std::uint64_t (*Op)(std::uint64_t), char (*OpChar)(char)>
@@ -212,8 +212,10 @@ struct MaskRuns {
     std::uint8_t digit;
   } runs[kMaxText];
   // When no digit has more than one run: each digit's run (length 0 for
-  // none), and the columns a line needs to hold all of them.
+  // none), and the columns a line needs to hold all of them; whether no run
+  // is longer than 16.
   bool oneRunEach = false;
+  bool shortRuns = false;
   Run runOf[10] = {};
   int columns = 0;
 };
@@ -236,12 +238,14 @@ const MaskRuns& runsOf(const ShortText& mask) {
     i = j;
   }
   cache.oneRunEach = true;
+  cache.shortRuns = true;
   cache.columns = 0;
   for (MaskRuns::Run& run : cache.runOf)
     run = MaskRuns::Run{0, 0, 0};
   for (int r = 0; r < cache.count; ++r) {
     const MaskRuns::Run& run = cache.runs[r];
     if (cache.runOf[run.digit].length != 0) cache.oneRunEach = false;
+    if (run.length > 16) cache.shortRuns = false;
     cache.runOf[run.digit] = run;
     cache.columns = std::max(cache.columns, run.start + run.length);
   }
@@ -259,18 +263,24 @@ QsoFields decodeQso(const ShortText& line, const ShortText& mask) {
                                   &q.txNumber, &q.callsign, &q.txCode, &q.rxNumber, &q.rxCode};
   // The lengths so far stay here, apart from the characters being copied.
   std::uint8_t lengths[10] = {};
-  for (ShortText* field : {&q.txNumber, &q.callsign, &q.txCode, &q.rxNumber, &q.rxCode})
-    std::memset(field->chars, 0, kCleared);
   const MaskRuns& plan = runsOf(mask);
   const int lineLength = line.size();
-  if (plan.oneRunEach && lineLength >= plan.columns) {
-    // The usual case: every field is one run, and the line holds them all.
+  if (plan.oneRunEach && plan.shortRuns && lineLength >= plan.columns) {
+    // The usual case: every field is one run of at most 16 columns, and the
+    // line holds them all. The columns the mask covers, and 16 zeros after
+    // them, so that each field goes as one 16-byte move; its first 16 places
+    // then hold known bytes, past its end the columns that follow it.
+    char columns[kMaxText + 16];
+    copyBytes(columns, line.chars, static_cast<std::size_t>(plan.columns));
+    std::memset(columns + plan.columns, 0, 16);
     for (int digit = 1; digit <= 9; ++digit) {
       const MaskRuns::Run& run = plan.runOf[digit];
-      copyBytes(fieldOf[digit]->chars, line.chars + run.start, run.length);
+      std::memcpy(fieldOf[digit]->chars, columns + run.start, 16);
       lengths[digit] = run.length;
     }
   } else {
+    for (ShortText* field : {&q.txNumber, &q.callsign, &q.txCode, &q.rxNumber, &q.rxCode})
+      std::memset(field->chars, 0, kCleared);
     for (int r = 0; r < plan.count; ++r) {
       const MaskRuns::Run& run = plan.runs[r];
       if (run.start >= lineLength) break;  // columns beyond the line add nothing

@@ -150,10 +150,24 @@ struct LinePen {
   }
 };
 
-// Ends the line that `room` holds up to `pen` and writes it.
-inline void writeLine(LineFile& f, const char* room, LinePen pen) {
+// Room for a line of up to `size` characters: the free part of the buffer of
+// `f` when it is open for writing and has that much free, else `own`.
+inline char* roomForLine(LineFile& f, std::size_t size, char* own) {
+  return ioResultNumber == 0 && f.mode == FileMode::Writing && f.fill + size < sizeof f.buffer
+             ? f.buffer + f.fill
+             : own;
+}
+
+// Ends the line that `room` holds up to `pen` and writes it; a line put
+// together in the buffer of `f` itself is already in place.
+inline void writeLine(LineFile& f, char* room, LinePen pen) {
   pen.put("\r\n");
-  writeTextFast(f, std::string_view(room, static_cast<std::size_t>(pen.at - room)));
+  const auto length = static_cast<std::size_t>(pen.at - room);
+  if (room == f.buffer + f.fill) {
+    f.fill += static_cast<int>(length);
+    return;
+  }
+  writeTextFast(f, std::string_view(room, length));
 }
 
 // For a file kept open across many writes: fails with 2 (file not found) when

@@ -13,11 +13,25 @@ namespace qv {
 
 inline constexpr int kMaxText = 255;
 
-// Copies `n` bytes; pieces of up to 16 bytes, as fields and codes are, go as
-// two overlapping moves instead of a call.
+// Copies 16 bytes, as one load and one store.
+inline void copy16(char* to, const char* from) {
+  char block[16];
+  std::memcpy(block, from, 16);
+  std::memcpy(to, block, 16);
+}
+
+// Copies `n` bytes: texts are short, so up to 32 bytes go as two moves of 16
+// bytes from the front and from the back, which may overlap, instead of a
+// call; longer ones as whole blocks and the last 16 bytes.
 inline void copyBytes(char* to, const char* from, std::size_t n) {
   if (n > 16) {
-    std::memcpy(to, from, n);
+    if (n > 32) {
+      for (std::size_t i = 0; i + 16 < n; i += 16)
+        copy16(to + i, from + i);
+    } else {
+      copy16(to, from);
+    }
+    copy16(to + n - 16, from + n - 16);
   } else if (n >= 8) {
     std::uint64_t a, b;
     std::memcpy(&a, from, 8);

@@ -44,7 +44,9 @@ void writeQsoLine(LineFile& out, const ShortText& frequency, const ShortText& da
                   const ShortText& txNumber, const ShortText& callsign, const ShortText& rxCode,
                   const ShortText& rxNumber, const ShortText& mode) {
   // Ten texts of at most 255 characters and fewer than 40 more.
-  char line[4096 + 16];
+  constexpr std::size_t kRoom = 4096 + 16;
+  char own[kRoom];
+  char* const line = roomForLine(out, kRoom, own);
   LinePen pen{line};
   pen.put("QSO: ");
   pen.putWhole(frequency);

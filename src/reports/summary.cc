@@ -54,7 +54,9 @@ void writeSummaryRow(LineFile& out, int bandIndex, const ShortText& dateTime,
                      const ShortText& rxCode, const ShortText& rxNumber, std::uint8_t qsoPoints,
                      std::uint8_t regionPoints, std::uint8_t pointsSum, const ShortText& remark) {
   // Four texts of at most 255 characters and fewer than 40 more.
-  char row[2048 + 16];
+  constexpr std::size_t kRoom = 2048 + 16;
+  char own[kRoom];
+  char* const row = roomForLine(out, kRoom, own);
   LinePen pen{row};
   pen.put(bandCodeOf(bandIndex), 5);
   pen.put(" ");

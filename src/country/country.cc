@@ -23,24 +23,33 @@ inline std::uint64_t hashStep(std::uint64_t h, char c) {
 }
 
 // One alias prefix: where its text is, how long it is and the record it
-// first stands in. `tag` is a part of the prefix's hash, 0 for an empty slot.
+// first stands in.
 struct Slot {
   std::uint32_t text;
   std::uint32_t record;
-  std::uint16_t tag;
   std::uint16_t length;
+};
+
+// An open-addressing table of prefixes. The probe runs over a compact array
+// of tags (a part of each prefix's hash, 0 for an empty slot), which stays
+// in the cache; only a matching tag leads to the slot itself.
+struct PrefixTable {
+  std::uint16_t* tags = nullptr;  // zeroed by calloc
+  Slot* slots = nullptr;          // read only where the tag is set
+  std::size_t mask = 0;           // the number of slots less one
+  std::size_t used = 0;
 };
 
 // Every alias prefix of the file with the record it first stands in; a later
 // record with the same prefix never wins, as equal lengths keep the first.
-// An open-addressing table, and per first character the lengths that occur.
+// The prefixes that begin with "=" (whole callsigns in the file's notation)
+// stand in a table of their own, so that those a callsign can begin with are
+// few enough to stay in the cache. Per first character the lengths that occur.
 struct CountryTable {
   bool loaded = false;
   std::vector<ShortText> primaryPrefixes;
   std::string texts;
-  // Zeroed by calloc, so that pages of the table no prefix lands on are never touched.
-  Slot* slots = nullptr;
-  std::size_t mask = 0;  // the number of slots less one
+  PrefixTable plain, wholeCalls;
   std::size_t used = 0;
   std::uint64_t lengthsOfFirst[256] = {};  // bit n: an entry of length n+1
   bool longerOfFirst[256] = {};            // an entry of more than 64 characters
@@ -48,6 +57,10 @@ struct CountryTable {
 
 CountryTable table;
 CountryLookup replacement = nullptr;
+
+PrefixTable& tableFor(char first) {
+  return first == '=' ? table.wholeCalls : table.plain;
+}
 
 // The low bits of an FNV-1a hash depend on the low bits of the characters
 // alone, so the slot is taken from a mix of all of them.
@@ -60,17 +73,17 @@ std::uint16_t tagOf(std::uint64_t hash) {
   return static_cast<std::uint16_t>((hash >> 48) | 1u);
 }
 
-bool holds(const Slot& slot, std::uint16_t tag, std::string_view prefix) {
-  return slot.tag == tag && slot.length == prefix.size() &&
-         std::memcmp(table.texts.data() + slot.text, prefix.data(), prefix.size()) == 0;
-}
-
-// The slot holding `prefix`, or the empty slot where it would go.
-Slot& probe(std::string_view prefix, std::uint64_t hash) {
+// The place of `prefix` in `t`, or of the empty slot where it would go.
+std::size_t probe(const PrefixTable& t, std::string_view prefix, std::uint64_t hash) {
   const std::uint16_t tag = tagOf(hash);
-  for (std::size_t i = slotOf(hash) & table.mask;; i = (i + 1) & table.mask) {
-    Slot& slot = table.slots[i];
-    if (slot.tag == 0 || holds(slot, tag, prefix)) return slot;
+  for (std::size_t i = slotOf(hash) & t.mask;; i = (i + 1) & t.mask) {
+    if (t.tags[i] == 0) return i;
+    if (t.tags[i] != tag) continue;
+    const Slot& slot = t.slots[i];
+    if (slot.length == prefix.size() &&
+        std::memcmp(table.texts.data() + slot.text, prefix.data(), prefix.size()) == 0) {
+      return i;
+    }
   }
 }
 
@@ -81,35 +94,38 @@ std::uint64_t hashOf(std::string_view s) {
   return hash;
 }
 
-Slot* allocateSlots(std::size_t count) {
-  void* room = std::calloc(count, sizeof(Slot));
+template <typename T>
+T* allocate(std::size_t count, bool zeroed) {
+  void* room = zeroed ? std::calloc(count, sizeof(T)) : std::malloc(count * sizeof(T));
   if (room == nullptr) throw std::bad_alloc();
-  return static_cast<Slot*>(room);
+  return static_cast<T*>(room);
 }
 
-void freeSlots() {
-  std::free(table.slots);
-  table.slots = nullptr;
-  table.mask = 0;
+void freeTable(PrefixTable& t) {
+  std::free(t.tags);
+  std::free(t.slots);
+  t = PrefixTable{};
 }
 
-void grow() {
-  Slot* const old = table.slots;
-  const std::size_t oldCount = old == nullptr ? 0 : table.mask + 1;
-  // Room for the whole of a current country file at the first growth.
-  const std::size_t count = oldCount == 0 ? std::size_t{1} << 16 : oldCount * 2;
-  table.slots = allocateSlots(count);
-  table.mask = count - 1;
+void grow(PrefixTable& t) {
+  const PrefixTable old = t;
+  const std::size_t oldCount = old.tags == nullptr ? 0 : old.mask + 1;
+  const std::size_t count = oldCount == 0 ? std::size_t{1} << 12 : oldCount * 2;
+  t.tags = allocate<std::uint16_t>(count, true);
+  t.slots = allocate<Slot>(count, false);
+  t.mask = count - 1;
   for (std::size_t o = 0; o < oldCount; ++o) {
-    if (old[o].tag == 0) continue;
-    const std::uint64_t hash =
-        hashOf(std::string_view(table.texts).substr(old[o].text, old[o].length));
-    std::size_t i = slotOf(hash) & table.mask;
-    while (table.slots[i].tag != 0)
-      i = (i + 1) & table.mask;
-    table.slots[i] = old[o];
+    if (old.tags[o] == 0) continue;
+    const Slot& slot = old.slots[o];
+    const std::uint64_t hash = hashOf(std::string_view(table.texts).substr(slot.text, slot.length));
+    std::size_t i = slotOf(hash) & t.mask;
+    while (t.tags[i] != 0)
+      i = (i + 1) & t.mask;
+    t.tags[i] = old.tags[o];
+    t.slots[i] = slot;
   }
-  std::free(old);
+  std::free(old.tags);
+  std::free(old.slots);
 }
 
 // The text before the first `c`, or the whole text when there is none.
@@ -129,12 +145,15 @@ void addEntry(std::string_view entry, std::uint32_t record) {
   }
   entry = entry.substr(0, length);
   if (entry.empty()) return;
-  if (2 * (table.used + 1) > (table.slots == nullptr ? 0 : table.mask + 1)) grow();
-  Slot& slot = probe(entry, hash);
-  if (slot.tag != 0) return;  // the prefix stands in an earlier record
-  slot = Slot{static_cast<std::uint32_t>(table.texts.size()), record, tagOf(hash),
-              static_cast<std::uint16_t>(entry.size())};
+  PrefixTable& t = tableFor(entry[0]);
+  if (2 * (t.used + 1) > (t.tags == nullptr ? 0 : t.mask + 1)) grow(t);
+  const std::size_t i = probe(t, entry, hash);
+  if (t.tags[i] != 0) return;  // the prefix stands in an earlier record
+  t.tags[i] = tagOf(hash);
+  t.slots[i] = Slot{static_cast<std::uint32_t>(table.texts.size()), record,
+                    static_cast<std::uint16_t>(entry.size())};
   table.texts.append(entry);
+  ++t.used;
   ++table.used;
   const auto first = static_cast<unsigned char>(entry[0]);
   if (entry.size() <= 64) {
@@ -197,6 +216,8 @@ ShortText lookupCountry(const ShortText& callsign) {
   const std::string_view call = callsign.view();
   if (call.empty() || table.used == 0) return "????";
   const auto first = static_cast<unsigned char>(call[0]);
+  const PrefixTable& t = tableFor(call[0]);
+  if (t.used == 0) return "????";
   std::uint64_t hashes[kMaxText];
   if (!table.longerOfFirst[first]) {
     // The lengths of the prefixes of the same first character that fit the
@@ -210,8 +231,8 @@ ShortText lookupCountry(const ShortText& callsign) {
       hashes[n] = h = hashStep(h, call[static_cast<std::size_t>(n)]);
     while (lengths != 0) {
       const int n = 64 - std::countl_zero(lengths);
-      const Slot& slot = probe(call.substr(0, static_cast<std::size_t>(n)), hashes[n - 1]);
-      if (slot.tag != 0) return table.primaryPrefixes[slot.record];
+      const std::size_t i = probe(t, call.substr(0, static_cast<std::size_t>(n)), hashes[n - 1]);
+      if (t.tags[i] != 0) return table.primaryPrefixes[t.slots[i].record];
       lengths &= ~(std::uint64_t{1} << (n - 1));
     }
     return "????";
@@ -223,8 +244,8 @@ ShortText lookupCountry(const ShortText& callsign) {
     hashes[n] = h = hashStep(h, call[static_cast<std::size_t>(n)]);
   for (int n = callsign.size(); n >= 1; --n) {
     if (n <= 64 && (lengths >> (n - 1) & 1) == 0) continue;
-    const Slot& slot = probe(call.substr(0, static_cast<std::size_t>(n)), hashes[n - 1]);
-    if (slot.tag != 0) return table.primaryPrefixes[slot.record];
+    const std::size_t i = probe(t, call.substr(0, static_cast<std::size_t>(n)), hashes[n - 1]);
+    if (t.tags[i] != 0) return table.primaryPrefixes[t.slots[i].record];
   }
   return "????";
 }
@@ -234,7 +255,8 @@ void setCountryLookup(CountryLookup lookup) {
 }
 
 void forgetCountryFile() {
-  freeSlots();
+  freeTable(table.plain);
+  freeTable(table.wholeCalls);
   table = CountryTable{};
 }
 

@@ -104,71 +104,77 @@ struct FlatTable {
     e.value = Value{};
     return e;
   }
-  // Zeroed by calloc, so that pages of the table no key lands on are never touched.
-  std::uint64_t* slots = nullptr;
+  // Per slot a part of the key's hash, 0 for an empty slot: the probe runs
+  // over these, which stay in the cache; zeroed by calloc. Beside them the
+  // number of the slot's entry, read only where the tag matches.
+  std::uint16_t* tags = nullptr;
+  std::uint32_t* entryOf = nullptr;
   std::size_t mask = 0;  // the number of slots less one
 
   FlatTable() = default;
   FlatTable(const FlatTable&) = delete;
   FlatTable& operator=(const FlatTable&) = delete;
-  ~FlatTable() { std::free(slots); }
+  ~FlatTable() { freeSlots(); }
 
-  static std::uint64_t tagOf(std::uint64_t h) { return h & 0xFFFFFFFF00000000ull; }
+  static std::uint16_t tagOf(std::uint64_t h) { return static_cast<std::uint16_t>((h >> 48) | 1u); }
 
   Value* find(const Key& key) {
-    if (slots == nullptr) return nullptr;
+    if (tags == nullptr) return nullptr;
     const std::uint64_t h = key.hash();
-    const std::uint64_t tag = tagOf(h);
-    for (std::size_t i = h & mask; slots[i] != 0; i = (i + 1) & mask) {
-      const std::uint64_t slot = slots[i];
-      if ((slot & 0xFFFFFFFF00000000ull) == tag) {
-        Entry& e = entry((slot & 0xFFFFFFFFu) - 1);
-        if (e.key == key) return &e.value;
-      }
+    const std::uint16_t tag = tagOf(h);
+    for (std::size_t i = h & mask; tags[i] != 0; i = (i + 1) & mask) {
+      if (tags[i] != tag) continue;
+      Entry& e = entry(entryOf[i]);
+      if (e.key == key) return &e.value;
     }
     return nullptr;
   }
   // The value of `key`, made when the key is new (`added` tells which).
   Value& findOrAdd(const Key& key, bool& added) {
-    if (2 * (count + 1) > (slots == nullptr ? 0 : mask + 1)) grow();
+    if (2 * (count + 1) > (tags == nullptr ? 0 : mask + 1)) grow();
     const std::uint64_t h = key.hash();
-    const std::uint64_t tag = tagOf(h);
+    const std::uint16_t tag = tagOf(h);
     std::size_t i = h & mask;
-    for (; slots[i] != 0; i = (i + 1) & mask) {
-      const std::uint64_t slot = slots[i];
-      if ((slot & 0xFFFFFFFF00000000ull) == tag) {
-        Entry& e = entry((slot & 0xFFFFFFFFu) - 1);
-        if (e.key == key) {
-          added = false;
-          return e.value;
-        }
+    for (; tags[i] != 0; i = (i + 1) & mask) {
+      if (tags[i] != tag) continue;
+      Entry& e = entry(entryOf[i]);
+      if (e.key == key) {
+        added = false;
+        return e.value;
       }
     }
-    Entry& e = addEntry(key);
-    slots[i] = tag | count;
+    tags[i] = tag;
+    entryOf[i] = static_cast<std::uint32_t>(count);
     added = true;
-    return e.value;
+    return addEntry(key).value;
   }
   void grow() {
-    const std::size_t size = slots == nullptr ? 4096 : 2 * (mask + 1);
-    std::free(slots);
-    slots = static_cast<std::uint64_t*>(std::calloc(size, sizeof *slots));
-    if (slots == nullptr) throw std::bad_alloc();
+    const std::size_t size = tags == nullptr ? 4096 : 2 * (mask + 1);
+    freeSlots();
+    tags = static_cast<std::uint16_t*>(std::calloc(size, sizeof *tags));
+    entryOf = static_cast<std::uint32_t*>(std::malloc(size * sizeof *entryOf));
+    if (tags == nullptr || entryOf == nullptr) throw std::bad_alloc();
     mask = size - 1;
     for (std::size_t n = 0; n < count; ++n) {
       const std::uint64_t h = entry(n).key.hash();
       std::size_t i = h & mask;
-      while (slots[i] != 0)
+      while (tags[i] != 0)
         i = (i + 1) & mask;
-      slots[i] = tagOf(h) | (n + 1);
+      tags[i] = tagOf(h);
+      entryOf[i] = static_cast<std::uint32_t>(n);
     }
+  }
+  void freeSlots() {
+    std::free(tags);
+    std::free(entryOf);
+    tags = nullptr;
+    entryOf = nullptr;
+    mask = 0;
   }
   void clear() {
     blocks.clear();
     count = 0;
-    std::free(slots);
-    slots = nullptr;
-    mask = 0;
+    freeSlots();
   }
 };
 

@@ -34,6 +34,7 @@ struct Slot {
 // of tags (a part of each prefix's hash, 0 for an empty slot), which stays
 // in the cache; only a matching tag leads to the slot itself.
 struct PrefixTable {
+  std::size_t firstSize;          // slots at the first growth
   std::uint16_t* tags = nullptr;  // zeroed by calloc
   Slot* slots = nullptr;          // read only where the tag is set
   std::size_t mask = 0;           // the number of slots less one
@@ -49,7 +50,8 @@ struct CountryTable {
   bool loaded = false;
   std::vector<ShortText> primaryPrefixes;
   std::string texts;
-  PrefixTable plain, wholeCalls;
+  // Sizes at which a current country file needs no growing.
+  PrefixTable plain{std::size_t{1} << 14}, wholeCalls{std::size_t{1} << 16};
   std::size_t used = 0;
   std::uint64_t lengthsOfFirst[256] = {};  // bit n: an entry of length n+1
   bool longerOfFirst[256] = {};            // an entry of more than 64 characters
@@ -104,13 +106,13 @@ T* allocate(std::size_t count, bool zeroed) {
 void freeTable(PrefixTable& t) {
   std::free(t.tags);
   std::free(t.slots);
-  t = PrefixTable{};
+  t = PrefixTable{t.firstSize};
 }
 
 void grow(PrefixTable& t) {
   const PrefixTable old = t;
   const std::size_t oldCount = old.tags == nullptr ? 0 : old.mask + 1;
-  const std::size_t count = oldCount == 0 ? std::size_t{1} << 12 : oldCount * 2;
+  const std::size_t count = oldCount == 0 ? t.firstSize : oldCount * 2;
   t.tags = allocate<std::uint16_t>(count, true);
   t.slots = allocate<Slot>(count, false);
   t.mask = count - 1;

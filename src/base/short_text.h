@@ -91,6 +91,33 @@ struct ShortText {
   }
 };
 
+// Puts pieces one after another at the end of a short text, cut at 255
+// characters as append() cuts them; the place is kept apart from the text,
+// which learns its new length at done().
+struct TextPen {
+  ShortText& text;
+  char* at;
+  explicit TextPen(ShortText& t) : text(t), at(t.chars + t.length) {}
+  void put(std::string_view s) {
+    const auto room = static_cast<std::size_t>(text.chars + kMaxText - at);
+    const std::size_t n = s.size() < room ? s.size() : room;
+    copyBytes(at, s.data(), n);
+    at += n;
+  }
+  // put() of a text of which all 255 places may be read: one of up to 16
+  // characters goes as one 16-byte move when the room allows; the places past
+  // its end go along and lie past the text's end, where nothing is read.
+  [[gnu::always_inline]] void putWhole(const ShortText& s) {
+    if (s.length <= 16 && at + 16 <= text.chars + kMaxText) {
+      std::memcpy(at, s.chars, 16);
+      at += s.length;
+      return;
+    }
+    put(s.view());
+  }
+  void done() { text.length = static_cast<std::uint8_t>(at - text.chars); }
+};
+
 // True when both have the same length and the same bytes; written out for
 // the short texts compared on every QSO.
 inline bool sameBytes(std::string_view a, std::string_view b) {

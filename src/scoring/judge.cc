@@ -64,15 +64,20 @@ void judgeQso(const ShortText& dateTime, const ShortText& frequency, const Short
     // No band: nothing to compare it with, and no band to move onto.
     checkLogOnly = true;
   } else {
-    repeatKey.append(bandCodeOf(b));
-    repeatKey.append(mode.view());
-    repeatKey.append(callsign.view());
-    repeatKey.append(period.view());
-    ShortText regionKey(bandCodeOf(b));
-    regionKey.append(mode.view());
-    regionKey.append(period.view());
-    regionKey.append(rxCode.view());
-    regionKey.append(prefix.view());
+    TextPen repeatPen(repeatKey);
+    repeatPen.put(bandCodeOf(b));
+    repeatPen.putWhole(mode);
+    repeatPen.putWhole(callsign);
+    repeatPen.put(period.view());
+    repeatPen.done();
+    ShortText regionKey;
+    TextPen regionPen(regionKey);
+    regionPen.put(bandCodeOf(b));
+    regionPen.putWhole(mode);
+    regionPen.put(period.view());
+    regionPen.putWhole(rxCode);
+    regionPen.put(prefix.view());
+    regionPen.done();
     const WorkFileMatch match = scanWorkFile(repeatKey, regionKey, now);
     repeatWithin30Min = match.repeatWithin30Min;
     regionWorked = match.regionWorked;
@@ -92,7 +97,6 @@ void judgeQso(const ShortText& dateTime, const ShortText& frequency, const Short
     t.lastHour.append(hour.view());
   }
 
-  remark = ShortText{};
   if (t.bandChangesInHour > 15) tooManyBandChanges = true;
 
   if (!outOfPeriod && !tooManyBandChanges && !bandHopWithin5Min && !repeatWithin30Min &&
@@ -105,18 +109,22 @@ void judgeQso(const ShortText& dateTime, const ShortText& frequency, const Short
     t.pointsPerBand[b - 1] += pointsSum;
     t.score += pointsSum;
     ShortText line;
-    line.append(repeatKey.view());
-    line.append(rxCode.view());
-    line.append(prefix.view());
-    line.append(dateTime.view());
+    TextPen linePen(line);
+    linePen.put(repeatKey.view());
+    linePen.putWhole(rxCode);
+    linePen.put(prefix.view());
+    linePen.putWhole(dateTime);
+    linePen.done();
     appendWorkFileLine(line);
   }
 
-  if (repeatWithin30Min) remark = "<30MIN";
-  if (bandHopWithin5Min) remark = "<5MIN";
-  if (tooManyBandChanges) remark = ">15SKIP";
-  if (outOfPeriod) remark = "TT";
-  if (checkLogOnly) remark = "CHK";
+  std::string_view remarkText;
+  if (repeatWithin30Min) remarkText = "<30MIN";
+  if (bandHopWithin5Min) remarkText = "<5MIN";
+  if (tooManyBandChanges) remarkText = ">15SKIP";
+  if (outOfPeriod) remarkText = "TT";
+  if (checkLogOnly) remarkText = "CHK";
+  remark.assign(remarkText);
 
   appendSummaryRow(b, dateTime, callsign, txCode, txNumber, rxCode, rxNumber, qsoPoints,
                    regionPoints, pointsSum, remark);

@@ -133,5 +133,35 @@ TEST(Fields, WholeLineDecodingUpperCasesLikeTheDecoders) {
   EXPECT_EQ(q.txCode.str(), "`ABCDEFGHIJKLMNO");
 }
 
+// Whole-line decoding cuts a line that holds every column of a mask of
+// single short runs differently from any other; both give what the field
+// decoders give, whether the line ends before, at or after the mask.
+TEST(Fields, WholeLineDecodingEqualsTheDecodersAroundTheMaskEnd) {
+  const std::string full = "160ssb 01-Dec-26 16:53   1 py6p         kv 918 dt  and more";
+  const char* const masks[] = {
+      "111222 333333333 44444 555 666666666666 77 888 99",    // every field one short run
+      "111222 333333333 44444 555 66666666666666666666666",  // a callsign of 23 columns
+      "111222 333333333 44444 555 666666 666666 77 888 99",  // a callsign in two runs
+  };
+  for (const char* maskText : masks) {
+    const ShortText mask = maskText;
+    for (int length = mask.size() - 2; length <= mask.size() + 2; ++length) {
+      const ShortText line(std::string_view(full).substr(0, static_cast<std::size_t>(length)));
+      const QsoFields q = decodeQso(line, mask);
+      ShortText bandCode;
+      EXPECT_EQ(q.frequency, decodeFrequency(line, mask, bandCode)) << maskText << " " << length;
+      EXPECT_EQ(q.bandCode, bandCode);
+      EXPECT_EQ(q.mode, decodeMode(line, mask));
+      EXPECT_EQ(q.date, decodeDate(line, mask));
+      EXPECT_EQ(q.time, decodeTime(line, mask));
+      EXPECT_EQ(q.txNumber, decodeTxNumber(line, mask));
+      EXPECT_EQ(q.callsign, decodeCallsign(line, mask)) << maskText << " " << length;
+      EXPECT_EQ(q.txCode, decodeTxCode(line, mask));
+      EXPECT_EQ(q.rxNumber, decodeRxNumber(line, mask));
+      EXPECT_EQ(q.rxCode, decodeRxCode(line, mask)) << maskText << " " << length;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qv

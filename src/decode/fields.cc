@@ -152,8 +152,21 @@ void zeroBlanksCutField(ShortText& s) {
 }
 
 void setFrequency(const ShortText& bandCode, ShortText& frequency) {
+  // The five characters of each band's frequency, in words of eight.
+  static constexpr char kFrequencies[6][8] = {" 1800", " 3500", " 7000", "14000", "21000", "28000"};
+  static_assert([] {
+    for (int i = 0; i < 6; ++i) {
+      if (kBandTable[i].frequency != std::string_view(kFrequencies[i])) return false;
+    }
+    return true;
+  }());
   const int band = bandOfCode(bandCode.view());
-  frequency.assign(band == 0 ? std::string_view() : kBandTable[band - 1].frequency);
+  if (band == 0) {
+    frequency.length = 0;
+    return;
+  }
+  std::memcpy(frequency.chars, kFrequencies[band - 1], 8);
+  frequency.length = 5;
 }
 
 }  // namespace
@@ -259,10 +272,6 @@ QsoFields decodeQso(const ShortText& line, const ShortText& mask) {
   // normalised as its own decoder does.
   QsoFields q;
   ShortText date, time;
-  ShortText* const fieldOf[10] = {nullptr,     &q.bandCode, &q.mode,   &date,       &time,
-                                  &q.txNumber, &q.callsign, &q.txCode, &q.rxNumber, &q.rxCode};
-  // The lengths so far stay here, apart from the characters being copied.
-  std::uint8_t lengths[10] = {};
   const MaskRuns& plan = runsOf(mask);
   const int lineLength = line.size();
   if (plan.oneRunEach && plan.shortRuns && lineLength >= plan.columns) {
@@ -273,12 +282,25 @@ QsoFields decodeQso(const ShortText& line, const ShortText& mask) {
     char columns[kMaxText + 16];
     copyBytes(columns, line.chars, static_cast<std::size_t>(plan.columns));
     std::memset(columns + plan.columns, 0, 16);
-    for (int digit = 1; digit <= 9; ++digit) {
+    auto cut = [&](ShortText& field, int digit) {
       const MaskRuns::Run& run = plan.runOf[digit];
-      std::memcpy(fieldOf[digit]->chars, columns + run.start, 16);
-      lengths[digit] = run.length;
-    }
+      std::memcpy(field.chars, columns + run.start, 16);
+      field.length = run.length;
+    };
+    cut(q.bandCode, 1);
+    cut(q.mode, 2);
+    cut(date, 3);
+    cut(time, 4);
+    cut(q.txNumber, 5);
+    cut(q.callsign, 6);
+    cut(q.txCode, 7);
+    cut(q.rxNumber, 8);
+    cut(q.rxCode, 9);
   } else {
+    ShortText* const fieldOf[10] = {nullptr,     &q.bandCode, &q.mode,   &date,       &time,
+                                    &q.txNumber, &q.callsign, &q.txCode, &q.rxNumber, &q.rxCode};
+    for (int digit = 1; digit <= 9; ++digit)
+      fieldOf[digit]->length = 0;
     for (ShortText* field : {&q.txNumber, &q.callsign, &q.txCode, &q.rxNumber, &q.rxCode})
       std::memset(field->chars, 0, kCleared);
     for (int r = 0; r < plan.count; ++r) {
@@ -286,20 +308,11 @@ QsoFields decodeQso(const ShortText& line, const ShortText& mask) {
       if (run.start >= lineLength) break;  // columns beyond the line add nothing
       const int n = std::min<int>(run.length, lineLength - run.start);
       // A field is never longer than the mask, so it always has the room.
-      copyBytes(fieldOf[run.digit]->chars + lengths[run.digit], line.chars + run.start,
-                static_cast<std::size_t>(n));
-      lengths[run.digit] = static_cast<std::uint8_t>(lengths[run.digit] + n);
+      ShortText& field = *fieldOf[run.digit];
+      copyBytes(field.chars + field.length, line.chars + run.start, static_cast<std::size_t>(n));
+      field.length = static_cast<std::uint8_t>(field.length + n);
     }
   }
-  q.bandCode.length = lengths[1];
-  q.mode.length = lengths[2];
-  date.length = lengths[3];
-  time.length = lengths[4];
-  q.txNumber.length = lengths[5];
-  q.callsign.length = lengths[6];
-  q.txCode.length = lengths[7];
-  q.rxNumber.length = lengths[8];
-  q.rxCode.length = lengths[9];
   normaliseMode(q.mode);
   normaliseDate(date, q.date);
   normaliseTime(time, q.time);

@@ -132,7 +132,7 @@ void joinLogs(LineFile& output, LineFile& input) {
     do {
       readLine(input, line);
       checkIo();
-      writeText(output, line);
+      writeTextFast(output, line.view());
       endLine(output);
       checkIo();
     } while (!atEnd(input));

@@ -210,6 +210,13 @@ void loadCountryFile() {
   table.loaded = true;
 }
 
+// The primary prefix of a record, its characters alone copied.
+ShortText primaryPrefixOf(std::uint32_t record) {
+  ShortText prefix;
+  prefix.assign(table.primaryPrefixes[record].view());
+  return prefix;
+}
+
 }  // namespace
 
 ShortText lookupCountry(const ShortText& callsign) {
@@ -234,7 +241,7 @@ ShortText lookupCountry(const ShortText& callsign) {
     while (lengths != 0) {
       const int n = 64 - std::countl_zero(lengths);
       const std::size_t i = probe(t, call.substr(0, static_cast<std::size_t>(n)), hashes[n - 1]);
-      if (t.tags[i] != 0) return table.primaryPrefixes[t.slots[i].record];
+      if (t.tags[i] != 0) return primaryPrefixOf(t.slots[i].record);
       lengths &= ~(std::uint64_t{1} << (n - 1));
     }
     return "????";
@@ -247,7 +254,7 @@ ShortText lookupCountry(const ShortText& callsign) {
   for (int n = callsign.size(); n >= 1; --n) {
     if (n <= 64 && (lengths >> (n - 1) & 1) == 0) continue;
     const std::size_t i = probe(t, call.substr(0, static_cast<std::size_t>(n)), hashes[n - 1]);
-    if (t.tags[i] != 0) return table.primaryPrefixes[t.slots[i].record];
+    if (t.tags[i] != 0) return primaryPrefixOf(t.slots[i].record);
   }
   return "????";
 }

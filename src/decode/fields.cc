@@ -113,9 +113,9 @@ std::uint64_t zeroBlanksWord(std::uint64_t w) {
 }
 
 // The first 16 places of a field cut by decodeQso() hold known bytes.
-constexpr int kCleared = 16;
+constexpr int kKnownPlaces = 16;
 
-template <std::uint64_t (*Op)(std::uint64_t), char (*OpChar)(char)>
+template <std::uint64_t (*Op)(std::uint64_t)>
 inline void transformWord(ShortText& s, int at) {
   std::uint64_t w;
   std::memcpy(&w, s.chars + at, 8);
@@ -126,15 +126,15 @@ inline void transformWord(ShortText& s, int at) {
 template <std::uint64_t (*Op)(std::uint64_t), char (*OpChar)(char)>
 inline void transformCutField(ShortText& s) {
   const int n = s.size();
-  if (n <= kCleared) {
-    // One or two words, the places past the field cleared.
-    if (n > 0) transformWord<Op, OpChar>(s, 0);
-    if (n > 8) transformWord<Op, OpChar>(s, 8);
+  if (n <= kKnownPlaces) {
+    // One or two words, known bytes past the field's end.
+    if (n > 0) transformWord<Op>(s, 0);
+    if (n > 8) transformWord<Op>(s, 8);
     return;
   }
   int i = 0;
   for (; i + 8 <= n; i += 8)
-    transformWord<Op, OpChar>(s, i);
+    transformWord<Op>(s, i);
   for (; i < n; ++i)
     s.chars[i] = OpChar(s.chars[i]);
 }
@@ -299,10 +299,8 @@ QsoFields decodeQso(const ShortText& line, const ShortText& mask) {
   } else {
     ShortText* const fieldOf[10] = {nullptr,     &q.bandCode, &q.mode,   &date,       &time,
                                     &q.txNumber, &q.callsign, &q.txCode, &q.rxNumber, &q.rxCode};
-    for (int digit = 1; digit <= 9; ++digit)
-      fieldOf[digit]->length = 0;
     for (ShortText* field : {&q.txNumber, &q.callsign, &q.txCode, &q.rxNumber, &q.rxCode})
-      std::memset(field->chars, 0, kCleared);
+      std::memset(field->chars, 0, kKnownPlaces);
     for (int r = 0; r < plan.count; ++r) {
       const MaskRuns::Run& run = plan.runs[r];
       if (run.start >= lineLength) break;  // columns beyond the line add nothing

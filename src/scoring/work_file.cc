@@ -1,6 +1,7 @@
 #include "scoring/work_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -18,6 +19,9 @@ namespace {
 
 // A key of at most 18 characters, kept in place rather than on the heap and
 // zero-filled, so that whole keys compare and hash as three 8-byte words.
+// Keys put together in registers and through memory agree byte for byte
+// only where the first character is the lowest byte of a word.
+static_assert(std::endian::native == std::endian::little);
 struct Key {
   std::uint64_t words[3];  // the length, then the characters, zero-filled
   Key() = default;
@@ -82,9 +86,8 @@ struct Key {
 };
 
 // Keys with a value each. Keys and values stand in the order added; an
-// open-addressing table of 8-byte slots leads to them. A slot holds the
-// entry's number plus 1 (0 for an empty slot) and, above it, a part of the
-// key's hash, so that only a matching part leads to the key itself.
+// open-addressing table leads to them, a slot holding a part of the key's
+// hash and the entry's number, so that only a matching part leads to the key.
 template <typename Value>
 struct FlatTable {
   struct Entry {

@@ -122,11 +122,23 @@ struct TextPen {
 // the short texts compared on every QSO.
 inline bool sameBytes(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  if (a.size() > 8) return std::memcmp(a.data(), b.data(), a.size()) == 0;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i]) return false;
+  const std::size_t n = a.size();
+  if (n < 8) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
   }
-  return true;
+  // Words of eight, the last one overlapping the one before.
+  auto word = [](const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+  };
+  for (std::size_t i = 0; i + 8 < n; i += 8) {
+    if (word(a.data() + i) != word(b.data() + i)) return false;
+  }
+  return word(a.data() + n - 8) == word(b.data() + n - 8);
 }
 bool sameText(const ShortText& a, const ShortText& b);
 inline bool operator==(const ShortText& a, const ShortText& b) {

@@ -82,10 +82,7 @@ std::size_t probe(const PrefixTable& t, std::string_view prefix, std::uint64_t h
     if (t.tags[i] == 0) return i;
     if (t.tags[i] != tag) continue;
     const Slot& slot = t.slots[i];
-    if (slot.length == prefix.size() &&
-        std::memcmp(table.texts.data() + slot.text, prefix.data(), prefix.size()) == 0) {
-      return i;
-    }
+    if (sameBytes(std::string_view(table.texts.data() + slot.text, slot.length), prefix)) return i;
   }
 }
 

@@ -139,7 +139,7 @@ TEST(Fields, WholeLineDecodingUpperCasesLikeTheDecoders) {
 TEST(Fields, WholeLineDecodingEqualsTheDecodersAroundTheMaskEnd) {
   const std::string full = "160ssb 01-Dec-26 16:53   1 py6p         kv 918 dt  and more";
   const char* const masks[] = {
-      "111222 333333333 44444 555 666666666666 77 888 99",    // every field one short run
+      "111222 333333333 44444 555 666666666666 77 888 99",   // every field one short run
       "111222 333333333 44444 555 66666666666666666666666",  // a callsign of 23 columns
       "111222 333333333 44444 555 666666 666666 77 888 99",  // a callsign in two runs
   };

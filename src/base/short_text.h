@@ -20,6 +20,17 @@ inline void copy16(char* to, const char* from) {
   std::memcpy(to, block, 16);
 }
 
+// Copies `n` bytes, sizeof(Word) <= n <= 2 * sizeof(Word), as one word from
+// the front and one from the back, which may overlap.
+template <typename Word>
+inline void copyEnds(char* to, const char* from, std::size_t n) {
+  Word a, b;
+  std::memcpy(&a, from, sizeof a);
+  std::memcpy(&b, from + n - sizeof b, sizeof b);
+  std::memcpy(to, &a, sizeof a);
+  std::memcpy(to + n - sizeof b, &b, sizeof b);
+}
+
 // Copies `n` bytes: texts are short, so up to 32 bytes go as two moves of 16
 // bytes from the front and from the back, which may overlap, instead of a
 // call; longer ones as whole blocks and the last 16 bytes.
@@ -33,23 +44,11 @@ inline void copyBytes(char* to, const char* from, std::size_t n) {
     }
     copy16(to + n - 16, from + n - 16);
   } else if (n >= 8) {
-    std::uint64_t a, b;
-    std::memcpy(&a, from, 8);
-    std::memcpy(&b, from + n - 8, 8);
-    std::memcpy(to, &a, 8);
-    std::memcpy(to + n - 8, &b, 8);
+    copyEnds<std::uint64_t>(to, from, n);
   } else if (n >= 4) {
-    std::uint32_t a, b;
-    std::memcpy(&a, from, 4);
-    std::memcpy(&b, from + n - 4, 4);
-    std::memcpy(to, &a, 4);
-    std::memcpy(to + n - 4, &b, 4);
+    copyEnds<std::uint32_t>(to, from, n);
   } else if (n >= 2) {
-    std::uint16_t a, b;
-    std::memcpy(&a, from, 2);
-    std::memcpy(&b, from + n - 2, 2);
-    std::memcpy(to, &a, 2);
-    std::memcpy(to + n - 2, &b, 2);
+    copyEnds<std::uint16_t>(to, from, n);
   } else if (n == 1) {
     *to = *from;
   }

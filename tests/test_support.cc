@@ -86,6 +86,8 @@ RunResult runQuorvant(const std::string& dir, const std::vector<std::string>& ar
     }
     const int devnull = ::open("/dev/null", O_RDONLY);
     ::dup2(devnull, 0);
+    ::close(devnull);
+    if (options.closeInput) ::close(0);
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
     if (options.unsetPath) {
       ::unsetenv("PATH");

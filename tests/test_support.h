@@ -48,6 +48,8 @@ struct RunOptions {
   std::function<void(int pid)> whileRunning;
   // Leave standard output and standard error closed.
   bool closeOutput = false;
+  // Leave standard input closed.
+  bool closeInput = false;
   // Another copy of the program to run; empty for the built one.
   std::string binary;
 };

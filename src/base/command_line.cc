@@ -18,9 +18,9 @@ int argCount() {
   return wordCount;
 }
 
-PathName argWord(int n) {
+std::string_view argWord(int n) {
   if (n < 1 || n > wordCount || words == nullptr) return {};
-  return PathName(words[n]);
+  return words[n];
 }
 
 }  // namespace qv

@@ -13,6 +13,10 @@ namespace qv {
 
 enum class ConsoleKind { Detect, Terminal, Plain };
 
+// Each of standard input, output and error that is closed is opened on the
+// null device, so that no file the run opens takes its place.
+void openClosedStandardStreams();
+
 // Prepares the console; `kind` Detect asks whether standard error is a terminal.
 void openConsole(ConsoleKind kind = ConsoleKind::Detect);
 // Shows what is still pending, and ends the line the cursor stands on.

@@ -1,20 +1,45 @@
 // How the program's file names meet this file system: names are matched
 // without regard to the case of a-z, system errors become the program's error
-// numbers, and files are searched for in the current directory and along PATH.
+// numbers, files are searched for in the current directory and along PATH,
+// and two names can be asked whether they lead to one file.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/path_name.h"
 
 namespace qv {
 
+// Which file on disk a name leads to; two names of one file give equal ones.
+struct FileIdentity {
+  bool exists = false;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+bool sameFile(const FileIdentity& a, const FileIdentity& b);
+
+// The names of the folders asked about so far, each folder read once, for
+// checks that ask about many names of one folder.
+struct FolderNames {
+  FileIdentity folder;
+  // Each name of the folder with its a-z made lower case, in that order.
+  std::vector<std::pair<std::string, std::string>> byLowered;
+};
+struct NameCache {
+  std::vector<FolderNames> folders;
+};
+
 // The entry that `path` names once case is disregarded: the path itself when an
 // entry of that exact name exists, otherwise the first entry of its directory
 // (in byte order) whose name equals the last part of `path` without regard to
-// the case of a-z, otherwise `path` unchanged.
-PathName caseBlindPath(const PathName& path);
+// the case of a-z, otherwise `path` unchanged. With a `cache`, each folder is
+// read at most once for it.
+PathName caseBlindPath(const PathName& path, NameCache* cache = nullptr);
 
 // The program's error number for a failed system call on `path` (errno `err`).
 std::uint16_t errorNumberOf(int err, const PathName& path);
@@ -22,15 +47,38 @@ std::uint16_t errorNumberOf(int err, const PathName& path);
 // True when `path` (matched case-blind) names an entry that is not a directory.
 bool isPresentFile(const PathName& path);
 
+// True when `path` (matched case-blind) names an entry of any kind, a link
+// that leads nowhere included.
+bool entryExists(const PathName& path, NameCache* cache = nullptr);
+
+// The file `path` (matched case-blind, links followed) leads to; not existing
+// when there is none, or the path is too long.
+FileIdentity identityOf(const PathName& path, NameCache* cache = nullptr);
+
 // True when both paths (matched case-blind) name the same existing file.
 bool sameFileOnDisk(const PathName& a, const PathName& b);
+
+// Where a file would be made by the name of a path that names no file: links
+// that lead nowhere are followed to the name they give. `found` is false when
+// the path names a file, loops or is too long.
+struct CreatedAt {
+  bool found = false;
+  FileIdentity folder;
+  PathName lastPart;
+};
+CreatedAt whereCreated(const PathName& path, NameCache* cache = nullptr);
+
+// Deletes the entry `path` (exact name) when it is still the file `made`;
+// reports nothing.
+void eraseIfStill(const PathName& path, const FileIdentity& made);
 
 // Case-blind equality of a-z; every other byte must be equal.
 bool sameNameCaseBlind(std::string_view a, std::string_view b);
 
 // The value of the environment entry `name` (name matched case-blind), or
-// nothing when there is no such entry.
-std::optional<PathName> environmentValue(std::string_view name);
+// nothing when there is no such entry. The value lives as long as the process
+// does not change its environment.
+std::optional<std::string_view> environmentValue(std::string_view name);
 
 // The first candidate that is a present file: `name` itself, then `name` in
 // each directory of the ":"-separated `dirList` (an empty element is the

@@ -9,11 +9,14 @@ namespace qv {
 
 namespace {
 
-bool prepared = false;
-struct sigaction oldInt, oldPipe, oldXfsz;
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
 
-extern "C" void onInterrupt(int) {
-  interruptFlag = 1;
+bool prepared = false;
+struct sigaction oldStop[std::size(kStopSignals)], oldIgnored[std::size(kIgnoredSignals)];
+
+extern "C" void onStopSignal(int signal) {
+  if (interruptFlag == 0) interruptFlag = signal;
 }
 
 }  // namespace
@@ -22,34 +25,41 @@ void prepareSignals() {
   interruptFlag = 0;
   if (prepared) return;
   struct sigaction act = {};
-  act.sa_handler = onInterrupt;
+  act.sa_handler = onStopSignal;
   sigemptyset(&act.sa_mask);
-  sigaction(SIGINT, &act, &oldInt);
+  act.sa_flags = 0;  // no SA_RESTART: a blocked open or read returns
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
+    sigaction(kStopSignals[i], &act, &oldStop[i]);
   struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, &oldPipe);
-  sigaction(SIGXFSZ, &ignore, &oldXfsz);
+  for (std::size_t i = 0; i < std::size(kIgnoredSignals); ++i)
+    sigaction(kIgnoredSignals[i], &ignore, &oldIgnored[i]);
   prepared = true;
 }
 
 void restoreSignals() {
   if (!prepared) return;
-  sigaction(SIGINT, &oldInt, nullptr);
-  sigaction(SIGPIPE, &oldPipe, nullptr);
-  sigaction(SIGXFSZ, &oldXfsz, nullptr);
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
+    sigaction(kStopSignals[i], &oldStop[i], nullptr);
+  for (std::size_t i = 0; i < std::size(kIgnoredSignals); ++i)
+    sigaction(kIgnoredSignals[i], &oldIgnored[i], nullptr);
   prepared = false;
 }
 
-void raiseInterrupt() {
-  interruptFlag = 1;
+void raiseInterrupt(int signal) {
+  interruptFlag = signal;
 }
 
 void actOnInterrupt() {
-  if (interruptFlag == 0) return;
+  const int signal = interruptFlag;
+  if (signal == 0) return;
   interruptFlag = 0;
-  consoleInterrupted();
-  stopRun(255);
+  if (signal == SIGINT) {
+    consoleInterrupted();
+    stopRun(255);
+  }
+  stopRun(128 + signal);
 }
 
 }  // namespace qv

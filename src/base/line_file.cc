@@ -13,6 +13,7 @@
 #endif
 
 #include "base/file_names.h"
+#include "base/interrupt.h"
 #include "base/stops.h"
 
 namespace qv {
@@ -67,13 +68,20 @@ void failErrno(int err, const PathName& path) {
   fail(errorNumberOf(err, path));
 }
 
-// Writes out the buffer; a short write is a disk write error.
-void flushBuffer(LineFile& f) {
+enum class OnInterrupt { Stop, Finish };
+
+// Writes out the buffer; a short write is a disk write error. A write that an
+// interrupt breaks off stops the run, unless the file is being closed on the
+// way out.
+void flushBuffer(LineFile& f, OnInterrupt onInterrupt = OnInterrupt::Stop) {
   int done = 0;
   while (done < f.fill) {
     const ssize_t n = ::write(f.fd, f.buffer + done, static_cast<std::size_t>(f.fill - done));
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR) {
+        if (onInterrupt == OnInterrupt::Stop) actOnInterrupt();
+        continue;
+      }
       f.fill = 0;
       failErrno(errno, f.name);
       return;
@@ -92,10 +100,16 @@ void flushBuffer(LineFile& f) {
 bool fillBuffer(LineFile& f) {
   if (f.pos < f.fill) return true;
   if (f.endOfData) return false;
+  // A line without end (a device that never runs dry) is skipped a buffer at
+  // a time; an interrupt is acted on between two of them.
+  actOnInterrupt();
   for (;;) {
     const ssize_t n = ::read(f.fd, f.buffer, sizeof f.buffer);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR) {
+        actOnInterrupt();
+        continue;
+      }
       failErrno(errno, f.name);
       f.endOfData = true;
       return false;
@@ -111,7 +125,7 @@ void closeQuietly(LineFile& f) {
   if (f.mode == FileMode::Writing) {
     const std::uint16_t saved = ioResult();
     ioResult() = 0;
-    flushBuffer(f);
+    flushBuffer(f, OnInterrupt::Finish);
     ioResult() = saved;
   }
   if (f.fd >= 0) ::close(f.fd);
@@ -128,7 +142,17 @@ bool prepareOpen(LineFile& f) {
     return false;
   }
   if (f.mode != FileMode::Closed) closeFile(f);
+  if (f.name.tooLong) fail(3);
   return !failed();
+}
+
+// open(2) that waits (a FIFO without a writer) until an interrupt comes.
+int openFile(const PathName& path, int flags) {
+  for (;;) {
+    const int fd = ::open(path.c_str(), flags, 0666);
+    if (fd >= 0 || errno != EINTR) return fd;
+    actOnInterrupt();
+  }
 }
 
 void startMode(LineFile& f, int fd, FileMode mode) {
@@ -186,7 +210,7 @@ void bindName(LineFile& f, const PathName& name) {
 void openRead(LineFile& f) {
   if (!prepareOpen(f)) return;
   const PathName real = caseBlindPath(f.name);
-  const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = openFile(real, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return failErrno(errno, f.name);
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -199,15 +223,30 @@ void openRead(LineFile& f) {
 void openWrite(LineFile& f) {
   if (!prepareOpen(f)) return;
   const PathName real = caseBlindPath(f.name);
-  const int fd = ::open(real.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int fd = openFile(real, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
   if (fd < 0) return failErrno(errno, f.name);
   startMode(f, fd, FileMode::Writing);
+}
+
+FileIdentity createNew(LineFile& f) {
+  if (!prepareOpen(f)) return {};
+  // Exactly this name, and never through an entry that is there already.
+  const int fd = openFile(f.name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    failErrno(errno, f.name);
+    return {};
+  }
+  startMode(f, fd, FileMode::Writing);
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return {};
+  return FileIdentity{true, static_cast<std::uint64_t>(st.st_dev),
+                      static_cast<std::uint64_t>(st.st_ino)};
 }
 
 void openAppend(LineFile& f) {
   if (!prepareOpen(f)) return;
   const PathName real = caseBlindPath(f.name);
-  const int fd = ::open(real.c_str(), O_RDWR | O_CLOEXEC);
+  const int fd = openFile(real, O_RDWR | O_CLOEXEC);
   if (fd < 0) return failErrno(errno, f.name);
   const off_t size = ::lseek(fd, 0, SEEK_END);
   if (size < 0) {
@@ -309,6 +348,7 @@ void eraseFile(LineFile& f) {
   if (failed()) return;
   if (!f.bound) return fail(102);
   if (f.mode != FileMode::Closed) closeQuietly(f);
+  if (f.name.tooLong) return fail(3);
   const PathName real = caseBlindPath(f.name);
   if (::unlink(real.c_str()) != 0) failErrno(errno, f.name);
 }
@@ -317,6 +357,7 @@ void checkStillPresent(LineFile& f) {
   if (failed() || f.mode == FileMode::Closed) return;
   struct stat byName, byHandle;
   const PathName real = caseBlindPath(f.name);
+  if (real.tooLong) return fail(3);
   if (::stat(real.c_str(), &byName) != 0) return failErrno(errno, f.name);
   if (::fstat(f.fd, &byHandle) != 0) return failErrno(errno, f.name);
   if (byName.st_dev != byHandle.st_dev || byName.st_ino != byHandle.st_ino) fail(2);

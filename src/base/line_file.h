@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/file_names.h"
 #include "base/path_name.h"
 #include "base/short_text.h"
 #include "base/stops.h"
@@ -45,6 +46,10 @@ void bindName(LineFile& f, const PathName& name);
 void openRead(LineFile& f);
 // Creates or empties the file and opens it for writing.
 void openWrite(LineFile& f);
+// Creates the file by exactly its bound name and opens it for writing; fails
+// with 5 when any entry of that name exists, a link included. Gives the new
+// file's identity.
+FileIdentity createNew(LineFile& f);
 // Opens the existing file for writing after its last byte; a Ctrl-Z among its
 // last 128 bytes first cuts the file off there. A missing file fails with 2.
 void openAppend(LineFile& f);

@@ -1,20 +1,24 @@
 // A file name or path as the program hands it to the file system: held in a
-// fixed buffer and never cut below the system's own path limit.
+// fixed buffer and never cut. A path too long for the buffer is marked too
+// long instead; the system could not take it either, so such a path names no
+// file, and opening it fails as a path that is not found does.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <string>
 #include <string_view>
 
 #include "base/short_text.h"
 
 namespace qv {
 
+// The longest path the system takes, with its closing NUL.
 inline constexpr std::size_t kMaxPath = 4096;
 
 struct PathName {
   std::size_t length = 0;
+  bool tooLong = false;       // what was given did not fit: the path names nothing
   char chars[kMaxPath] = {};  // always followed by a NUL
 
   PathName() = default;
@@ -23,17 +27,22 @@ struct PathName {
   PathName(const ShortText& s) : PathName(s.view()) {}        // NOLINT
 
   void assign(std::string_view s) {
-    length = std::min(s.size(), kMaxPath - 1);
-    if (length > 0) std::memcpy(chars, s.data(), length);
-    chars[length] = '\0';
+    length = 0;
+    tooLong = false;
+    chars[0] = '\0';
+    append(s);
   }
   void append(std::string_view s) {
-    const std::size_t n = std::min(s.size(), kMaxPath - 1 - length);
-    if (n > 0) std::memcpy(chars + length, s.data(), n);
-    length += n;
+    if (tooLong) return;
+    if (s.size() > kMaxPath - 1 - length) {
+      tooLong = true;
+      return;
+    }
+    if (!s.empty()) std::memcpy(chars + length, s.data(), s.size());
+    length += s.size();
     chars[length] = '\0';
   }
-  bool empty() const { return length == 0; }
+  bool empty() const { return length == 0 && !tooLong; }
   const char* c_str() const { return chars; }
   std::string_view view() const { return {chars, length}; }
 };

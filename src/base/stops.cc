@@ -1,5 +1,7 @@
 #include "base/stops.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string_view>
 
@@ -44,9 +46,15 @@ void actAtCheck(const char* file, int line) {
 int finishStop(const RunStop& stop) {
   closeConsole();
   if (stop.runtimeError) {
-    std::printf("Runtime error %03d at %04X:%04X.\n", stop.exitCode, stop.sourceNumber,
-                stop.sourceLine);
-    std::fflush(stdout);
+    // Straight to the stream: no buffer to be had when memory ran out.
+    char message[64];
+    const int n = std::snprintf(message, sizeof message, "Runtime error %03d at %04X:%04X.\n",
+                                stop.exitCode, stop.sourceNumber, stop.sourceLine);
+    if (n > 0) {
+      std::fflush(stdout);
+      [[maybe_unused]] const ssize_t written =
+          ::write(STDOUT_FILENO, message, static_cast<std::size_t>(n));
+    }
   }
   return stop.exitCode & 0xFF;
 }

@@ -1,5 +1,7 @@
 #include "run/run.h"
 
+#include <new>
+
 #include "base/command_line.h"
 #include "base/file_names.h"
 #include "base/interrupt.h"
@@ -21,6 +23,7 @@ constexpr const char* kBanner =
     "QUORVANT authors";
 constexpr const char* kCombinedLog = "common.log";
 constexpr const char* kWorkFile = "$";
+constexpr int kOutOfMemory = 203;
 
 // Everything a run keeps starts zero or empty.
 void resetProgramState() {
@@ -31,14 +34,34 @@ void resetProgramState() {
   startScoringPass();
 }
 
+// The work files this run made, by the files they are, so that a stop erases
+// them and nothing else.
+struct MadeWorkFiles {
+  FileIdentity combinedLog;
+  FileIdentity workFile;
+};
+
+// A console line of three pieces, each written whole.
 void consoleLine3(std::string_view a, std::string_view b, std::string_view c) {
-  PathName text(a);
-  text.append(b);
-  text.append(c);
-  consoleWriteLine(text.view());
+  consoleWrite(a);
+  consoleWrite(b);
+  consoleWriteLine(c);
 }
 
-void runSequence(LineFile& output, LineFile& input) {
+[[noreturn]] void refuseOverwrite(std::string_view shown) {
+  consoleLine3("File ", shown, " would be overwritten!");
+  stopRun(1);
+}
+
+void createWorkFile(LineFile& output, MadeWorkFiles& made) {
+  bindName(output, kWorkFile);
+  made.workFile = createNew(output);
+  checkIo();
+  closeFile(output);
+  checkIo();
+}
+
+void runSequence(LineFile& output, LineFile& input, MadeWorkFiles& made) {
   clearScreen();
   resetRunTotals();
   consoleWriteLine(kBanner);
@@ -48,14 +71,13 @@ void runSequence(LineFile& output, LineFile& input) {
   checkFilePresent("QUORVANT.INI");
   readSettings();
   checkCallsign(settings().myCall);
-  checkLogsNotOverwritten();
-  joinLogs(output, input);
-
-  bindName(output, kWorkFile);
-  openWrite(output);
-  checkIo();
-  closeFile(output);
-  checkIo();
+  {
+    NameCache names;
+    checkReadFilesNotWritten(names);
+    checkWorkFilesAbsent(names);
+  }
+  joinLogs(output, input, made.combinedLog);
+  createWorkFile(output, made);
 
   writeSummaryHeader(output);
   startScoringPass();
@@ -82,12 +104,12 @@ void showUsage() {
   stopRun(1);
 }
 
-void checkFilePresent(const PathName& name) {
-  if (name.empty() || name.view() == "NONE") return;
-  const std::optional<PathName> path = environmentValue("PATH");
-  const PathName found = findAlongPath(name, path ? path->view() : std::string_view());
+void checkFilePresent(std::string_view name) {
+  if (name.empty() || name == "NONE") return;
+  const std::optional<std::string_view> path = environmentValue("PATH");
+  const PathName found = findAlongPath(PathName(name), path.value_or(std::string_view()));
   if (!found.empty()) return;
-  consoleLine3("File ", name.view(), " not found!");
+  consoleLine3("File ", name, " not found!");
   stopRun(1);
 }
 
@@ -97,36 +119,60 @@ void checkCallsign(const ShortText& callsign) {
   stopRun(1);
 }
 
-void checkLogsNotOverwritten() {
-  const PathName ours[] = {
-      kCombinedLog,
-      kWorkFile,
-      reportFileName(settings().myCall, ".sum"),
-      reportFileName(settings().myCall, ".cbr"),
+void checkReadFilesNotWritten(NameCache& names) {
+  struct Written {
+    PathName name;
+    FileIdentity file;
+  };
+  Written written[] = {
+      {kCombinedLog, {}},
+      {kWorkFile, {}},
+      {reportFileName(settings().myCall, ".sum"), {}},
+      {reportFileName(settings().myCall, ".cbr"), {}},
+  };
+  for (Written& w : written)
+    w.file = identityOf(w.name, &names);
+  const FileIdentity here = identityOf(".");
+  // A file read is one the run writes when both are one file on disk, or when
+  // no file of its name exists yet and the name is one the run creates here.
+  auto isWritten = [&](const PathName& read) {
+    const FileIdentity file = identityOf(read, &names);
+    if (file.exists) {
+      for (const Written& w : written) {
+        if (sameFile(file, w.file)) return true;
+      }
+      return false;
+    }
+    const CreatedAt at = whereCreated(read, &names);
+    if (!at.found || !sameFile(at.folder, here)) return false;
+    for (const Written& w : written) {
+      if (sameNameCaseBlind(at.lastPart.view(), w.name.view())) return true;
+    }
+    return false;
   };
   for (int i = 1; i <= argCount(); ++i) {
-    const PathName arg = argWord(i);
-    const bool argExists = isPresentFile(arg);
-    const bool plainName = arg.view().find('/') == std::string_view::npos;
-    for (const PathName& own : ours) {
-      const bool same = argExists ? sameFileOnDisk(arg, own)
-                                  : plainName && sameNameCaseBlind(arg.view(), own.view());
-      if (!same) continue;
-      consoleLine3("File ", arg.view(), " would be overwritten!");
-      stopRun(1);
-    }
+    actOnInterrupt();
+    if (isWritten(PathName(argWord(i)))) refuseOverwrite(argWord(i));
   }
+  if (isWritten(PathName("quorvant.ini"))) refuseOverwrite("QUORVANT.INI");
+  if (isWritten(PathName("cty.dat"))) refuseOverwrite("CTY.DAT");
 }
 
-void joinLogs(LineFile& output, LineFile& input) {
+void checkWorkFilesAbsent(NameCache& names) {
+  // Whatever is there by these names is somebody else's: a file, a folder, a link.
+  if (entryExists(kCombinedLog, &names)) refuseOverwrite(kCombinedLog);
+  if (entryExists(kWorkFile, &names)) refuseOverwrite(kWorkFile);
+}
+
+void joinLogs(LineFile& output, LineFile& input, FileIdentity& made) {
   ShortText line;
   bindName(output, kCombinedLog);
-  openWrite(output);
+  made = createNew(output);
   checkIo();
   for (int i = 1; i <= argCount(); ++i) {
-    const PathName passFileName = argWord(i);
-    checkFilePresent(passFileName);
-    bindName(input, passFileName);
+    const std::string_view arg = argWord(i);
+    checkFilePresent(arg);
+    bindName(input, PathName(arg));
     openRead(input);
     checkIo();
     do {
@@ -166,20 +212,33 @@ void runLogPass(const PathName& name, PassMode mode, LineFile& input, LineFile& 
 }
 
 int runProgram(int argc, const char* const* argv, ConsoleKind console) {
+  openClosedStandardStreams();
   resetProgramState();
   setCommandLine(argc, argv);
   prepareSignals();
   openConsole(console);
   LineFile output;
   LineFile input;
-  int code = 0;
+  MadeWorkFiles made;
+  RunStop stop;
   try {
-    runSequence(output, input);
-    code = finishStop(RunStop{});
-  } catch (const RunStop& stop) {
-    abandonScoringPass();
-    code = finishStop(stop);
+    runSequence(output, input, made);
+  } catch (const RunStop& s) {
+    stop = s;
+  } catch (const std::bad_alloc&) {
+    // The tables that grow with the country file and the log found no memory.
+    stop = RunStop{kOutOfMemory, true, sourceNumberOf(__FILE__), __LINE__};
   }
+  if (stop.exitCode != 0) {
+    // A run that stops takes its work files with it; its reports stay as far
+    // as they were written.
+    abandonScoringPass();
+    bindName(output, "-");
+    bindName(input, "-");
+    eraseIfStill(kWorkFile, made.workFile);
+    eraseIfStill(kCombinedLog, made.combinedLog);
+  }
+  const int code = finishStop(stop);
   restoreSignals();
   return code;
 }

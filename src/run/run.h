@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/console.h"
+#include "base/file_names.h"
 #include "base/line_file.h"
 #include "base/path_name.h"
 #include "decode/dispatch.h"
@@ -18,13 +19,18 @@ int runProgram(int argc, const char* const* argv, ConsoleKind console = ConsoleK
 [[noreturn]] void showUsage();
 // Returns when `name` is "NONE", empty, or found in the current directory or
 // along PATH; otherwise "File NAME not found!" and exit code 1.
-void checkFilePresent(const PathName& name);
+void checkFilePresent(std::string_view name);
 // Ends the run with exit code 1 when the callsign is empty or begins with a blank.
 void checkCallsign(const ShortText& callsign);
-// Refuses, with exit code 1, a log argument that names a file the run writes.
-void checkLogsNotOverwritten();
-// Copies every log of the command line, in order, into "common.log".
-void joinLogs(LineFile& output, LineFile& input);
+// Refuses, with exit code 1, a file the run reads (each log, then the settings
+// and the country file) that is, or would become, a file the run writes.
+void checkReadFilesNotWritten(NameCache& names);
+// Refuses, with exit code 1, a run that finds an entry by the name of a work
+// file: it is not the run's own.
+void checkWorkFilesAbsent(NameCache& names);
+// Creates "common.log" (`made` tells which file it is) and copies every log
+// of the command line into it, in order.
+void joinLogs(LineFile& output, LineFile& input, FileIdentity& made);
 // The Cabrillo log: its header, a pass over the joined log that writes the QSO
 // lines, and its last line.
 void writeCabrilloLog(LineFile& output, LineFile& input);

@@ -35,7 +35,7 @@ TEST(EnvironmentValue, NameMatchedWholeAndCaseBlind) {
   ::setenv("QVTESTVAR", "one", 1);
   ::setenv("QVTESTVARX", "two", 1);
   ASSERT_TRUE(environmentValue("qvtestvar").has_value());
-  EXPECT_EQ(environmentValue("qvtestvar")->view(), "one");
+  EXPECT_EQ(*environmentValue("qvtestvar"), "one");
   EXPECT_FALSE(environmentValue("QVTESTVA").has_value());
   ::unsetenv("QVTESTVAR");
   ::unsetenv("QVTESTVARX");

@@ -2,6 +2,7 @@
 // end-to-end tests. Lines are given with "\n"; the files hold CR LF.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace qvtest {
@@ -19,6 +20,21 @@ inline const std::string kSummaryLegend =
     "CHK - QSO for checklog\n"
     "TT - QSO was spend after termination contest 01:59\n"
     "--------------------------------------------------------\n";
+
+// The summary's tail: the band table of 160 m and 80 m, the totals of all
+// bands, the score and the legend.
+inline std::string summaryTail(int q160, int p160, int r160, int q80, int p80, int r80, int q,
+                               int p, int r, int score) {
+  char rows[256];
+  std::snprintf(rows, sizeof rows,
+                "\nBAND   QSO   PTS   QTH\n----------------------\n"
+                " 160  %4d  %4d  %4d\n"
+                "  80  %4d  %4d  %4d\n"
+                "----------------------\n"
+                "Total %4d  %4d  %4d\n\nTotal score: %d\n\n",
+                q160, p160, r160, q80, p80, r80, q, p, r, score);
+  return rows + kSummaryLegend;
+}
 
 inline const std::string kEmptySummary = kSummaryHeader +
                                          "\n"

@@ -66,8 +66,7 @@ TEST(Faults, DiskFullDuringTheSummaryRows) {
   const RunResult r = runQuorvant(f.dir.path, {"A.LOG"}, fileSizeLimit(96 * 1024));
   EXPECT_EQ(r.exitCode, 101);
   EXPECT_TRUE(isRuntimeError(r.out, "101")) << r.out;
-  EXPECT_EQ(listDir(f.dir.path),
-            (Names{"$", "A.LOG", "CTY.DAT", "QUORVANT.INI", "QY2BB.sum", "common.log"}));
+  EXPECT_EQ(listDir(f.dir.path), (Names{"A.LOG", "CTY.DAT", "QUORVANT.INI", "QY2BB.sum"}));
   const std::string summary = readFile(f.dir.file("QY2BB.sum"));
   EXPECT_EQ(summary.find("Total score"), std::string::npos);
   EXPECT_GT(summary.size(), 64u * 1024);  // the rows written before the disk filled up
@@ -81,8 +80,8 @@ TEST(Faults, DiskFullDuringTheCabrilloPass) {
   EXPECT_NE(readFile(f.dir.file("QY2BB.sum")).find("Total score: 0"), std::string::npos);
   const std::string cabrillo = readFile(f.dir.file("QY2BB.cbr"));
   EXPECT_EQ(cabrillo.find("END-OF-LOG:"), std::string::npos);
-  EXPECT_TRUE(fileExists(f.dir.file("common.log")));
-  EXPECT_TRUE(fileExists(f.dir.file("$")));
+  EXPECT_FALSE(fileExists(f.dir.file("common.log")));
+  EXPECT_FALSE(fileExists(f.dir.file("$")));
 }
 
 // A folder with a long log of counted QSOs, long enough for the test to act
@@ -130,33 +129,42 @@ TEST(Faults, FilesVanishingDuringTheScoringPass) {
     // Never a complete-looking run: the stop names the missing file.
     EXPECT_EQ(r.exitCode, 2) << name;
     EXPECT_TRUE(isRuntimeError(r.out, "002")) << name << ": " << r.out;
-    EXPECT_FALSE(fileExists(f.dir.file("QY2BB.cbr"))) << name;
-    EXPECT_FALSE(fileExists(f.dir.file(name))) << name;
+    // No Cabrillo log, no work file; the summary as far as it was written.
+    Names left{"A.LOG", "CTY.DAT", "QUORVANT.INI"};
+    if (name != "QY2BB.sum") left.push_back("QY2BB.sum");
+    EXPECT_EQ(listDir(f.dir.path), left) << name;
   }
 }
 
-TEST(Faults, InterruptDuringTheScoringPass) {
-  LongRunFolder f;
-  bool acted = false;
-  RunOptions o;
-  o.whileRunning = [&](int pid) {
-    acted = f.when("QY2BB.sum", 300, pid, [&] { ::kill(pid, SIGINT); });
+TEST(Faults, SignalsDuringTheScoringPass) {
+  struct Case {
+    int signal;
+    int exitCode;
+    std::string console;
+  } cases[] = {
+      {SIGINT, 255, kBanner + "^C\n"},
+      {SIGTERM, 143, kBanner},
+      {SIGHUP, 129, kBanner},
   };
-  const RunResult r = runQuorvant(f.dir.path, {"A.LOG"}, o);
-  ASSERT_TRUE(acted);
-  EXPECT_EQ(r.exitCode, 255);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.console, kBanner + "^C\n");
-  EXPECT_EQ(listDir(f.dir.path),
-            (Names{"$", "A.LOG", "CTY.DAT", "QUORVANT.INI", "QY2BB.sum", "common.log"}));
-  // The rows judged so far are kept, whole; the tail is missing.
-  const std::string summary = readFile(f.dir.file("QY2BB.sum"));
-  EXPECT_EQ(summary.find("Total score"), std::string::npos);
-  EXPECT_EQ(summary.substr(summary.size() - 2), "\r\n");
-  // So are the work file's lines.
-  const std::string work = readFile(f.dir.file("$"));
-  ASSERT_GT(work.size(), 41u);
-  EXPECT_EQ(work.substr(work.size() - 2), "\r\n");
+  for (const Case& c : cases) {
+    LongRunFolder f;
+    bool acted = false;
+    RunOptions o;
+    o.whileRunning = [&](int pid) {
+      acted = f.when("QY2BB.sum", 300, pid, [&] { ::kill(pid, c.signal); });
+    };
+    const RunResult r = runQuorvant(f.dir.path, {"A.LOG"}, o);
+    ASSERT_TRUE(acted) << c.signal;
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.signal;
+    EXPECT_EQ(r.out, "") << c.signal;
+    EXPECT_EQ(r.console, c.console) << c.signal;
+    // The work files go; the rows judged so far are kept, whole, without the tail.
+    EXPECT_EQ(listDir(f.dir.path), (Names{"A.LOG", "CTY.DAT", "QUORVANT.INI", "QY2BB.sum"}))
+        << c.signal;
+    const std::string summary = readFile(f.dir.file("QY2BB.sum"));
+    EXPECT_EQ(summary.find("Total score"), std::string::npos) << c.signal;
+    EXPECT_EQ(summary.substr(summary.size() - 2), "\r\n") << c.signal;
+  }
 }
 
 TEST(Faults, FolderThatCannotBeWritten) {

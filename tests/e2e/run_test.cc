@@ -74,23 +74,21 @@ TEST(Run, StartUpChecksStopWithExitCode1) {
   }
 }
 
-TEST(Run, MissingLogLeavesTheJoinSoFar) {
+TEST(Run, MissingLogStopsTheJoinAndErasesIt) {
   Folder f;
   writeFile(f.dir.file("A.LOG"), "first\r\n");
   const RunResult r = f.run({"A.LOG", "B.LOG"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.console, kBanner + "File B.LOG not found!\n");
-  EXPECT_EQ(listDir(f.dir.path), (Names{"A.LOG", "CTY.DAT", "QUORVANT.INI", "common.log"}));
-  EXPECT_EQ(readFile(f.dir.file("common.log")), "first\r\n");
+  EXPECT_EQ(listDir(f.dir.path), (Names{"A.LOG", "CTY.DAT", "QUORVANT.INI"}));
 }
 
 TEST(Run, LogsWithoutQsoLinesGiveEmptyReports) {
   Folder f;
   writeFile(f.dir.file("A.LOG"), "Contest log of QY2BB\nno QSO here\n");
   writeFile(f.dir.file("B.LOG"), "");
-  // Leftovers of an earlier run are emptied and rewritten.
+  // Reports of an earlier run are emptied and rewritten.
   writeFile(f.dir.file("QY2BB.sum"), "old summary");
-  writeFile(f.dir.file("$"), "old work");
   const RunResult r = f.run({"A.LOG", "B.LOG"});
   EXPECT_EQ(r.exitCode, 0) << r.out;
   EXPECT_EQ(r.out, "");
@@ -155,7 +153,7 @@ TEST(Run, RuntimeErrorStops) {
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(isRuntimeError(r.out, "002")) << r.out;
     EXPECT_EQ(r.console, kBanner);
-    EXPECT_TRUE(fileExists(f.dir.file("common.log")));
+    EXPECT_EQ(listDir(f.dir.path), (Names{"CTY.DAT", "QUORVANT.INI"}));
   }
   {
     // Found along PATH, but opened in the current folder.
@@ -193,8 +191,7 @@ TEST(Run, FullDiskDuringTheJoin) {
   const RunResult r = f.run({"A.LOG"}, o);
   EXPECT_EQ(r.exitCode, 101);
   EXPECT_TRUE(isRuntimeError(r.out, "101")) << r.out;
-  EXPECT_TRUE(fileExists(f.dir.file("common.log")));
-  EXPECT_FALSE(fileExists(f.dir.file("$")));
+  EXPECT_EQ(listDir(f.dir.path), (Names{"A.LOG", "CTY.DAT", "QUORVANT.INI"}));
 }
 
 TEST(Run, RefusesLogsTheRunWouldOverwrite) {

@@ -16,15 +16,7 @@ const char* kMaskLine = "mask=111222 333333333 44444 555 666666666666 77 888 99\
 
 std::string tail(int q160, int p160, int r160, int q80, int p80, int r80, int q, int p, int r,
                  int score) {
-  char rows[256];
-  std::snprintf(rows, sizeof rows,
-                "\nBAND   QSO   PTS   QTH\n----------------------\n"
-                " 160  %4d  %4d  %4d\n"
-                "  80  %4d  %4d  %4d\n"
-                "----------------------\n"
-                "Total %4d  %4d  %4d\n\nTotal score: %d\n\n",
-                q160, p160, r160, q80, p80, r80, q, p, r, score);
-  return rows + kSummaryLegend;
+  return summaryTail(q160, p160, r160, q80, p80, r80, q, p, r, score);
 }
 
 TEST(SummaryRun, WorkedExample) {

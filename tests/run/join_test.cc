@@ -21,7 +21,9 @@ std::string joined(const std::vector<std::pair<std::string, std::string>>& logs,
   args.insert(args.begin(), "quorvant");
   setCommandLine(static_cast<int>(args.size()), args.data());
   LineFile output, input;
-  joinLogs(output, input);
+  FileIdentity made;
+  joinLogs(output, input, made);
+  EXPECT_TRUE(sameFile(made, identityOf("common.log")));
   setCommandLine(0, nullptr);
   return qvtest::readFile("common.log");
 }

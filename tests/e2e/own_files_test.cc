@@ -1,0 +1,313 @@
+// A run touches only what is its own: a file it reads is never one it writes,
+// a work file that is already there is somebody else's, a stopped run takes
+// its work files with it, and closed streams, long paths, endless input and a
+// lack of memory end in their stated way.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <map>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/expected.h"
+#include "test_support.h"
+
+namespace qvtest {
+namespace {
+
+using Names = std::vector<std::string>;
+
+const char* kSettings =
+    "mycall=QY2BB\r\nmask=111222 333333333 44444 555 666666666666 77 888 99\r\n";
+const char* kCountry =
+    "                                                                     QQ:\r\n"
+    "    QQ;\r\n";
+
+bool isRuntimeError(const std::string& out, const std::string& number) {
+  return std::regex_match(
+      out, std::regex("Runtime error " + number + " at [0-9A-F]{4}:[0-9A-F]{4}\\.\n"));
+}
+
+// A contest folder with the settings, the country file and 70 KiB of log.
+struct Folder {
+  TempDir dir;
+  Folder() {
+    writeFile(dir.file("QUORVANT.INI"), kSettings);
+    writeFile(dir.file("CTY.DAT"), kCountry);
+    std::string log;
+    while (log.size() < 70 * 1024)
+      log += "160SSB 19-Dec-26 18:00   1 QQ1QQ        KV   5 ZP\r\n";
+    writeFile(dir.file("BIG.LOG"), log);
+  }
+  // Every entry of the folder with its bytes (a link: where it points).
+  std::map<std::string, std::string> contents() const {
+    std::map<std::string, std::string> all;
+    for (const std::string& name : listDir(dir.path)) {
+      const std::string path = dir.file(name);
+      struct stat st;
+      ::lstat(path.c_str(), &st);
+      if (S_ISLNK(st.st_mode)) {
+        char to[4096];
+        const ssize_t n = ::readlink(path.c_str(), to, sizeof to);
+        all[name] = "link to " + std::string(to, n > 0 ? static_cast<std::size_t>(n) : 0);
+      } else if (S_ISDIR(st.st_mode)) {
+        all[name] = "folder";
+      } else {
+        all[name] = readFile(path);
+      }
+    }
+    return all;
+  }
+};
+
+TEST(OwnFiles, LogsThatWouldBecomeAFileTheRunWrites) {
+  struct Case {
+    std::string log;  // empty: the absolute path of common.log
+    std::string link;
+  } cases[] = {
+      {"./common.log", ""},           {"sub/../COMMON.LOG", ""},     {"", ""},
+      {"DANGLING.LOG", "common.log"}, {"TOREPORT.LOG", "QY2BB.cbr"}, {"qy2bb.SUM", ""},
+  };
+  for (const Case& c : cases) {
+    Folder f;
+    ::mkdir(f.dir.file("sub").c_str(), 0755);
+    const std::string log = c.log.empty() ? f.dir.file("common.log") : c.log;
+    if (!c.link.empty()) ::symlink(c.link.c_str(), f.dir.file(log).c_str());
+    const auto before = f.contents();
+    const RunResult r = runQuorvant(f.dir.path, {"BIG.LOG", log});
+    EXPECT_EQ(r.exitCode, 1) << log;
+    EXPECT_EQ(r.console, kBanner + "File " + log + " would be overwritten!\n") << log;
+    EXPECT_EQ(r.out, "") << log;
+    EXPECT_EQ(f.contents(), before) << log;
+  }
+}
+
+TEST(OwnFiles, EntriesThatAreNotTheRunsOwn) {
+  struct Case {
+    std::string what;
+    std::function<void(const TempDir&)> make;
+    std::string refused;
+  } cases[] = {
+      {"a file of the user's",
+       [](const TempDir& d) { writeFile(d.file("common.log"), "mine\r\n"); }, "common.log"},
+      {"another case", [](const TempDir& d) { writeFile(d.file("Common.Log"), "mine\r\n"); },
+       "common.log"},
+      {"a folder", [](const TempDir& d) { ::mkdir(d.file("common.log").c_str(), 0755); },
+       "common.log"},
+      {"a link leading nowhere",
+       [](const TempDir& d) { ::symlink("nowhere", d.file("common.log").c_str()); }, "common.log"},
+      {"a work file", [](const TempDir& d) { writeFile(d.file("$"), "mine\r\n"); }, "$"},
+      {"both work files",
+       [](const TempDir& d) {
+         writeFile(d.file("$"), "mine\r\n");
+         writeFile(d.file("COMMON.LOG"), "mine\r\n");
+       },
+       "common.log"},
+      // A link to a file the run reads is refused by the name of that file.
+      {"a work file linking to the country file",
+       [](const TempDir& d) { ::symlink("CTY.DAT", d.file("common.log").c_str()); }, "CTY.DAT"},
+      {"a work file linking to the settings",
+       [](const TempDir& d) { ::symlink("QUORVANT.INI", d.file("$").c_str()); }, "QUORVANT.INI"},
+      {"a report linking to the country file",
+       [](const TempDir& d) { ::symlink("CTY.DAT", d.file("QY2BB.cbr").c_str()); }, "CTY.DAT"},
+      {"a report linking to the settings",
+       [](const TempDir& d) { ::symlink("QUORVANT.INI", d.file("QY2BB.sum").c_str()); },
+       "QUORVANT.INI"},
+  };
+  for (const Case& c : cases) {
+    Folder f;
+    c.make(f.dir);
+    const auto before = f.contents();
+    const RunResult r = runQuorvant(f.dir.path, {"BIG.LOG"});
+    EXPECT_EQ(r.exitCode, 1) << c.what;
+    EXPECT_EQ(r.console, kBanner + "File " + c.refused + " would be overwritten!\n") << c.what;
+    EXPECT_EQ(f.contents(), before) << c.what;
+  }
+}
+
+TEST(OwnFiles, SecondRunInTheFolderLeavesTheFirstAlone) {
+  TempDir dir;
+  writeFile(dir.file("QUORVANT.INI"), kSettings);
+  writeFile(dir.file("CTY.DAT"), kCountry);
+  writeFile(dir.file("A.LOG"),
+            "160SSB 19-Dec-26 18:00   1 QQ1QQ        KV   5 ZP\r\n"
+            "160SSB 19-Dec-26 18:00   2 QQ3QQ        KV   7 ZP\r\n");
+  ASSERT_EQ(::mkfifo(dir.file("B.LOG").c_str(), 0644), 0);
+  RunResult second;
+  bool started = false;
+  RunOptions o;
+  o.whileRunning = [&](int pid) {
+    // The first run has joined A.LOG and waits for the FIFO's writer.
+    for (int i = 0; i < 20000 && !fileExists(dir.file("common.log")); ++i) {
+      if (::kill(pid, 0) != 0) return;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    started = fileExists(dir.file("common.log"));
+    second = runQuorvant(dir.path, {"A.LOG"});
+    const int fd = ::open(dir.file("B.LOG").c_str(), O_WRONLY);
+    const std::string last = " 80CW  19-Dec-26 19:00   3 QQ2QQ        KV  12 LV\r\n";
+    if (fd >= 0) {
+      [[maybe_unused]] const ssize_t n = ::write(fd, last.data(), last.size());
+      ::close(fd);
+    }
+  };
+  const RunResult first = runQuorvant(dir.path, {"A.LOG", "B.LOG"}, o);
+  ASSERT_TRUE(started);
+  EXPECT_EQ(second.exitCode, 1);
+  EXPECT_EQ(second.console, kBanner + "File common.log would be overwritten!\n");
+  EXPECT_EQ(first.exitCode, 0) << first.out;
+  EXPECT_EQ(first.console, kBanner + "3 QSO's done.\n");
+  EXPECT_EQ(readFile(dir.file("QY2BB.sum")),
+            crlf(kSummaryHeader +
+                 "  160 1800 QQ1QQ        KV001 ZP005   2  10  12  \n"
+                 "  160 1800 QQ3QQ        KV002 ZP007   2   0   2  \n"
+                 "   80 1900 QQ2QQ        KV003 LV012   0   0   0  TT\n" +
+                 summaryTail(2, 14, 1, 0, 0, 0, 2, 14, 1, 14)));
+  EXPECT_EQ(listDir(dir.path),
+            (Names{"A.LOG", "B.LOG", "CTY.DAT", "QUORVANT.INI", "QY2BB.cbr", "QY2BB.sum"}));
+}
+
+TEST(OwnFiles, ClosedStandardStreamsTakeNoFileOfTheRun) {
+  std::string log;
+  for (int i = 0; i < 60000; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "160SSB 19-Dec-26 18:%02d %3d QQ%04d       KV   5 ZP\r\n",
+                  i % 60, i % 1000, i % 10000);
+    log += line;
+  }
+  for (const bool interrupt : {false, true}) {
+    TempDir dir;
+    writeFile(dir.file("QUORVANT.INI"), kSettings);
+    writeFile(dir.file("CTY.DAT"), kCountry);
+    writeFile(dir.file("A.LOG"), log);
+    RunOptions o;
+    o.closeInput = o.closeOutput = true;
+    if (interrupt) {
+      o.whileRunning = [&](int pid) {
+        for (int i = 0; i < 20000; ++i) {
+          struct stat st;
+          if (::stat(dir.file("QY2BB.sum").c_str(), &st) == 0 && st.st_size > 300) break;
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ::kill(pid, SIGINT);
+      };
+    }
+    const RunResult r = runQuorvant(dir.path, {"A.LOG"}, o);
+    EXPECT_EQ(r.exitCode, interrupt ? 255 : 0) << interrupt;
+    // Neither the banner, the progress line nor "^C" lands in a report.
+    for (const char* report : {"QY2BB.sum", "QY2BB.cbr"}) {
+      if (!fileExists(dir.file(report))) continue;
+      const std::string bytes = readFile(dir.file(report));
+      EXPECT_EQ(bytes.find("QUORVANT 1.00"), std::string::npos) << report;
+      EXPECT_EQ(bytes.find("QSO's done"), std::string::npos) << report;
+      EXPECT_EQ(bytes.find("^C"), std::string::npos) << report;
+    }
+    if (!interrupt) {
+      EXPECT_NE(readFile(dir.file("QY2BB.sum")).find("\r\nTotal score: "), std::string::npos);
+    }
+    EXPECT_FALSE(fileExists(dir.file("common.log")));
+    EXPECT_FALSE(fileExists(dir.file("$")));
+  }
+}
+
+// A path of exactly `length` bytes that leads to `target` in the current folder.
+std::string longPath(const std::string& target, std::size_t length) {
+  std::string path = target;
+  while (path.size() + 2 <= length)
+    path = "./" + path;
+  if (path.size() < length) path = ".//" + path.substr(2);
+  return path;
+}
+
+TEST(OwnFiles, PathsTooLongForTheSystemAreNotThere) {
+  for (const std::string target : {"A.LOG", "common.log"}) {
+    Folder f;
+    writeFile(f.dir.file("A.LOG"), "160 header\r\n");
+    const std::string path = longPath(target, 4098);
+    ASSERT_EQ(path.size(), 4098u);
+    const auto before = f.contents();
+    const RunResult r = runQuorvant(f.dir.path, {path});
+    EXPECT_EQ(r.exitCode, 1) << target;
+    EXPECT_EQ(r.console, kBanner + "File " + path + " not found!\n") << target;
+    EXPECT_EQ(f.contents(), before) << target;
+  }
+}
+
+TEST(OwnFiles, InterruptInsideAnEndlessLine) {
+  Folder f;
+  RunOptions o;
+  double waited = 0;
+  o.whileRunning = [&](int pid) {
+    for (int i = 0; i < 20000 && !fileExists(f.dir.file("common.log")); ++i)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto sent = std::chrono::steady_clock::now();
+    ::kill(pid, SIGINT);
+    // A run that never acts on it is ended after ten seconds.
+    for (;;) {
+      siginfo_t info = {};
+      if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+          info.si_pid != 0)
+        break;
+      waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+      if (waited > 10) {
+        ::kill(pid, SIGKILL);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  };
+  const RunResult r = runQuorvant(f.dir.path, {"/dev/zero"}, o);
+  EXPECT_EQ(r.exitCode, 255) << "after " << waited << " s";
+  EXPECT_EQ(r.console, kBanner + "^C\n");
+  EXPECT_EQ(listDir(f.dir.path), (Names{"BIG.LOG", "CTY.DAT", "QUORVANT.INI"}));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+TEST(OwnFiles, OutOfMemoryIsARuntimeError) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer needs more address space than the limit";
+  Folder f;
+  // One record of three million distinct prefixes: far more table than 64 MB.
+  std::string country = std::string(69, ' ') + "QQ:\r\n";
+  char entry[16];
+  for (int i = 0; i < 3000000; ++i) {
+    std::snprintf(entry, sizeof entry, "Q%07X,", i);
+    if (i % 25 == 0) country += "    ";
+    country += entry;
+    if (i % 25 == 24) country += "\r\n";
+  }
+  country += "    QQ;\r\n";
+  writeFile(f.dir.file("CTY.DAT"), country);
+  RunOptions o;
+  o.beforeExec = [] {
+    struct rlimit limit = {64u << 20, 64u << 20};
+    ::setrlimit(RLIMIT_AS, &limit);
+  };
+  const RunResult r = runQuorvant(f.dir.path, {"BIG.LOG"}, o);
+  EXPECT_EQ(r.exitCode, 203);
+  EXPECT_TRUE(isRuntimeError(r.out, "203")) << r.out;
+  EXPECT_EQ(listDir(f.dir.path), (Names{"BIG.LOG", "CTY.DAT", "QUORVANT.INI", "QY2BB.sum"}));
+}
+
+}  // namespace
+}  // namespace qvtest

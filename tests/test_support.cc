@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,6 +47,10 @@ void writeFile(const std::string& path, const std::string& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
+void makeLink(const std::string& target, const std::string& path) {
+  if (::symlink(target.c_str(), path.c_str()) != 0) throw std::runtime_error("cannot link " + path);
+}
+
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return "<missing " + path + ">";
@@ -71,15 +76,27 @@ RunResult runQuorvant(const std::string& dir, const std::vector<std::string>& ar
                       const RunOptions& options) {
   TempDir capture;
   const std::string outPath = capture.file("out"), errPath = capture.file("err");
+  int terminal = -1, terminalSide = -1;
+  if (options.onTerminal && ::openpty(&terminal, &terminalSide, nullptr, nullptr, nullptr) != 0)
+    throw std::runtime_error("openpty failed");
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(out, 1);
-    ::dup2(err, 2);
+    ::dup2(options.onTerminal ? terminalSide : err, 2);
     ::close(out);
     ::close(err);
+    if (options.onTerminal) {
+      ::close(terminalSide);
+      ::close(terminal);
+      if (options.unsetTerm) {
+        ::unsetenv("TERM");
+      } else {
+        ::setenv("TERM", options.term.c_str(), 1);
+      }
+    }
     if (options.closeOutput) {
       ::close(1);
       ::close(2);
@@ -105,6 +122,18 @@ RunResult runQuorvant(const std::string& dir, const std::vector<std::string>& ar
     ::execv(binary.c_str(), argv.data());
     ::_exit(127);
   }
+  std::string onScreen;
+  if (options.onTerminal) {
+    // What reaches the terminal, until the program is gone and the read fails.
+    ::close(terminalSide);
+    char chunk[4096];
+    for (;;) {
+      const ssize_t n = ::read(terminal, chunk, sizeof chunk);
+      if (n <= 0) break;
+      onScreen.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(terminal);
+  }
   if (options.whileRunning) options.whileRunning(pid);
   int status = 0;
   struct rusage usage = {};
@@ -113,7 +142,7 @@ RunResult runQuorvant(const std::string& dir, const std::vector<std::string>& ar
   r.peakKb = usage.ru_maxrss;
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
   r.out = readFile(outPath);
-  r.console = readFile(errPath);
+  r.console = options.onTerminal ? onScreen : readFile(errPath);
   return r;
 }
 
@@ -141,8 +170,8 @@ std::string crlf(const std::string& text) {
   return out;
 }
 
-std::string sharedCountryFile() {
-  return std::string(QUORVANT_SHARED_DIR) + "/fixtures/country-files/cty.dat";
+std::string realCountryFile() {
+  return std::string(QUORVANT_SOURCE_DIR) + "/tests/fixtures/country-files/cty.dat";
 }
 std::string sourceDir() {
   return QUORVANT_SOURCE_DIR;

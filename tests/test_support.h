@@ -26,6 +26,8 @@ struct InDir {
 };
 
 void writeFile(const std::string& path, const std::string& bytes);
+// Makes `path` a symbolic link to `target`.
+void makeLink(const std::string& target, const std::string& path);
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
 // The names in a folder, sorted.
@@ -50,6 +52,11 @@ struct RunOptions {
   bool closeOutput = false;
   // Leave standard input closed.
   bool closeInput = false;
+  // Standard error on a terminal (a pseudo-terminal) with TERM set to this,
+  // or TERM unset when `unsetTerm`; standard error is a file otherwise.
+  bool onTerminal = false;
+  std::string term;
+  bool unsetTerm = false;
   // Another copy of the program to run; empty for the built one.
   std::string binary;
 };
@@ -68,8 +75,8 @@ RunResult runQuorvant(const std::string& dir, const std::vector<std::string>& ar
 // The text with CR LF line ends, from lines given with "\n".
 std::string crlf(const std::string& text);
 
-// The country file and the binary the tests use.
-std::string sharedCountryFile();
+// The real country file in the repository, and the source folder.
+std::string realCountryFile();
 std::string sourceDir();
 
 }  // namespace qvtest

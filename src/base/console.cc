@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/interrupt.h"
@@ -80,10 +81,30 @@ void openClosedStandardStreams() {
   }
 }
 
+bool writeStandardOutput(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+namespace {
+
+bool isTerminal() {
+  if (::isatty(STDERR_FILENO) != 1) return false;
+  const char* term = std::getenv("TERM");
+  return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+}  // namespace
+
 void openConsole(ConsoleKind kind) {
   console = ConsoleState{};
-  console.terminal = kind == ConsoleKind::Terminal ||
-                     (kind == ConsoleKind::Detect && ::isatty(STDERR_FILENO) == 1);
+  console.terminal =
+      kind == ConsoleKind::Terminal || (kind == ConsoleKind::Detect && isTerminal());
 }
 
 void closeConsole() {

@@ -17,7 +17,11 @@ enum class ConsoleKind { Detect, Terminal, Plain };
 // null device, so that no file the run opens takes its place.
 void openClosedStandardStreams();
 
-// Prepares the console; `kind` Detect asks whether standard error is a terminal.
+// Writes `text` to standard output; false when it could not be written.
+bool writeStandardOutput(std::string_view text);
+
+// Prepares the console; `kind` Detect asks whether standard error is a
+// terminal that takes control sequences (TERM set, not empty and not "dumb").
 void openConsole(ConsoleKind kind = ConsoleKind::Detect);
 // Shows what is still pending, and ends the line the cursor stands on.
 void closeConsole();

@@ -18,9 +18,18 @@ namespace qv {
 
 namespace {
 
-constexpr const char* kBanner =
-    "QUORVANT 1.00 - Cabrillo converter and scorer for the 160 m and 80 m contest (c) 2026 "
-    "QUORVANT authors";
+// One line that fits an 80-column screen.
+constexpr const char* kBanner = "QUORVANT " QUORVANT_VERSION
+                                " - 160/80 m contest Cabrillo converter (c) 2026 QUORVANT authors";
+constexpr const char* kVersion = "QUORVANT " QUORVANT_VERSION "\n";
+constexpr const char* kHelp =
+    "USAGE: QUORVANT <FILENAME> [<FILENAME> ...]\n"
+    "\n"
+    "Scores the logs of the 160 m and 80 m contest and writes CALL.sum and CALL.cbr\n"
+    "into the current folder, which holds QUORVANT.INI and CTY.DAT.\n"
+    "\n"
+    "  --help, -h   show this text\n"
+    "  --version    show the version\n";
 constexpr const char* kCombinedLog = "common.log";
 constexpr const char* kWorkFile = "$";
 constexpr int kOutOfMemory = 203;
@@ -213,6 +222,12 @@ void runLogPass(const PathName& name, PassMode mode, LineFile& input, LineFile& 
 
 int runProgram(int argc, const char* const* argv, ConsoleKind console) {
   openClosedStandardStreams();
+  // Asked for help or the version alone: nothing is cleared, checked or made.
+  if (argc == 2) {
+    const std::string_view only = argv[1];
+    if (only == "--help" || only == "-h") return writeStandardOutput(kHelp) ? 0 : 1;
+    if (only == "--version") return writeStandardOutput(kVersion) ? 0 : 1;
+  }
   resetProgramState();
   setCommandLine(argc, argv);
   prepareSignals();

@@ -27,7 +27,7 @@ TEST(FindAlongPath, CurrentDirectoryFirstThenEachElement) {
   qvtest::writeFile(dir.file("LOG.TXT"), "here");
   EXPECT_EQ(findAlongPath("LOG.TXT", "c").view(), "LOG.TXT");
   ::unlink(dir.file("LOG.TXT").c_str());
-  ::chdir("c");
+  ASSERT_EQ(::chdir("c"), 0);
   EXPECT_EQ(findAlongPath("LOG.TXT", "../a::").view(), "LOG.TXT");  // empty element: here
 }
 

@@ -217,7 +217,8 @@ TEST(LinePen, EmptyPiecesAddNothing) {
   LinePen pen{room};
   pen.put(std::string_view(), 0);
   pen.put(std::string_view(), 5);
-  pen.put(ShortText(), 0);
+  const ShortText empty("");
+  pen.put(empty, 0);
   pen.put("x");
   EXPECT_EQ(std::string_view(room, static_cast<std::size_t>(pen.at - room)), "     x");
   PathName name(std::string_view{});

@@ -98,7 +98,7 @@ TEST(Country, MissingFileStopsAtTheFirstLookup) {
 }
 
 TEST(Country, RealCountryFile) {
-  CountryFolder f(qvtest::readFile(qvtest::sharedCountryFile()));
+  CountryFolder f(qvtest::readFile(qvtest::realCountryFile()));
   struct Case {
     const char* callsign;
     const char* prefix;
@@ -129,7 +129,7 @@ TEST(Country, RealCountryFile) {
 }
 
 TEST(Country, KeptTableAgreesWithLineReadingOnTheRealFile) {
-  const std::string bytes = qvtest::readFile(qvtest::sharedCountryFile());
+  const std::string bytes = qvtest::readFile(qvtest::realCountryFile());
   CountryFolder f(bytes);
   // Every alias entry of the file, and each with a digit and letters behind it.
   std::set<std::string> calls;

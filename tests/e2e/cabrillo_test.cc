@@ -14,7 +14,7 @@ TEST(CabrilloRun, HoldsEveryQsoLineOfTheLogs) {
   writeFile(dir.file("QUORVANT.INI"),
             "mycall=qy2bb\r\ncategory=single-op\r\nname=Op\r\n"
             "mask=111222 333333333 44444 555 666666666666 77 888 99\r\n");
-  writeFile(dir.file("CTY.DAT"), readFile(sharedCountryFile()));
+  writeFile(dir.file("CTY.DAT"), readFile(realCountryFile()));
   // Header lines, a band code not right-aligned and an empty line are passed
   // over; a repeat, a CW QSO in the phone period and a QSO without received
   // code are still written.

@@ -50,7 +50,6 @@ inline const std::string kEmptySummary = kSummaryHeader +
                                          kSummaryLegend;
 
 inline const std::string kBanner =
-    "QUORVANT 1.00 - Cabrillo converter and scorer for the 160 m and 80 m contest (c) 2026 "
-    "QUORVANT authors\n\n";
+    "QUORVANT 1.00 - 160/80 m contest Cabrillo converter (c) 2026 QUORVANT authors\n\n";
 
 }  // namespace qvtest

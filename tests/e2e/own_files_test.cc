@@ -81,7 +81,7 @@ TEST(OwnFiles, LogsThatWouldBecomeAFileTheRunWrites) {
     Folder f;
     ::mkdir(f.dir.file("sub").c_str(), 0755);
     const std::string log = c.log.empty() ? f.dir.file("common.log") : c.log;
-    if (!c.link.empty()) ::symlink(c.link.c_str(), f.dir.file(log).c_str());
+    if (!c.link.empty()) makeLink(c.link, f.dir.file(log));
     const auto before = f.contents();
     const RunResult r = runQuorvant(f.dir.path, {"BIG.LOG", log});
     EXPECT_EQ(r.exitCode, 1) << log;
@@ -104,7 +104,7 @@ TEST(OwnFiles, EntriesThatAreNotTheRunsOwn) {
       {"a folder", [](const TempDir& d) { ::mkdir(d.file("common.log").c_str(), 0755); },
        "common.log"},
       {"a link leading nowhere",
-       [](const TempDir& d) { ::symlink("nowhere", d.file("common.log").c_str()); }, "common.log"},
+       [](const TempDir& d) { makeLink("nowhere", d.file("common.log")); }, "common.log"},
       {"a work file", [](const TempDir& d) { writeFile(d.file("$"), "mine\r\n"); }, "$"},
       {"both work files",
        [](const TempDir& d) {
@@ -114,14 +114,13 @@ TEST(OwnFiles, EntriesThatAreNotTheRunsOwn) {
        "common.log"},
       // A link to a file the run reads is refused by the name of that file.
       {"a work file linking to the country file",
-       [](const TempDir& d) { ::symlink("CTY.DAT", d.file("common.log").c_str()); }, "CTY.DAT"},
+       [](const TempDir& d) { makeLink("CTY.DAT", d.file("common.log")); }, "CTY.DAT"},
       {"a work file linking to the settings",
-       [](const TempDir& d) { ::symlink("QUORVANT.INI", d.file("$").c_str()); }, "QUORVANT.INI"},
+       [](const TempDir& d) { makeLink("QUORVANT.INI", d.file("$")); }, "QUORVANT.INI"},
       {"a report linking to the country file",
-       [](const TempDir& d) { ::symlink("CTY.DAT", d.file("QY2BB.cbr").c_str()); }, "CTY.DAT"},
+       [](const TempDir& d) { makeLink("CTY.DAT", d.file("QY2BB.cbr")); }, "CTY.DAT"},
       {"a report linking to the settings",
-       [](const TempDir& d) { ::symlink("QUORVANT.INI", d.file("QY2BB.sum").c_str()); },
-       "QUORVANT.INI"},
+       [](const TempDir& d) { makeLink("QUORVANT.INI", d.file("QY2BB.sum")); }, "QUORVANT.INI"},
   };
   for (const Case& c : cases) {
     Folder f;

@@ -211,7 +211,7 @@ TEST(Run, RefusesLogsTheRunWouldOverwrite) {
     // The same file under another name is refused as well.
     Folder f;
     writeFile(f.dir.file("common.log"), "precious\r\n");
-    ::symlink("common.log", f.dir.file("LINK.LOG").c_str());
+    makeLink("common.log", f.dir.file("LINK.LOG"));
     const RunResult r = f.run({"LINK.LOG"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(readFile(f.dir.file("common.log")), "precious\r\n");

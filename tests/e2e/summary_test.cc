@@ -153,7 +153,7 @@ TEST(SummaryRun, SampleLogAgainstTheRealCountryFile) {
   TempDir dir;
   writeFile(dir.file("QUORVANT.INI"),
             std::string("mycall=qy2bb\r\ncategory=single-op\r\nname=Q. Operator\r\n") + kMaskLine);
-  writeFile(dir.file("cty.dat"), readFile(sharedCountryFile()));
+  writeFile(dir.file("cty.dat"), readFile(realCountryFile()));
   std::string log = "QSO log of QY2BB\r\nBANDMODE DATE      TIME   NR CALL         TX RCV RX\r\n";
   std::string cabrilloQsos;
   int nr = 0;

@@ -64,7 +64,7 @@ struct Variant {
 };
 
 TEST(FastPaths, SameReportsAsThePlainReading) {
-  const std::string real = qvtest::readFile(qvtest::sharedCountryFile());
+  const std::string real = qvtest::readFile(qvtest::realCountryFile());
   const std::string small = qvtest::readFile(qvtest::sourceDir() + "/examples/CTY.DAT");
   const std::string standard = "111222 333333333 44444 555 666666666666 77 888 99";
   const Variant variants[] = {

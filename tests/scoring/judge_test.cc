@@ -57,7 +57,7 @@ struct Scenario {
       judgeQso(dateTime, q.frequency, callsign, "KV", "001", q.rxCode, q.rxNumber, q.prefix, q.mode,
                category, qp, rp, sum, remark);
       results.push_back(std::to_string(qp) + " " + std::to_string(rp) + " " + std::to_string(sum) +
-                        (remark.empty() ? "" : " " + remark.str()));
+                        (remark.empty() ? std::string() : std::string(" ").append(remark.view())));
     }
     return results;
   }

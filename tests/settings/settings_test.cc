@@ -62,8 +62,8 @@ TEST(Settings, AddressAndCommentListsKeepTheFirstTen) {
   ASSERT_EQ(s.addressCount, 10);
   ASSERT_EQ(s.commentCount, 10);
   for (int i = 0; i < 10; ++i) {
-    EXPECT_EQ(s.addressLines[i].str(), "A" + std::to_string(i + 1));
-    EXPECT_EQ(s.commentLines[i].str(), "C" + std::to_string(i + 1));
+    EXPECT_EQ(s.addressLines[i].str(), std::string("A").append(std::to_string(i + 1)));
+    EXPECT_EQ(s.commentLines[i].str(), std::string("C").append(std::to_string(i + 1)));
   }
 }
 

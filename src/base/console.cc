@@ -103,8 +103,7 @@ bool isTerminal() {
 
 void openConsole(ConsoleKind kind) {
   console = ConsoleState{};
-  console.terminal =
-      kind == ConsoleKind::Terminal || (kind == ConsoleKind::Detect && isTerminal());
+  console.terminal = kind == ConsoleKind::Terminal || (kind == ConsoleKind::Detect && isTerminal());
 }
 
 void closeConsole() {

@@ -19,8 +19,8 @@ namespace qv {
 namespace {
 
 // One line that fits an 80-column screen.
-constexpr const char* kBanner = "QUORVANT " QUORVANT_VERSION
-                                " - 160/80 m contest Cabrillo converter (c) 2026 QUORVANT authors";
+constexpr const char* kBanner =
+    "QUORVANT " QUORVANT_VERSION " - 160/80 m contest Cabrillo converter (c) 2026 QUORVANT authors";
 constexpr const char* kVersion = "QUORVANT " QUORVANT_VERSION "\n";
 constexpr const char* kHelp =
     "USAGE: QUORVANT <FILENAME> [<FILENAME> ...]\n"

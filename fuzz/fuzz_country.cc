@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string file = bytes.substr(0, split);
   std::string calls = split == std::string::npos ? "QA1\nUR5ZZ\n" : bytes.substr(split + 4);
   qvfuzz::writeBytes("CTY.DAT", file);
-  forgetCountryFile();
+  CountryTable table("cty.dat");
   try {
     int asked = 0;
     std::size_t at = 0;
@@ -25,14 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::size_t end = calls.find('\n', at);
       if (end == std::string::npos) end = calls.size();
       const ShortText callsign(std::string_view(calls).substr(at, end - at));
-      const ShortText kept = lookupCountry(callsign);
-      QV_FUZZ_CHECK(kept == qvtest::lookupCountryByLines(callsign));
+      const ShortText kept = lookupCountry(table, callsign);
+      QV_FUZZ_CHECK(kept == qvtest::lookupCountryByLines("cty.dat", callsign));
       at = end + 1;
       ++asked;
     }
   } catch (const RunStop&) {
     QV_FUZZ_CHECK(false);
   }
-  forgetCountryFile();
   return 0;
 }

@@ -6,12 +6,15 @@
 
 #include "base/line_file.h"
 #include "base/stops.h"
-#include "decode/band_table.h"
+#include "contest/bands.h"
 #include "decode/dispatch.h"
 #include "decode/fields.h"
+#include "decode/reference_fields.h"
 #include "fuzz_support.h"
+#include "reports/cabrillo.h"
 
 using namespace qv;
+using namespace qvtest;
 
 namespace {
 
@@ -32,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ShortText line(std::string_view(reinterpret_cast<const char*>(data + 1 + maskLength),
                                         size - 1 - maskLength));
 
-  const QsoFields q = decodeQso(line, mask);
+  const QsoFields q = decodeWithMask(line, mask);
   ShortText bandCode;
   QV_FUZZ_CHECK(q.frequency == decodeFrequency(line, mask, bandCode));
   QV_FUZZ_CHECK(q.bandCode == bandCode);
@@ -52,18 +55,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   QV_FUZZ_CHECK(q.txNumber.view().find(' ') == std::string_view::npos);
   QV_FUZZ_CHECK(q.frequency.empty() || bandOfCode(q.bandCode.view()) != 0);
 
-  settings() = Settings{};
-  settings().mask = mask;
-  settings().myCall = "QY2BB       ";
-  if (size > 3) settings().round160_1 = std::string_view(reinterpret_cast<const char*>(data), 1);
+  Settings s;
+  s.mask = mask;
+  if (size > 3) s.round160_1 = std::string_view(reinterpret_cast<const char*>(data), 1);
+  const LineRules rules = lineRulesOf(s);
   try {
     LineFile out;
     bindName(out, "out.cbr");
     openWrite(out);
-    checkIo();
-    dispatchLine(line, PassMode::Cabrillo, out);
+    checkIo(out);
+    dispatchLine(line, rules,
+                 [&](const QsoFields& cut) { writeQsoLine(out, cut, "QY2BB       "); });
     closeFile(out);
-    checkIo();
+    checkIo(out);
   } catch (const RunStop&) {
     QV_FUZZ_CHECK(false);
   }

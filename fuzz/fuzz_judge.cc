@@ -13,7 +13,6 @@
 #include "scoring/reference_work_file.h"
 #include "scoring/run_totals.h"
 #include "scoring/work_file.h"
-#include "settings/settings.h"
 
 using namespace qv;
 
@@ -62,30 +61,34 @@ std::vector<Qso> qsosOf(const std::uint8_t* data, std::size_t size) {
   return qsos;
 }
 
-std::vector<Judged> judgeAll(const std::vector<Qso>& qsos, const char* folder, bool rescan) {
-  ::mkdir(folder, 0755);
-  if (::chdir(folder) != 0) std::abort();
-  qvfuzz::writeBytes("$", "");
-  qvfuzz::writeBytes("QY2BB.sum", "");
-  runTotals() = RunTotals{};
-  setWorkFileScanner(rescan ? qvtest::rescanWorkFile : nullptr);
+std::vector<Judged> judgeAll(const std::vector<Qso>& qsos, const std::string& folder, bool rescan,
+                             RunTotals& totals) {
+  ::mkdir(folder.c_str(), 0755);
+  const std::string workFileName = folder + "/$";
+  qvfuzz::writeBytes(workFileName.c_str(), "");
+  totals = RunTotals{};
+  WorkFile workFile(workFileName);
+  if (rescan) workFile.answerInstead = qvtest::rescanWorkFile;
   std::vector<Judged> out;
   try {
-    startScoringPass();
-    for (const Qso& q : qsos) {
-      Judged j{};
-      ShortText remark;
-      judgeQso(q.dateTime, q.frequency, q.callsign, "KV", "001", q.rxCode, q.rxNumber, q.prefix,
-               q.mode, q.category, j.qsoPoints, j.regionPoints, j.pointsSum, remark);
-      j.remark = remark.str();
-      out.push_back(j);
+    for (const Qso& qso : qsos) {
+      QsoFields q;
+      q.dateTime = qso.dateTime;
+      q.frequency = qso.frequency;
+      q.callsign = qso.callsign;
+      q.txCode = "KV";
+      q.txNumber = "001";
+      q.rxCode = qso.rxCode;
+      q.rxNumber = qso.rxNumber;
+      q.mode = qso.mode;
+      const Verdict v = judgeQso(q, qso.prefix, qso.category, totals, workFile);
+      out.push_back(Judged{v.qsoPoints, v.regionPoints, v.pointsSum,
+                           std::string(remarkText(v.remark).view())});
     }
-    endScoringPass();
+    closeWorkFile(workFile);
   } catch (const RunStop&) {
     QV_FUZZ_CHECK(false);
   }
-  setWorkFileScanner(nullptr);
-  if (::chdir("..") != 0) std::abort();
   return out;
 }
 
@@ -93,13 +96,12 @@ std::vector<Judged> judgeAll(const std::vector<Qso>& qsos, const char* folder, b
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   qvfuzz::enterScratchFolder();
-  settings() = Settings{};
-  settings().myCall = "QY2BB       ";
   const std::vector<Qso> qsos = qsosOf(data, size);
-  const std::vector<Judged> fast = judgeAll(qsos, "fast", false);
-  const RunTotals totals = runTotals();
-  const std::vector<Judged> plain = judgeAll(qsos, "plain", true);
+  RunTotals totals, plainTotals;
+  const std::vector<Judged> fast = judgeAll(qsos, "fast", false, totals);
+  const std::vector<Judged> plain = judgeAll(qsos, "plain", true, plainTotals);
   QV_FUZZ_CHECK(fast == plain);
+  QV_FUZZ_CHECK(plainTotals.score == totals.score);
 
   std::int64_t sum = 0;
   std::uint32_t counted = 0;

@@ -20,15 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ShortText line;
     bindName(f, "in");
     openRead(f);
-    checkIo();
+    checkIo(f);
     do {
       readLine(f, line);
-      checkIo();
+      checkIo(f);
       lines.push_back(line.str());
       QV_FUZZ_CHECK(lines.size() <= size + 1);
     } while (!atEnd(f));
     closeFile(f);
-    checkIo();
+    checkIo(f);
   } catch (const RunStop&) {
     QV_FUZZ_CHECK(false);
   }

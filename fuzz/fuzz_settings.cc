@@ -24,13 +24,12 @@ bool hasLowerCase(const ShortText& s) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   qvfuzz::enterScratchFolder();
   qvfuzz::writeBytes("QUORVANT.INI", std::string(reinterpret_cast<const char*>(data), size));
-  settings() = Settings{};
+  Settings s;
   try {
-    readSettings();
+    s = readSettings("quorvant.ini");
   } catch (const RunStop&) {
     QV_FUZZ_CHECK(false);
   }
-  const Settings& s = settings();
   QV_FUZZ_CHECK(s.myCall.empty() || s.myCall.size() == 12);
   QV_FUZZ_CHECK(!hasLowerCase(s.myCall));
   QV_FUZZ_CHECK(!hasLowerCase(s.category));

@@ -72,6 +72,11 @@ void dropRootPrivileges();
 RunResult runQuorvant(const std::string& dir, const std::vector<std::string>& args,
                       const RunOptions& options = {});
 
+// Runs `body` in a child process whose current folder is `dir`, with standard
+// output and error captured (an in-process run of the program's code that
+// needs the folder of its files); the exit code is what `body` returns.
+RunResult runInChild(const std::string& dir, const std::function<int()>& body);
+
 // The text with CR LF line ends, from lines given with "\n".
 std::string crlf(const std::string& text);
 

@@ -11,9 +11,8 @@ namespace {
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
-
-bool prepared = false;
-struct sigaction oldStop[std::size(kStopSignals)], oldIgnored[std::size(kIgnoredSignals)];
+static_assert(std::size(kStopSignals) == std::size(SavedSignals{}.stop));
+static_assert(std::size(kIgnoredSignals) == std::size(SavedSignals{}.ignored));
 
 extern "C" void onStopSignal(int signal) {
   if (interruptFlag == 0) interruptFlag = signal;
@@ -21,34 +20,28 @@ extern "C" void onStopSignal(int signal) {
 
 }  // namespace
 
-void prepareSignals() {
+SavedSignals prepareSignals() {
   interruptFlag = 0;
-  if (prepared) return;
+  SavedSignals saved{};
   struct sigaction act = {};
   act.sa_handler = onStopSignal;
   sigemptyset(&act.sa_mask);
   act.sa_flags = 0;  // no SA_RESTART: a blocked open or read returns
   for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
-    sigaction(kStopSignals[i], &act, &oldStop[i]);
+    sigaction(kStopSignals[i], &act, &saved.stop[i]);
   struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   for (std::size_t i = 0; i < std::size(kIgnoredSignals); ++i)
-    sigaction(kIgnoredSignals[i], &ignore, &oldIgnored[i]);
-  prepared = true;
+    sigaction(kIgnoredSignals[i], &ignore, &saved.ignored[i]);
+  return saved;
 }
 
-void restoreSignals() {
-  if (!prepared) return;
+void restoreSignals(const SavedSignals& saved) {
   for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
-    sigaction(kStopSignals[i], &oldStop[i], nullptr);
+    sigaction(kStopSignals[i], &saved.stop[i], nullptr);
   for (std::size_t i = 0; i < std::size(kIgnoredSignals); ++i)
-    sigaction(kIgnoredSignals[i], &oldIgnored[i], nullptr);
-  prepared = false;
-}
-
-void raiseInterrupt(int signal) {
-  interruptFlag = signal;
+    sigaction(kIgnoredSignals[i], &saved.ignored[i], nullptr);
 }
 
 void actOnInterrupt() {
@@ -57,9 +50,9 @@ void actOnInterrupt() {
   interruptFlag = 0;
   if (signal == SIGINT) {
     consoleInterrupted();
-    stopRun(255);
+    stopRun(kExitInterrupted);
   }
-  stopRun(128 + signal);
+  stopRun(kExitSignalBase + signal);
 }
 
 }  // namespace qv

@@ -15,14 +15,18 @@ inline bool interruptPending() {
   return interruptFlag != 0;
 }
 
+// What the process did with the signals before the run took them over.
+struct SavedSignals {
+  struct sigaction stop[3];
+  struct sigaction ignored[2];
+};
+
 // Watches for the signals that stop a run (without restarting a call they
 // break off, so that a wait ends too) and makes a full file or a closed stream
 // show as a failed operation rather than a killed process.
-void prepareSignals();
+SavedSignals prepareSignals();
 // Undoes what prepareSignals() set up.
-void restoreSignals();
-// Records a signal as the signal handler does.
-void raiseInterrupt(int signal);
+void restoreSignals(const SavedSignals& saved);
 // When a signal is pending: ends the run, for Ctrl-C after "^C" and a line
 // end on the console.
 void actOnInterrupt();

@@ -56,16 +56,16 @@ const char* findLineStop(const char* p, const char* end) {
   return p;
 }
 
-bool failed() {
-  return ioResult() != 0;
+bool failed(const LineFile& f) {
+  return f.error != 0;
 }
 
-void fail(std::uint16_t code) {
-  if (ioResult() == 0) ioResult() = code;
+void fail(LineFile& f, std::uint16_t code) {
+  if (f.error == 0) f.error = code;
 }
 
-void failErrno(int err, const PathName& path) {
-  fail(errorNumberOf(err, path));
+void failErrno(LineFile& f, int err) {
+  fail(f, errorNumberOf(err, f.name));
 }
 
 enum class OnInterrupt { Stop, Finish };
@@ -83,12 +83,12 @@ void flushBuffer(LineFile& f, OnInterrupt onInterrupt = OnInterrupt::Stop) {
         continue;
       }
       f.fill = 0;
-      failErrno(errno, f.name);
+      failErrno(f, errno);
       return;
     }
     if (n == 0) {
       f.fill = 0;
-      fail(101);
+      fail(f, kDiskWriteError);
       return;
     }
     done += static_cast<int>(n);
@@ -110,7 +110,7 @@ bool fillBuffer(LineFile& f) {
         actOnInterrupt();
         continue;
       }
-      failErrno(errno, f.name);
+      failErrno(f, errno);
       f.endOfData = true;
       return false;
     }
@@ -123,10 +123,10 @@ bool fillBuffer(LineFile& f) {
 
 void closeQuietly(LineFile& f) {
   if (f.mode == FileMode::Writing) {
-    const std::uint16_t saved = ioResult();
-    ioResult() = 0;
+    const std::uint16_t saved = f.error;
+    f.error = 0;
     flushBuffer(f, OnInterrupt::Finish);
-    ioResult() = saved;
+    f.error = saved;
   }
   if (f.fd >= 0) ::close(f.fd);
   f.fd = -1;
@@ -136,14 +136,14 @@ void closeQuietly(LineFile& f) {
 }
 
 bool prepareOpen(LineFile& f) {
-  if (failed()) return false;
+  if (failed(f)) return false;
   if (!f.bound) {
-    fail(102);
+    fail(f, kFileNotBound);
     return false;
   }
   if (f.mode != FileMode::Closed) closeFile(f);
-  if (f.name.tooLong) fail(3);
-  return !failed();
+  if (f.name.tooLong) fail(f, kPathNotFound);
+  return !failed(f);
 }
 
 // open(2) that waits (a FIFO without a writer) until an interrupt comes.
@@ -163,7 +163,7 @@ void startMode(LineFile& f, int fd, FileMode mode) {
 }
 
 void put(LineFile& f, std::string_view bytes) {
-  while (!bytes.empty() && !failed()) {
+  while (!bytes.empty() && !failed(f)) {
     const std::size_t room = sizeof f.buffer - static_cast<std::size_t>(f.fill);
     const std::size_t n = std::min(room, bytes.size());
     std::memcpy(f.buffer + f.fill, bytes.data(), n);
@@ -174,9 +174,9 @@ void put(LineFile& f, std::string_view bytes) {
 }
 
 bool writable(LineFile& f) {
-  if (failed()) return false;
+  if (failed(f)) return false;
   if (f.mode != FileMode::Writing) {
-    fail(105);
+    fail(f, kNotOpenForWriting);
     return false;
   }
   return true;
@@ -205,17 +205,18 @@ void bindName(LineFile& f, const PathName& name) {
   if (f.mode != FileMode::Closed) closeQuietly(f);
   f.name = name;
   f.bound = true;
+  f.error = 0;
 }
 
 void openRead(LineFile& f) {
   if (!prepareOpen(f)) return;
   const PathName real = caseBlindPath(f.name);
   const int fd = openFile(real, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return failErrno(errno, f.name);
+  if (fd < 0) return failErrno(f, errno);
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
-    return fail(5);
+    return fail(f, kAccessDenied);
   }
   startMode(f, fd, FileMode::Reading);
 }
@@ -224,7 +225,7 @@ void openWrite(LineFile& f) {
   if (!prepareOpen(f)) return;
   const PathName real = caseBlindPath(f.name);
   const int fd = openFile(real, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
-  if (fd < 0) return failErrno(errno, f.name);
+  if (fd < 0) return failErrno(f, errno);
   startMode(f, fd, FileMode::Writing);
 }
 
@@ -233,7 +234,7 @@ FileIdentity createNew(LineFile& f) {
   // Exactly this name, and never through an entry that is there already.
   const int fd = openFile(f.name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
-    failErrno(errno, f.name);
+    failErrno(f, errno);
     return {};
   }
   startMode(f, fd, FileMode::Writing);
@@ -247,12 +248,12 @@ void openAppend(LineFile& f) {
   if (!prepareOpen(f)) return;
   const PathName real = caseBlindPath(f.name);
   const int fd = openFile(real, O_RDWR | O_CLOEXEC);
-  if (fd < 0) return failErrno(errno, f.name);
+  if (fd < 0) return failErrno(f, errno);
   const off_t size = ::lseek(fd, 0, SEEK_END);
   if (size < 0) {
     const int err = errno;
     ::close(fd);
-    return failErrno(err, f.name);
+    return failErrno(f, err);
   }
   // Text that an older writer closed with Ctrl-Z: new text follows the old text
   // directly, so the mark and what follows it go.
@@ -266,34 +267,34 @@ void openAppend(LineFile& f) {
       if (::ftruncate(fd, cut) != 0) {
         const int err = errno;
         ::close(fd);
-        return failErrno(err, f.name);
+        return failErrno(f, err);
       }
     }
   }
   if (::lseek(fd, 0, SEEK_END) < 0) {
     const int err = errno;
     ::close(fd);
-    return failErrno(err, f.name);
+    return failErrno(f, err);
   }
   startMode(f, fd, FileMode::Writing);
 }
 
 void closeFile(LineFile& f) {
-  if (failed()) return;
-  if (f.mode == FileMode::Closed) return fail(103);
+  if (failed(f)) return;
+  if (f.mode == FileMode::Closed) return fail(f, kFileNotOpen);
   if (f.mode == FileMode::Writing) flushBuffer(f);
   const int fd = f.fd;
   f.fd = -1;
   f.mode = FileMode::Closed;
   f.pos = f.fill = 0;
   f.endOfData = false;
-  if (::close(fd) != 0 && !failed()) failErrno(errno, f.name);
+  if (::close(fd) != 0 && !failed(f)) failErrno(f, errno);
 }
 
 void readLine(LineFile& f, ShortText& s) {
   s.length = 0;
-  if (failed()) return;
-  if (f.mode != FileMode::Reading) return fail(104);
+  if (failed(f)) return;
+  if (f.mode != FileMode::Reading) return fail(f, kNotOpenForReading);
   for (;;) {
     if (!fillBuffer(f)) return;
     // Take the run of ordinary characters up to the next line end or Ctrl-Z.
@@ -312,9 +313,9 @@ void readLine(LineFile& f, ShortText& s) {
 }
 
 bool atEnd(LineFile& f) {
-  if (failed()) return true;
+  if (failed(f)) return true;
   if (f.mode != FileMode::Reading) {
-    fail(104);
+    fail(f, kNotOpenForReading);
     return true;
   }
   if (!fillBuffer(f)) return true;
@@ -344,31 +345,36 @@ void writeInt(LineFile& f, std::int32_t value, int width) {
   put(f, intToText(value, width).view());
 }
 
-void eraseFile(LineFile& f) {
-  if (failed()) return;
-  if (!f.bound) return fail(102);
+void abandonFile(LineFile& f) {
   if (f.mode != FileMode::Closed) closeQuietly(f);
-  if (f.name.tooLong) return fail(3);
+  f.error = 0;
+}
+
+void eraseFile(LineFile& f) {
+  if (failed(f)) return;
+  if (!f.bound) return fail(f, kFileNotBound);
+  if (f.mode != FileMode::Closed) closeQuietly(f);
+  if (f.name.tooLong) return fail(f, kPathNotFound);
   const PathName real = caseBlindPath(f.name);
-  if (::unlink(real.c_str()) != 0) failErrno(errno, f.name);
+  if (::unlink(real.c_str()) != 0) failErrno(f, errno);
 }
 
 void checkStillPresent(LineFile& f) {
-  if (failed() || f.mode == FileMode::Closed) return;
+  if (failed(f) || f.mode == FileMode::Closed) return;
   struct stat byName, byHandle;
   const PathName real = caseBlindPath(f.name);
-  if (real.tooLong) return fail(3);
-  if (::stat(real.c_str(), &byName) != 0) return failErrno(errno, f.name);
-  if (::fstat(f.fd, &byHandle) != 0) return failErrno(errno, f.name);
-  if (byName.st_dev != byHandle.st_dev || byName.st_ino != byHandle.st_ino) fail(2);
+  if (real.tooLong) return fail(f, kPathNotFound);
+  if (::stat(real.c_str(), &byName) != 0) return failErrno(f, errno);
+  if (::fstat(f.fd, &byHandle) != 0) return failErrno(f, errno);
+  if (byName.st_dev != byHandle.st_dev || byName.st_ino != byHandle.st_ino) fail(f, kFileNotFound);
 }
 
 void closeKeptFile(LineFile& f) {
   if (f.mode == FileMode::Closed) return;
   checkStillPresent(f);
-  checkIo();
+  checkIo(f);
   closeFile(f);
-  checkIo();
+  checkIo(f);
 }
 
 }  // namespace qv

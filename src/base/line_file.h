@@ -1,8 +1,8 @@
 // Text files read and written in lines. A line is read up to its line end
 // (CR LF, CR or LF), at most 255 characters of it are kept, and Ctrl-Z ends
 // the text; lines are written ending in CR LF. No operation returns an error:
-// a failure sets ioResult(), every later operation does nothing, and the
-// checkIo() that follows the operation stops the run.
+// a failure sets the file's error number, every later operation on the file
+// does nothing, and the checkIo() that follows the operation stops the run.
 #pragma once
 
 #include <algorithm>
@@ -11,7 +11,9 @@
 #include <string_view>
 
 #include "base/file_names.h"
+#include "base/interrupt.h"
 #include "base/path_name.h"
+#include "base/room.h"
 #include "base/short_text.h"
 #include "base/stops.h"
 
@@ -30,6 +32,8 @@ struct LineFile {
   int pos = 0;
   int fill = 0;
   bool endOfData = false;
+  // The error number of the failed operation; 0 while none failed.
+  std::uint16_t error = 0;
   char buffer[65536];
 
   LineFile() = default;
@@ -38,6 +42,18 @@ struct LineFile {
   // A file still open is closed here, and what its buffer holds is written.
   ~LineFile();
 };
+
+// Follows every file operation on `f`: ends the run with the run-time error
+// stop when the operation failed, naming the place of this check. Also acts
+// on a pending interrupt.
+inline void checkIo(LineFile& f, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+  if (f.error != 0 || interruptPending()) {
+    actOnInterrupt();
+    const std::uint16_t error = f.error;
+    f.error = 0;
+    if (error != 0) stopWithError(error, file, line);
+  }
+}
 
 // Binds `f` to `name`; `f` is closed first.
 void bindName(LineFile& f, const PathName& name);
@@ -64,7 +80,7 @@ bool atEnd(LineFile& f);
 void writeText(LineFile& f, std::string_view s, int width = 0);
 // writeText() of a piece that needs no blanks and fits the buffer, done here.
 inline void writeTextFast(LineFile& f, std::string_view s) {
-  if (ioResultNumber == 0 && f.mode == FileMode::Writing && f.fill + s.size() < sizeof f.buffer) {
+  if (f.error == 0 && f.mode == FileMode::Writing && f.fill + s.size() < sizeof f.buffer) {
     copyBytes(f.buffer + f.fill, s.data(), s.size());
     f.fill += static_cast<int>(s.size());
     return;
@@ -83,15 +99,15 @@ void writeInt(LineFile& f, std::int32_t value, int width = 0);
 inline void endLine(LineFile& f) {
   writeTextFast(f, "\r\n");
 }
+// Closes `f` when it is open, writing out what its buffer holds whatever
+// failed before; reports nothing. For files left open by a run that stops.
+void abandonFile(LineFile& f);
 // Deletes the file bound to `f`.
 void eraseFile(LineFile& f);
 
-// Puts the pieces of a line one after another into room the caller gives,
-// right-aligned in their widths and never cut. The caller makes sure of the
-// room: a line of n pieces of up to 255 characters, widths and fixed pieces
-// needs a little more than n x 255 characters, and 16 places to spare, as
-// short pieces go in whole moves of 8 or 16 bytes whose tails the next piece
-// overwrites or the line leaves out.
+// Puts the pieces of a line one after another into a LineRoom, right-aligned
+// in their widths and never cut. Short pieces go in whole moves whose tails
+// the next piece overwrites or the line leaves out; the room has the slack.
 struct LinePen {
   char* at;
 
@@ -111,17 +127,21 @@ struct LinePen {
     at += s.size();
   }
   void put(const ShortText& s, int width = 0) { put(s.view(), width); }
-  // put() of a text of which all 255 places may be read: one of up to 16
-  // characters goes as one 16-byte move. Only for texts of the reports,
-  // whose places past the end are copied along and never written out.
+  // put() of a text whose room a whole move may read: one of up to 16
+  // characters goes as one 16-byte move.
   [[gnu::always_inline]] void putWhole(const ShortText& s, int width = 0) {
     blanks(width - s.size());
-    if (s.length <= 16) {
-      std::memcpy(at, s.chars, 16);
+    if (s.length <= kMoveSlack) {
+      std::memcpy(at, s.chars, kMoveSlack);
       at += s.length;
       return;
     }
     put(s.view());
+  }
+  [[gnu::always_inline]] void putWhole(const MoveText& s, int width = 0) {
+    blanks(width - s.length);
+    std::memcpy(at, s.chars, kMoveSlack);
+    at += s.length;
   }
   // A fixed piece: its size is known when the program is built.
   template <std::size_t N>
@@ -136,31 +156,31 @@ struct LinePen {
     put(a.view());
     put(b.view().substr(0, n - a.view().size()));
   }
-  // putJoined() of texts of which all 255 places may be read, as putWhole().
+  // putJoined() by whole moves, as putWhole().
   [[gnu::always_inline]] void putJoinedWhole(const ShortText& a, const ShortText& b, int width) {
-    if (a.length > 16 || b.length > 16) return putJoined(a, b, width);
+    if (a.length > kMoveSlack || b.length > kMoveSlack) return putJoined(a, b, width);
     blanks(width - (a.size() + b.size()));
-    std::memcpy(at, a.chars, 16);
+    std::memcpy(at, a.chars, kMoveSlack);
     at += a.length;
-    std::memcpy(at, b.chars, 16);
+    std::memcpy(at, b.chars, kMoveSlack);
     at += b.length;
-  }
-  // A number of at most two digits right-aligned in two places, as the points
-  // of a summary row are; a larger one as intToText() gives it.
-  void putSmall(std::uint8_t value) {
-    if (value >= 100) return put(intToText(value, 2));
-    at[0] = value >= 10 ? static_cast<char>('0' + value / 10) : ' ';
-    at[1] = static_cast<char>('0' + value % 10);
-    at += 2;
   }
 };
 
-// Room for a line of up to `size` characters: the free part of the buffer of
-// `f` when it is open for writing and has that much free, else `own`.
-inline char* roomForLine(LineFile& f, std::size_t size, char* own) {
-  return ioResultNumber == 0 && f.mode == FileMode::Writing && f.fill + size < sizeof f.buffer
+// Room for one line of up to N characters, its line end and the slack of the
+// pen's whole moves.
+template <std::size_t N>
+using LineRoom = Room<N + 2>;
+
+// Where a line is put together: the free part of the buffer of `f` when it is
+// open for writing and has as much room free as `own` (a LineRoom) has (the
+// line is then already in place), else `own`.
+template <std::size_t N>
+char* roomForLine(LineFile& f, Room<N>& own) {
+  constexpr std::size_t kNeeds = sizeof own.chars;
+  return f.error == 0 && f.mode == FileMode::Writing && f.fill + kNeeds < sizeof f.buffer
              ? f.buffer + f.fill
-             : own;
+             : own.chars;
 }
 
 // Ends the line that `room` holds up to `pen` and writes it; a line put

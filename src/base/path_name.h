@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "base/short_text.h"
@@ -25,6 +26,7 @@ struct PathName {
   PathName(std::string_view s) { assign(s); }                 // NOLINT(google-explicit-constructor)
   PathName(const char* s) : PathName(std::string_view(s)) {}  // NOLINT
   PathName(const ShortText& s) : PathName(s.view()) {}        // NOLINT
+  PathName(const std::string& s) : PathName(std::string_view(s)) {}  // NOLINT
 
   void assign(std::string_view s) {
     length = 0;

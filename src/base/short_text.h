@@ -9,54 +9,16 @@
 #include <string>
 #include <string_view>
 
+#include "base/room.h"
+
 namespace qv {
 
 inline constexpr int kMaxText = 255;
 
-// Copies 16 bytes, as one load and one store.
-inline void copy16(char* to, const char* from) {
-  char block[16];
-  std::memcpy(block, from, 16);
-  std::memcpy(to, block, 16);
-}
-
-// Copies `n` bytes, sizeof(Word) <= n <= 2 * sizeof(Word), as one word from
-// the front and one from the back, which may overlap.
-template <typename Word>
-inline void copyEnds(char* to, const char* from, std::size_t n) {
-  Word a, b;
-  std::memcpy(&a, from, sizeof a);
-  std::memcpy(&b, from + n - sizeof b, sizeof b);
-  std::memcpy(to, &a, sizeof a);
-  std::memcpy(to + n - sizeof b, &b, sizeof b);
-}
-
-// Copies `n` bytes: texts are short, so up to 32 bytes go as two moves of 16
-// bytes from the front and from the back, which may overlap, instead of a
-// call; longer ones as whole blocks and the last 16 bytes.
-inline void copyBytes(char* to, const char* from, std::size_t n) {
-  if (n > 16) {
-    if (n > 32) {
-      for (std::size_t i = 0; i + 16 < n; i += 16)
-        copy16(to + i, from + i);
-    } else {
-      copy16(to, from);
-    }
-    copy16(to + n - 16, from + n - 16);
-  } else if (n >= 8) {
-    copyEnds<std::uint64_t>(to, from, n);
-  } else if (n >= 4) {
-    copyEnds<std::uint32_t>(to, from, n);
-  } else if (n >= 2) {
-    copyEnds<std::uint16_t>(to, from, n);
-  } else if (n == 1) {
-    *to = *from;
-  }
-}
-
 struct ShortText {
   std::uint8_t length = 0;
-  // Only the first `length` characters are meaningful.
+  // Only the first `length` characters are meaningful. A whole move of up to
+  // 16 bytes from the start always stays inside this room.
   char chars[kMaxText];
 
   // Only the length is set: an empty text does not clear its whole room.
@@ -89,6 +51,8 @@ struct ShortText {
     length = static_cast<std::uint8_t>(length + n);
   }
 };
+
+static_assert(kMaxText >= static_cast<int>(kMoveSlack));
 
 // Puts pieces one after another at the end of a short text, cut at 255
 // characters as append() cuts them; the place is kept apart from the text,

@@ -4,47 +4,56 @@
 #pragma once
 
 #include <cstdint>
-
-#include "base/interrupt.h"
+#include <span>
+#include <string_view>
 
 namespace qv {
 
-struct RunStop {
-  int exitCode = 0;
-  // Set for a run-time error stop: the message names the failing check.
-  bool runtimeError = false;
-  std::uint16_t sourceNumber = 0;
-  std::uint16_t sourceLine = 0;
+// The error numbers of the run-time error stop. Others come from the system.
+enum IoError : std::uint16_t {
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kDiskWriteError = 101,
+  kFileNotBound = 102,
+  kFileNotOpen = 103,
+  kNotOpenForReading = 104,
+  kNotOpenForWriting = 105,
+  kDeviceFailure = 162,
+  kOutOfMemory = 203,
 };
 
-// The I/O error number of the last failed file operation; 0 when none failed.
-// While it is not 0, further file operations do nothing.
-inline std::uint16_t ioResultNumber = 0;
-inline std::uint16_t& ioResult() {
-  return ioResultNumber;
-}
+// The exit codes of a run that ends without a run-time error.
+enum ExitCode : int {
+  kExitDone = 0,
+  kExitRefused = 1,  // the orderly stops of the start-up checks
+  kExitInterrupted = 255,
+  kExitSignalBase = 128,  // plus the number of the signal that ended the run
+};
+
+struct RunStop {
+  int exitCode = kExitDone;
+  // Set for a run-time error stop: the message names the failing check.
+  bool runtimeError = false;
+  const char* sourceFile = "";
+  std::uint16_t sourceLine = 0;
+};
 
 // Ends the run with `code` through the stop sequence.
 [[noreturn]] void stopRun(int code);
 
-// Follows every file operation: ends the run with the run-time error stop when
-// an operation failed, naming the place of this check. Also acts on a pending
-// user interrupt.
-inline void checkIo(const char* file = __builtin_FILE(), int line = __builtin_LINE());
+// Ends the run with the run-time error stop of error `number`, at the check
+// in `file` and `line`.
+[[noreturn]] void stopWithError(std::uint16_t number, const char* file, int line);
 
-// The part of checkIo() that acts: on a pending interrupt or a failed operation.
-void actAtCheck(const char* file, int line);
-
-// Number of a source file in the run-time error message (its place in the
-// program's list of sources, from 1; 0 when unknown).
-std::uint16_t sourceNumberOf(const char* fileName);
+// Number of a source file in the run-time error message: its place in
+// `sources` (base names, from 1); 0 when it is none of them.
+std::uint16_t sourceNumberOf(std::string_view fileName, std::span<const std::string_view> sources);
 
 // The stop sequence: closes the console, writes the run-time error message to
-// standard output where there is one, and gives the exit code (low 8 bits).
-int finishStop(const RunStop& stop);
-
-inline void checkIo(const char* file, int line) {
-  if (ioResultNumber != 0 || interruptPending()) actAtCheck(file, line);
-}
+// standard output, with `sourceNumber` for its file, and gives the exit code
+// (low 8 bits).
+int finishStop(const RunStop& stop, std::uint16_t sourceNumber);
 
 }  // namespace qv

@@ -22,45 +22,7 @@ inline std::uint64_t hashStep(std::uint64_t h, char c) {
   return (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
 }
 
-// One alias prefix: where its text is, how long it is and the record it
-// first stands in.
-struct Slot {
-  std::uint32_t text;
-  std::uint32_t record;
-  std::uint16_t length;
-};
-
-// An open-addressing table of prefixes. The probe runs over a compact array
-// of tags (a part of each prefix's hash, 0 for an empty slot), which stays
-// in the cache; only a matching tag leads to the slot itself.
-struct PrefixTable {
-  std::size_t firstSize;          // slots at the first growth
-  std::uint16_t* tags = nullptr;  // zeroed by calloc
-  Slot* slots = nullptr;          // read only where the tag is set
-  std::size_t mask = 0;           // the number of slots less one
-  std::size_t used = 0;
-};
-
-// Every alias prefix of the file with the record it first stands in; a later
-// record with the same prefix never wins, as equal lengths keep the first.
-// The prefixes that begin with "=" (whole callsigns in the file's notation)
-// stand in a table of their own, so that those a callsign can begin with are
-// few enough to stay in the cache. Per first character the lengths that occur.
-struct CountryTable {
-  bool loaded = false;
-  std::vector<ShortText> primaryPrefixes;
-  std::string texts;
-  // Sizes at which a current country file needs no growing.
-  PrefixTable plain{std::size_t{1} << 14}, wholeCalls{std::size_t{1} << 16};
-  std::size_t used = 0;
-  std::uint64_t lengthsOfFirst[256] = {};  // bit n: an entry of length n+1
-  bool longerOfFirst[256] = {};            // an entry of more than 64 characters
-};
-
-CountryTable table;
-CountryLookup replacement = nullptr;
-
-PrefixTable& tableFor(char first) {
+PrefixTable& tableFor(CountryTable& table, char first) {
   return first == '=' ? table.wholeCalls : table.plain;
 }
 
@@ -76,12 +38,13 @@ std::uint16_t tagOf(std::uint64_t hash) {
 }
 
 // The place of `prefix` in `t`, or of the empty slot where it would go.
-std::size_t probe(const PrefixTable& t, std::string_view prefix, std::uint64_t hash) {
+std::size_t probe(const CountryTable& table, const PrefixTable& t, std::string_view prefix,
+                  std::uint64_t hash) {
   const std::uint16_t tag = tagOf(hash);
   for (std::size_t i = slotOf(hash) & t.mask;; i = (i + 1) & t.mask) {
     if (t.tags[i] == 0) return i;
     if (t.tags[i] != tag) continue;
-    const Slot& slot = t.slots[i];
+    const PrefixSlot& slot = t.slots[i];
     if (sameBytes(std::string_view(table.texts.data() + slot.text, slot.length), prefix)) return i;
   }
 }
@@ -103,19 +66,20 @@ T* allocate(std::size_t count, bool zeroed) {
 void freeTable(PrefixTable& t) {
   std::free(t.tags);
   std::free(t.slots);
-  t = PrefixTable{t.firstSize};
+  const std::size_t firstSize = t.firstSize;
+  t = PrefixTable{firstSize};
 }
 
-void grow(PrefixTable& t) {
+void grow(const CountryTable& table, PrefixTable& t) {
   const PrefixTable old = t;
   const std::size_t oldCount = old.tags == nullptr ? 0 : old.mask + 1;
   const std::size_t count = oldCount == 0 ? t.firstSize : oldCount * 2;
   t.tags = allocate<std::uint16_t>(count, true);
-  t.slots = allocate<Slot>(count, false);
+  t.slots = allocate<PrefixSlot>(count, false);
   t.mask = count - 1;
   for (std::size_t o = 0; o < oldCount; ++o) {
     if (old.tags[o] == 0) continue;
-    const Slot& slot = old.slots[o];
+    const PrefixSlot& slot = old.slots[o];
     const std::uint64_t hash = hashOf(std::string_view(table.texts).substr(slot.text, slot.length));
     std::size_t i = slotOf(hash) & t.mask;
     while (t.tags[i] != 0)
@@ -132,7 +96,7 @@ std::string_view before(std::string_view s, char c) {
   return s.substr(0, s.find(c));
 }
 
-void addEntry(std::string_view entry, std::uint32_t record) {
+void addEntry(CountryTable& table, std::string_view entry, std::uint32_t record) {
   // Suffixes such as "(17)" (zone) and "[19]" (ITU zone) are no part of the
   // prefix, which ends at the first of them. Its hash comes out of the same pass.
   std::uint64_t hash = kHashStart;
@@ -144,13 +108,13 @@ void addEntry(std::string_view entry, std::uint32_t record) {
   }
   entry = entry.substr(0, length);
   if (entry.empty()) return;
-  PrefixTable& t = tableFor(entry[0]);
-  if (2 * (t.used + 1) > (t.tags == nullptr ? 0 : t.mask + 1)) grow(t);
-  const std::size_t i = probe(t, entry, hash);
+  PrefixTable& t = tableFor(table, entry[0]);
+  if (2 * (t.used + 1) > (t.tags == nullptr ? 0 : t.mask + 1)) grow(table, t);
+  const std::size_t i = probe(table, t, entry, hash);
   if (t.tags[i] != 0) return;  // the prefix stands in an earlier record
   t.tags[i] = tagOf(hash);
-  t.slots[i] = Slot{static_cast<std::uint32_t>(table.texts.size()), record,
-                    static_cast<std::uint16_t>(entry.size())};
+  t.slots[i] = PrefixSlot{static_cast<std::uint32_t>(table.texts.size()), record,
+                          static_cast<std::uint16_t>(entry.size())};
   table.texts.append(entry);
   ++t.used;
   ++table.used;
@@ -166,15 +130,15 @@ void addEntry(std::string_view entry, std::uint32_t record) {
 // lines. A record's last alias line is the first whose text (after the
 // 4-column indent) does not end in ","; the piece after the last "," counts
 // only when a ";" ends it.
-void loadCountryFile() {
+void loadCountryFile(CountryTable& table) {
   LineFile f;
   ShortText line;
-  bindName(f, "cty.dat");
+  bindName(f, table.file);
   openRead(f);
-  checkIo();
+  checkIo(f);
   do {
     readLine(f, line);
-    checkIo();
+    checkIo(f);
     std::string_view rest = line.view().substr(std::min<std::size_t>(69, line.size()));
     std::string_view primary = rest.find(':') == std::string_view::npos ? "" : before(rest, ':');
     primary = before(primary, '=');
@@ -183,17 +147,17 @@ void loadCountryFile() {
     bool endOfRecord = false;
     do {
       readLine(f, line);
-      checkIo();
+      checkIo(f);
       std::string_view remainder = line.view().substr(std::min<std::size_t>(4, line.size()));
       do {
         const std::size_t comma = remainder.find(',');
         if (comma != std::string_view::npos) {
-          addEntry(remainder.substr(0, comma), record);
+          addEntry(table, remainder.substr(0, comma), record);
           remainder.remove_prefix(comma + 1);
         } else {
           const std::size_t semicolon = remainder.find(';');
           if (semicolon != std::string_view::npos) {
-            addEntry(remainder.substr(0, semicolon), record);
+            addEntry(table, remainder.substr(0, semicolon), record);
             remainder.remove_prefix(semicolon + 1);
           }
           endOfRecord = true;
@@ -201,14 +165,14 @@ void loadCountryFile() {
       } while (!remainder.empty() && !endOfRecord);
     } while (!endOfRecord);
   } while (!atEnd(f));
-  checkIo();
+  checkIo(f);
   closeFile(f);
-  checkIo();
+  checkIo(f);
   table.loaded = true;
 }
 
 // The primary prefix of a record, its characters alone copied.
-ShortText primaryPrefixOf(std::uint32_t record) {
+ShortText primaryPrefixOf(const CountryTable& table, std::uint32_t record) {
   ShortText prefix;
   prefix.assign(table.primaryPrefixes[record].view());
   return prefix;
@@ -216,13 +180,12 @@ ShortText primaryPrefixOf(std::uint32_t record) {
 
 }  // namespace
 
-ShortText lookupCountry(const ShortText& callsign) {
-  if (replacement != nullptr) return replacement(callsign);
-  if (!table.loaded) loadCountryFile();
+ShortText lookupCountry(CountryTable& table, const ShortText& callsign) {
+  if (!table.loaded) loadCountryFile(table);
   const std::string_view call = callsign.view();
   if (call.empty() || table.used == 0) return "????";
   const auto first = static_cast<unsigned char>(call[0]);
-  const PrefixTable& t = tableFor(call[0]);
+  const PrefixTable& t = tableFor(table, call[0]);
   if (t.used == 0) return "????";
   std::uint64_t hashes[kMaxText];
   if (!table.longerOfFirst[first]) {
@@ -237,8 +200,9 @@ ShortText lookupCountry(const ShortText& callsign) {
       hashes[n] = h = hashStep(h, call[static_cast<std::size_t>(n)]);
     while (lengths != 0) {
       const int n = 64 - std::countl_zero(lengths);
-      const std::size_t i = probe(t, call.substr(0, static_cast<std::size_t>(n)), hashes[n - 1]);
-      if (t.tags[i] != 0) return primaryPrefixOf(t.slots[i].record);
+      const std::size_t i =
+          probe(table, t, call.substr(0, static_cast<std::size_t>(n)), hashes[n - 1]);
+      if (t.tags[i] != 0) return primaryPrefixOf(table, t.slots[i].record);
       lengths &= ~(std::uint64_t{1} << (n - 1));
     }
     return "????";
@@ -250,20 +214,16 @@ ShortText lookupCountry(const ShortText& callsign) {
     hashes[n] = h = hashStep(h, call[static_cast<std::size_t>(n)]);
   for (int n = callsign.size(); n >= 1; --n) {
     if (n <= 64 && (lengths >> (n - 1) & 1) == 0) continue;
-    const std::size_t i = probe(t, call.substr(0, static_cast<std::size_t>(n)), hashes[n - 1]);
-    if (t.tags[i] != 0) return primaryPrefixOf(t.slots[i].record);
+    const std::size_t i =
+        probe(table, t, call.substr(0, static_cast<std::size_t>(n)), hashes[n - 1]);
+    if (t.tags[i] != 0) return primaryPrefixOf(table, t.slots[i].record);
   }
   return "????";
 }
 
-void setCountryLookup(CountryLookup lookup) {
-  replacement = lookup;
-}
-
-void forgetCountryFile() {
-  freeTable(table.plain);
-  freeTable(table.wholeCalls);
-  table = CountryTable{};
+CountryTable::~CountryTable() {
+  freeTable(plain);
+  freeTable(wholeCalls);
 }
 
 }  // namespace qv

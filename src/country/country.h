@@ -2,20 +2,61 @@
 // record that holds the longest alias prefix the callsign begins with.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/path_name.h"
 #include "base/short_text.h"
 
 namespace qv {
 
-// The CountryPrefix of `callsign`, "????" when no alias prefix fits. The file
-// "cty.dat" is read at the first lookup of a run and kept; a missing file stops
-// the run there (error 2).
-ShortText lookupCountry(const ShortText& callsign);
+// One alias prefix: where its text is, how long it is and the record it
+// first stands in.
+struct PrefixSlot {
+  std::uint32_t text;
+  std::uint32_t record;
+  std::uint16_t length;
+};
 
-// Forgets the kept country file: the next lookup reads it again.
-void forgetCountryFile();
+// An open-addressing table of prefixes. The probe runs over a compact array
+// of tags (a part of each prefix's hash, 0 for an empty slot), which stays
+// in the cache; only a matching tag leads to the slot itself.
+struct PrefixTable {
+  std::size_t firstSize;          // slots at the first growth
+  std::uint16_t* tags = nullptr;  // zeroed by calloc
+  PrefixSlot* slots = nullptr;    // read only where the tag is set
+  std::size_t mask = 0;           // the number of slots less one
+  std::size_t used = 0;
+};
 
-// Another way to answer lookupCountry(), for tests that read the file itself.
-using CountryLookup = ShortText (*)(const ShortText& callsign);
-void setCountryLookup(CountryLookup lookup);
+// The country file of a run, read at its first lookup and kept: every alias
+// prefix with the record it first stands in (a later record with the same
+// prefix never wins, as equal lengths keep the first). The prefixes that
+// begin with "=" (whole callsigns in the file's notation) stand in a table of
+// their own, so that those a callsign can begin with are few enough to stay
+// in the cache. Per first character the lengths that occur.
+struct CountryTable {
+  PathName file;  // the country file, opened at the first lookup
+  bool loaded = false;
+  std::vector<ShortText> primaryPrefixes;
+  std::string texts;
+  // Sizes at which a current country file needs no growing.
+  PrefixTable plain{std::size_t{1} << 14}, wholeCalls{std::size_t{1} << 16};
+  std::size_t used = 0;
+  std::uint64_t lengthsOfFirst[256] = {};  // bit n: an entry of length n+1
+  bool longerOfFirst[256] = {};            // an entry of more than 64 characters
+
+  explicit CountryTable(const PathName& countryFile) : file(countryFile) {}
+  CountryTable(const CountryTable&) = delete;
+  CountryTable& operator=(const CountryTable&) = delete;
+  ~CountryTable();
+};
+
+// The CountryPrefix of `callsign`, "????" when no alias prefix fits. The
+// table's file is read at its first lookup; a missing file stops the run
+// there (error 2), and a table that finds no memory throws std::bad_alloc.
+ShortText lookupCountry(CountryTable& table, const ShortText& callsign);
 
 }  // namespace qv

@@ -1,23 +1,42 @@
-// Picks the QSO lines out of the combined log and hands each QSO on: to the
-// Cabrillo writer in the Cabrillo pass, to the country lookup and the judge in
-// the scoring pass. Every other line is passed over.
+// Picks the QSO lines out of the combined log and hands each QSO, cut and
+// in its normal form, to the handler the pass gives. Every other line is
+// passed over.
 #pragma once
 
-#include "base/line_file.h"
 #include "base/short_text.h"
+#include "contest/bands.h"
 #include "decode/fields.h"
 #include "settings/settings.h"
 
 namespace qv {
 
-enum class PassMode { Scoring, Cabrillo };
+// How the lines of a run are cut: the plan of its mask and its round codes.
+struct LineRules {
+  MaskPlan plan;
+  ShortText round160_1, round160_2, round80_1, round80_2;
+};
+LineRules lineRulesOf(const Settings& s);
 
-// Moves the QSO onto 160 m or 80 m when a round code of the settings occurs in
-// its band code; only the frequency changes.
-void applyRoundOverrides(QsoFields& q, const Settings& s);
+// A QSO line starts with one of the six band codes.
+inline bool isQsoLine(const ShortText& line) {
+  return bandOfCode(subview(line, 1, 3)) != 0;
+}
 
-// Handles one line of the combined log; `cabrilloFile` is the open Cabrillo
-// file during the Cabrillo pass.
-void dispatchLine(const ShortText& line, PassMode mode, LineFile& cabrilloFile);
+// Moves the QSO onto 160 m or 80 m when a round code occurs in its band
+// code; only the frequency changes.
+void applyRoundOverrides(QsoFields& q, const LineRules& rules);
+
+// `date`, a blank and `time`, as the judge reads them.
+void joinDateTime(QsoFields& q);
+
+// Hands the QSO of `line` to `handle` when it is a QSO line.
+template <typename Handler>
+void dispatchLine(const ShortText& line, const LineRules& rules, Handler&& handle) {
+  if (!isQsoLine(line)) return;
+  QsoFields q = decodeQso(line, rules.plan);
+  applyRoundOverrides(q, rules);
+  joinDateTime(q);
+  handle(q);
+}
 
 }  // namespace qv

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "decode/band_table.h"
-#include "settings/settings.h"
+#include "contest/bands.h"
+#include "contest/calendar.h"
 
 namespace qv {
 
@@ -63,12 +63,6 @@ void normaliseDate(const ShortText& field, ShortText& date) {
   date.append(subview(field, 1, 2));
 }
 
-ShortText normaliseDate(const ShortText& field) {
-  ShortText date;
-  normaliseDate(field, date);
-  return date;
-}
-
 // The time field in the form "hhmm", into `time`.
 void normaliseTime(const ShortText& field, ShortText& time) {
   if (field.size() >= 5) {
@@ -81,12 +75,6 @@ void normaliseTime(const ShortText& field, ShortText& time) {
   }
   time.assign(subview(field, 1, 2));
   time.append(subview(field, 4, 2));
-}
-
-ShortText normaliseTime(const ShortText& field) {
-  ShortText time;
-  normaliseTime(field, time);
-  return time;
 }
 
 // Both written without branches: a-z lose 32, a blank gains 16. Whole
@@ -113,7 +101,7 @@ std::uint64_t zeroBlanksWord(std::uint64_t w) {
 }
 
 // The first 16 places of a field cut by decodeQso() hold known bytes.
-constexpr int kKnownPlaces = 16;
+constexpr int kKnownPlaces = static_cast<int>(kMoveSlack);
 
 template <std::uint64_t (*Op)(std::uint64_t)>
 inline void transformWord(ShortText& s, int at) {
@@ -152,139 +140,59 @@ void zeroBlanksCutField(ShortText& s) {
 }
 
 void setFrequency(const ShortText& bandCode, ShortText& frequency) {
-  // The five characters of each band's frequency, in words of eight.
-  static constexpr char kFrequencies[6][8] = {" 1800", " 3500", " 7000", "14000", "21000", "28000"};
-  static_assert([] {
-    for (int i = 0; i < 6; ++i) {
-      if (kBandTable[i].frequency != std::string_view(kFrequencies[i])) return false;
-    }
-    return true;
-  }());
   const int band = bandOfCode(bandCode.view());
   if (band == 0) {
     frequency.length = 0;
     return;
   }
-  std::memcpy(frequency.chars, kFrequencies[band - 1], 8);
-  frequency.length = 5;
+  std::memcpy(frequency.chars, kFrequencyWords.text[band - 1], 8);
+  frequency.length = static_cast<std::uint8_t>(kBandTable[band - 1].frequency.size());
 }
 
 }  // namespace
 
-ShortText decodeMode(const ShortText& line, const ShortText& mask) {
-  ShortText mode = extractField(line, mask, '2');
-  normaliseMode(mode);
-  return mode;
-}
-
-ShortText decodeDate(const ShortText& line, const ShortText& mask) {
-  return normaliseDate(extractField(line, mask, '3'));
-}
-
-ShortText decodeTime(const ShortText& line, const ShortText& mask) {
-  return normaliseTime(extractField(line, mask, '4'));
-}
-
-ShortText decodeFrequency(const ShortText& line, const ShortText& mask, ShortText& bandCode) {
-  bandCode = extractField(line, mask, '1');
-  ShortText frequency;
-  setFrequency(bandCode, frequency);
-  return frequency;
-}
-
-ShortText decodeCallsign(const ShortText& line, const ShortText& mask) {
-  return upperCase(extractField(line, mask, '6'));
-}
-
-ShortText decodeTxCode(const ShortText& line, const ShortText& mask) {
-  return upperCase(extractField(line, mask, '7'));
-}
-
-ShortText decodeRxCode(const ShortText& line, const ShortText& mask) {
-  return upperCase(extractField(line, mask, '9'));
-}
-
-ShortText decodeTxNumber(const ShortText& line, const ShortText& mask) {
-  return zeroBlanks(extractField(line, mask, '5'));
-}
-
-ShortText decodeRxNumber(const ShortText& line, const ShortText& mask) {
-  return zeroBlanks(extractField(line, mask, '8'));
-}
-
-namespace {
-
-// The mask as runs of neighbouring columns of one field digit, so that a line
-// is cut with one copy per run. Made once for each mask met.
-struct MaskRuns {
-  ShortText mask;
-  bool made = false;
-  int count = 0;
-  struct Run {
-    std::uint8_t start, length;  // 0-based column, number of columns
-    std::uint8_t digit;
-  } runs[kMaxText];
-  // When no digit has more than one run: each digit's run (length 0 for
-  // none), and the columns a line needs to hold all of them; whether no run
-  // is longer than 16.
-  bool oneRunEach = false;
-  bool shortRuns = false;
-  Run runOf[10] = {};
-  int columns = 0;
-};
-
-const MaskRuns& runsOf(const ShortText& mask) {
-  static MaskRuns cache;
-  if (cache.made && sameBytes(cache.mask.view(), mask.view())) return cache;
-  cache.mask = mask;
-  cache.made = true;
-  cache.count = 0;
+MaskPlan planOf(const ShortText& mask) {
+  MaskPlan plan;
   for (int i = 0; i < mask.size();) {
     const char digit = mask.chars[i];
     int j = i + 1;
     while (j < mask.size() && mask.chars[j] == digit)
       ++j;
     if (digit >= '1' && digit <= '9') {
-      cache.runs[cache.count++] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(j - i),
-                                   static_cast<std::uint8_t>(digit - '0')};
+      plan.runs[plan.count++] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(j - i),
+                                 static_cast<std::uint8_t>(digit - '0')};
     }
     i = j;
   }
-  cache.oneRunEach = true;
-  cache.shortRuns = true;
-  cache.columns = 0;
-  for (MaskRuns::Run& run : cache.runOf)
-    run = MaskRuns::Run{0, 0, 0};
-  for (int r = 0; r < cache.count; ++r) {
-    const MaskRuns::Run& run = cache.runs[r];
-    if (cache.runOf[run.digit].length != 0) cache.oneRunEach = false;
-    if (run.length > 16) cache.shortRuns = false;
-    cache.runOf[run.digit] = run;
-    cache.columns = std::max(cache.columns, run.start + run.length);
+  plan.oneRunEach = true;
+  plan.shortRuns = true;
+  for (int r = 0; r < plan.count; ++r) {
+    const MaskPlan::Run& run = plan.runs[r];
+    if (plan.runOf[run.digit].length != 0) plan.oneRunEach = false;
+    if (run.length > kMoveSlack) plan.shortRuns = false;
+    plan.runOf[run.digit] = run;
+    plan.columns = std::max(plan.columns, run.start + run.length);
   }
-  return cache;
+  return plan;
 }
 
-}  // namespace
-
-QsoFields decodeQso(const ShortText& line, const ShortText& mask) {
+QsoFields decodeQso(const ShortText& line, const MaskPlan& plan) {
   // One pass over the mask's runs cuts all nine fields; each is then
-  // normalised as its own decoder does.
+  // brought into its normal form.
   QsoFields q;
   ShortText date, time;
-  const MaskRuns& plan = runsOf(mask);
   const int lineLength = line.size();
   if (plan.oneRunEach && plan.shortRuns && lineLength >= plan.columns) {
     // The usual case: every field is one run of at most 16 columns, and the
     // line holds them all. The columns the mask covers, and 16 zeros after
     // them, so that each field goes as one 16-byte move; its first 16 places
     // then hold known bytes, past its end the columns that follow it.
-    char columns[kMaxText + 16];
-    copyBytes(columns, line.chars, static_cast<std::size_t>(plan.columns));
-    std::memset(columns + plan.columns, 0, 16);
+    Room<kMaxText> columns;
+    copyBytes(columns.chars, line.chars, static_cast<std::size_t>(plan.columns));
+    std::memset(columns.chars + plan.columns, 0, kMoveSlack);
     auto cut = [&](ShortText& field, int digit) {
-      const MaskRuns::Run& run = plan.runOf[digit];
-      std::memcpy(field.chars, columns + run.start, 16);
+      const MaskPlan::Run& run = plan.runOf[digit];
+      std::memcpy(field.chars, columns.chars + run.start, kMoveSlack);
       field.length = run.length;
     };
     cut(q.bandCode, 1);
@@ -302,7 +210,7 @@ QsoFields decodeQso(const ShortText& line, const ShortText& mask) {
     for (ShortText* field : {&q.txNumber, &q.callsign, &q.txCode, &q.rxNumber, &q.rxCode})
       std::memset(field->chars, 0, kKnownPlaces);
     for (int r = 0; r < plan.count; ++r) {
-      const MaskRuns::Run& run = plan.runs[r];
+      const MaskPlan::Run& run = plan.runs[r];
       if (run.start >= lineLength) break;  // columns beyond the line add nothing
       const int n = std::min<int>(run.length, lineLength - run.start);
       // A field is never longer than the mask, so it always has the room.

@@ -3,6 +3,8 @@
 // alone, and nothing fails.
 #pragma once
 
+#include <cstdint>
+
 #include "base/short_text.h"
 
 namespace qv {
@@ -10,7 +12,27 @@ namespace qv {
 struct QsoFields {
   ShortText bandCode, mode, date, time, txNumber, callsign, txCode, rxNumber, rxCode;
   ShortText frequency;
+  ShortText dateTime;  // date, a blank and time; set by the dispatch
 };
+
+// The mask as runs of neighbouring columns of one field digit, so that a line
+// is cut with one copy per run. Made once for the mask of a run.
+struct MaskPlan {
+  int count = 0;
+  struct Run {
+    std::uint8_t start, length;  // 0-based column, number of columns
+    std::uint8_t digit;
+  } runs[kMaxText];
+  // When no digit has more than one run: each digit's run (length 0 for
+  // none), and the columns a line needs to hold all of them; whether no run
+  // is longer than a whole move.
+  bool oneRunEach = false;
+  bool shortRuns = false;
+  Run runOf[10] = {};
+  int columns = 0;
+};
+
+MaskPlan planOf(const ShortText& mask);
 
 // The characters of `line` at the positions where `mask` holds `digit`, in
 // column order; a position beyond the end of the line adds nothing.
@@ -18,22 +40,11 @@ ShortText extractField(const ShortText& line, const ShortText& mask, char digit)
 // Every blank becomes "0".
 ShortText zeroBlanks(const ShortText& s);
 
-// "SSB" becomes "PH", "CW " becomes "CW"; anything else stays as cut.
-ShortText decodeMode(const ShortText& line, const ShortText& mask);
-// "dd-Mon-yy" becomes "20yy-mm-dd"; an unknown month name gives month "00".
-ShortText decodeDate(const ShortText& line, const ShortText& mask);
-// "hh:mm" becomes "hhmm".
-ShortText decodeTime(const ShortText& line, const ShortText& mask);
-// The frequency of the band code (mask digit 1), which goes to `bandCode`;
-// empty for a code that is none of the six.
-ShortText decodeFrequency(const ShortText& line, const ShortText& mask, ShortText& bandCode);
-ShortText decodeCallsign(const ShortText& line, const ShortText& mask);
-ShortText decodeTxCode(const ShortText& line, const ShortText& mask);
-ShortText decodeRxCode(const ShortText& line, const ShortText& mask);
-ShortText decodeTxNumber(const ShortText& line, const ShortText& mask);
-ShortText decodeRxNumber(const ShortText& line, const ShortText& mask);
-
-// All fields of one line.
-QsoFields decodeQso(const ShortText& line, const ShortText& mask);
+// All fields of one line, each in its normal form: the mode "SSB" becomes
+// "PH" and "CW " "CW"; the date "dd-Mon-yy" becomes "20yy-mm-dd" (an unknown
+// month name gives month "00"); the time "hh:mm" becomes "hhmm"; the numbers
+// have their blanks made "0"; callsign and codes are upper case; the
+// frequency is the band code's, empty for a code that is none of the six.
+QsoFields decodeQso(const ShortText& line, const MaskPlan& plan);
 
 }  // namespace qv

@@ -1,10 +1,5 @@
 #include "reports/cabrillo.h"
 
-#include "base/stops.h"
-#include "reports/report_names.h"
-#include "scoring/run_totals.h"
-#include "settings/settings.h"
-
 namespace qv {
 
 namespace {
@@ -13,22 +8,22 @@ void headerLine(LineFile& f, const ShortText& label, const ShortText& value) {
   writeText(f, label);
   writeText(f, value);
   endLine(f);
-  checkIo();
+  checkIo(f);
 }
 
 }  // namespace
 
-void writeCabrilloHeader(LineFile& out) {
-  const Settings& s = settings();
-  bindName(out, reportFileName(s.myCall, ".cbr"));
+void writeCabrilloHeader(LineFile& out, const PathName& name, const Settings& s,
+                         std::int32_t score) {
+  bindName(out, name);
   openWrite(out);
-  checkIo();
+  checkIo(out);
   headerLine(out, "START-OF-LOG: 2.0", "");
   headerLine(out, "ARRL-SECTION:", "");
   headerLine(out, "CONTEST: ", "");
   headerLine(out, "CALLSIGN: ", s.myCall);
   headerLine(out, "CATEGORY: ", s.category);
-  headerLine(out, "CLAIMED-SCORE: ", intToText(runTotals().score, 0));
+  headerLine(out, "CLAIMED-SCORE: ", intToText(score, 0));
   headerLine(out, "OPERATORS: ", s.operators);
   headerLine(out, "CLUB: ", s.club);
   headerLine(out, "NAME: ", s.name);
@@ -39,43 +34,39 @@ void writeCabrilloHeader(LineFile& out) {
   headerLine(out, "CREATED-BY: SOLVIRAN v1.00", "");
 }
 
-void writeQsoLine(LineFile& out, const ShortText& frequency, const ShortText& date,
-                  const ShortText& time, const ShortText& myCall, const ShortText& txCode,
-                  const ShortText& txNumber, const ShortText& callsign, const ShortText& rxCode,
-                  const ShortText& rxNumber, const ShortText& mode) {
+void writeQsoLine(LineFile& out, const QsoFields& q, const ShortText& myCall) {
   // Ten texts of at most 255 characters and fewer than 40 more.
-  constexpr std::size_t kRoom = 4096 + 16;
-  char own[kRoom];
-  char* const line = roomForLine(out, kRoom, own);
+  LineRoom<10 * kMaxText + 40> own;
+  char* const line = roomForLine(out, own);
   LinePen pen{line};
   pen.put("QSO: ");
-  pen.putWhole(frequency);
+  pen.putWhole(q.frequency);
   pen.put(" ");
-  pen.putWhole(mode);
+  pen.putWhole(q.mode);
   pen.put(" ");
-  pen.putWhole(date);
+  pen.putWhole(q.date);
   pen.put(" ");
-  pen.putWhole(time);
+  pen.putWhole(q.time);
   pen.put(" ");
   pen.putWhole(myCall);
   pen.put("  ");
-  pen.putWhole(txCode);
+  pen.putWhole(q.txCode);
   pen.put("  ");
-  pen.putWhole(txNumber);
+  pen.putWhole(q.txNumber);
   pen.put("    ");
-  pen.putWhole(callsign);
+  pen.putWhole(q.callsign);
   pen.put("  ");
-  pen.putWhole(rxCode, 2);
+  pen.putWhole(q.rxCode, 2);
   pen.put("  ");
-  pen.putWhole(rxNumber, 3);
+  pen.putWhole(q.rxNumber, 3);
   writeLine(out, line, pen);
-  checkIo();
+  checkIo(out);
 }
 
 void writeCabrilloTrailer(LineFile& out) {
   headerLine(out, "END-OF-LOG:", "");
   closeFile(out);
-  checkIo();
+  checkIo(out);
 }
 
 }  // namespace qv

@@ -2,21 +2,22 @@
 // "QSO: " line for every QSO line of the logs, and "END-OF-LOG:".
 #pragma once
 
+#include <cstdint>
+
 #include "base/line_file.h"
-#include "base/short_text.h"
+#include "base/path_name.h"
+#include "decode/fields.h"
+#include "settings/settings.h"
 
 namespace qv {
 
-// Creates the Cabrillo file on `out` and writes the header through its
-// CREATED-BY line.
-void writeCabrilloHeader(LineFile& out);
+// Creates the Cabrillo file `name` on `out` and writes the header through its
+// CREATED-BY line, claiming `score`.
+void writeCabrilloHeader(LineFile& out, const PathName& name, const Settings& s,
+                         std::int32_t score);
 
-// Appends one QSO line to the open Cabrillo file. The arguments come in the
-// order the dispatch hands them over; `mode` stands second in the line.
-void writeQsoLine(LineFile& out, const ShortText& frequency, const ShortText& date,
-                  const ShortText& time, const ShortText& myCall, const ShortText& txCode,
-                  const ShortText& txNumber, const ShortText& callsign, const ShortText& rxCode,
-                  const ShortText& rxNumber, const ShortText& mode);
+// Appends the QSO line of `q`, worked by `myCall`, to the open Cabrillo file.
+void writeQsoLine(LineFile& out, const QsoFields& q, const ShortText& myCall);
 
 // Writes "END-OF-LOG:" and closes the file.
 void writeCabrilloTrailer(LineFile& out);

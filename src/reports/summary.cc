@@ -1,10 +1,6 @@
 #include "reports/summary.h"
 
-#include "base/stops.h"
-#include "decode/band_table.h"
-#include "reports/report_names.h"
-#include "scoring/run_totals.h"
-#include "settings/settings.h"
+#include "contest/bands.h"
 
 namespace qv {
 
@@ -17,7 +13,16 @@ constexpr const char* kDashes56 = "---------------------------------------------
 void line(LineFile& f, const ShortText& text) {
   writeText(f, text);
   endLine(f);
-  checkIo();
+  checkIo(f);
+}
+
+// A number of at most two digits right-aligned in two places, as the points
+// of a summary row are; a larger one as intToText() gives it.
+void putPoints(LinePen& pen, std::uint8_t value) {
+  if (value >= 100) return pen.put(intToText(value, 2));
+  pen.at[0] = value >= 10 ? static_cast<char>('0' + value / 10) : ' ';
+  pen.at[1] = static_cast<char>('0' + value % 10);
+  pen.at += 2;
 }
 
 // A band row starts with the band name right-aligned in 4 and two blanks, the
@@ -32,94 +37,72 @@ void countsRow(LineFile& f, const ShortText& label, int labelWidth, const ShortT
   writeText(f, "  ");
   writeText(f, intToText(static_cast<std::int32_t>(regions), 4));
   endLine(f);
-  checkIo();
+  checkIo(f);
 }
 
 }  // namespace
 
-void writeSummaryHeader(LineFile& out) {
-  bindName(out, reportFileName(settings().myCall, ".sum"));
+void writeSummaryHeader(LineFile& out, const PathName& name) {
+  bindName(out, name);
   openWrite(out);
-  checkIo();
+  checkIo(out);
   line(out, kBorder);
   line(out, "|Band|Time|  Callsign  | TX  | RX  |  Points   |Remarks|");
   line(out, "|    |QSO |            |contr|contr|QSO Reg Sum|       |");
   line(out, kBorder);
   closeFile(out);
-  checkIo();
+  checkIo(out);
 }
 
-void writeSummaryRow(LineFile& out, int bandIndex, const ShortText& dateTime,
-                     const ShortText& callsign, const ShortText& txCode, const ShortText& txNumber,
-                     const ShortText& rxCode, const ShortText& rxNumber, std::uint8_t qsoPoints,
-                     std::uint8_t regionPoints, std::uint8_t pointsSum, const ShortText& remark) {
+void writeSummaryRow(LineFile& out, const QsoFields& q, const Verdict& v) {
   // Four texts of at most 255 characters and fewer than 40 more.
-  constexpr std::size_t kRoom = 2048 + 16;
-  char own[kRoom];
-  char* const row = roomForLine(out, kRoom, own);
+  LineRoom<4 * kMaxText + 40> own;
+  char* const row = roomForLine(out, own);
   LinePen pen{row};
-  pen.put(bandCodeOf(bandIndex), 5);
+  pen.put(bandCodeOf(v.band), 5);
   pen.put(" ");
-  pen.put(subview(dateTime, 12, 4));
+  pen.put(subview(q.dateTime, 12, 4));
   pen.put(" ");
-  pen.putWhole(callsign);
+  pen.putWhole(q.callsign);
   pen.put(" ");
-  pen.putJoinedWhole(txCode, txNumber, 5);
+  pen.putJoinedWhole(q.txCode, q.txNumber, 5);
   pen.put(" ");
-  pen.putJoinedWhole(rxCode, rxNumber, 5);
+  pen.putJoinedWhole(q.rxCode, q.rxNumber, 5);
   pen.put("  ");
-  pen.putSmall(qsoPoints);
+  putPoints(pen, v.qsoPoints);
   pen.put("  ");
-  pen.putSmall(regionPoints);
+  putPoints(pen, v.regionPoints);
   pen.put("  ");
-  pen.putSmall(pointsSum);
+  putPoints(pen, v.pointsSum);
   pen.put("  ");
-  pen.putWhole(remark);
+  pen.putWhole(remarkText(v.remark));
   writeLine(out, row, pen);
-  checkIo();
+  checkIo(out);
 }
 
-namespace {
-
-// The summary file stays open for the rows of the scoring pass.
-LineFile& rowFile() {
-  static LineFile f;
-  return f;
-}
-
-}  // namespace
-
-void appendSummaryRow(int bandIndex, const ShortText& dateTime, const ShortText& callsign,
-                      const ShortText& txCode, const ShortText& txNumber, const ShortText& rxCode,
-                      const ShortText& rxNumber, std::uint8_t qsoPoints, std::uint8_t regionPoints,
-                      std::uint8_t pointsSum, const ShortText& remark) {
-  LineFile& f = rowFile();
+void appendSummaryRow(SummaryRows& rows, const QsoFields& q, const Verdict& v) {
+  LineFile& f = rows.file;
   if (f.mode == FileMode::Closed) {
-    bindName(f, reportFileName(settings().myCall, ".sum"));
+    bindName(f, rows.name);
     openAppend(f);
-    checkIo();
+    checkIo(f);
   }
-  writeSummaryRow(f, bandIndex, dateTime, callsign, txCode, txNumber, rxCode, rxNumber, qsoPoints,
-                  regionPoints, pointsSum, remark);
+  writeSummaryRow(f, q, v);
 }
 
-void closeSummaryRows() {
-  closeKeptFile(rowFile());
+void closeSummaryRows(SummaryRows& rows) {
+  closeKeptFile(rows.file);
 }
 
-void resetSummaryRows() {
-  bindName(rowFile(), "-");
-}
-
-void writeSummaryTail(LineFile& out) {
-  const RunTotals& t = runTotals();
-  bindName(out, reportFileName(settings().myCall, ".sum"));
+void writeSummaryTail(LineFile& out, const PathName& name, const RunTotals& t) {
+  bindName(out, name);
   openAppend(out);
-  checkIo();
+  checkIo(out);
   line(out, "");
   line(out, "BAND   QSO   PTS   QTH");
   line(out, kDashes22);
-  for (int i = 0; i < 2; ++i) {
+  for (const int band : {kBand160, kBand80}) {
+    const int i = band - 1;
     countsRow(out, kBandTable[i].bandName, 4, "  ", t.qsosPerBand[i], t.pointsPerBand[i],
               t.newRegionsPerBand[i]);
   }
@@ -136,7 +119,7 @@ void writeSummaryTail(LineFile& out) {
   line(out, "TT - QSO was spend after termination contest 01:59");
   line(out, kDashes56);
   closeFile(out);
-  checkIo();
+  checkIo(out);
 }
 
 }  // namespace qv

@@ -2,37 +2,33 @@
 // the total score and a legend. Lines end in CR LF.
 #pragma once
 
-#include <cstdint>
-
 #include "base/line_file.h"
-#include "base/short_text.h"
+#include "base/path_name.h"
+#include "decode/fields.h"
+#include "scoring/judge.h"
+#include "scoring/run_totals.h"
 
 namespace qv {
 
-// Creates the summary file on `out` and writes its four header lines.
-void writeSummaryHeader(LineFile& out);
+// Creates the summary file `name` on `out` and writes its four header lines.
+void writeSummaryHeader(LineFile& out, const PathName& name);
 
-// Appends one QSO row to the summary file, on a handle of its own that stays
-// open through the scoring pass.
-void appendSummaryRow(int bandIndex, const ShortText& dateTime, const ShortText& callsign,
-                      const ShortText& txCode, const ShortText& txNumber, const ShortText& rxCode,
-                      const ShortText& rxNumber, std::uint8_t qsoPoints, std::uint8_t regionPoints,
-                      std::uint8_t pointsSum, const ShortText& remark);
+// Writes the row of one judged QSO into the open `out`.
+void writeSummaryRow(LineFile& out, const QsoFields& q, const Verdict& v);
 
+// The rows of the scoring pass go to the summary file on a handle of their
+// own, opened for appending at the first row and kept open through the pass.
+struct SummaryRows {
+  PathName name;
+  LineFile file;
+};
+void appendSummaryRow(SummaryRows& rows, const QsoFields& q, const Verdict& v);
 // The end of the scoring pass: the file the rows went to is closed (it must
 // still be there).
-void closeSummaryRows();
-// Closes a row file left open by a stopped run, at the start of a run.
-void resetSummaryRows();
+void closeSummaryRows(SummaryRows& rows);
 
-// Writes one QSO row into the open `out`.
-void writeSummaryRow(LineFile& out, int bandIndex, const ShortText& dateTime,
-                     const ShortText& callsign, const ShortText& txCode, const ShortText& txNumber,
-                     const ShortText& rxCode, const ShortText& rxNumber, std::uint8_t qsoPoints,
-                     std::uint8_t regionPoints, std::uint8_t pointsSum, const ShortText& remark);
-
-// Opens the summary file on `out` for appending and writes the tail from the
-// run totals.
-void writeSummaryTail(LineFile& out);
+// Opens the summary file `name` on `out` for appending and writes the tail
+// from the run totals.
+void writeSummaryTail(LineFile& out, const PathName& name, const RunTotals& totals);
 
 }  // namespace qv

@@ -1,12 +1,14 @@
 #include "run/run.h"
 
+#include <memory>
 #include <new>
+#include <optional>
+#include <string_view>
 
-#include "base/command_line.h"
-#include "base/file_names.h"
 #include "base/interrupt.h"
 #include "base/stops.h"
 #include "country/country.h"
+#include "decode/dispatch.h"
 #include "reports/cabrillo.h"
 #include "reports/report_names.h"
 #include "reports/summary.h"
@@ -30,24 +32,42 @@ constexpr const char* kHelp =
     "\n"
     "  --help, -h   show this text\n"
     "  --version    show the version\n";
+
+// The files of a run in the current folder: the two it must find, the two it
+// opens them by, and its work files.
+constexpr const char* kCountryFile = "CTY.DAT";
+constexpr const char* kSettingsFile = "QUORVANT.INI";
+constexpr const char* kCountryFileOpened = "cty.dat";
+constexpr const char* kSettingsFileOpened = "quorvant.ini";
 constexpr const char* kCombinedLog = "common.log";
 constexpr const char* kWorkFile = "$";
-constexpr int kOutOfMemory = 203;
 
-// Everything a run keeps starts zero or empty.
-void resetProgramState() {
-  ioResult() = 0;
-  settings() = Settings{};
-  runTotals() = RunTotals{};
-  forgetCountryFile();
-  startScoringPass();
-}
+// The sources whose checks can stop a run, in the order their numbers in the
+// run-time error message are given out.
+constexpr std::string_view kSources[] = {
+    "line_file.cc", "run.cc",      "settings.cc",  "country.cc",  "judge.cc",
+    "summary.cc",   "cabrillo.cc", "work_file.cc", "dispatch.cc", "stops.cc",
+};
 
 // The work files this run made, by the files they are, so that a stop erases
 // them and nothing else.
 struct MadeWorkFiles {
   FileIdentity combinedLog;
   FileIdentity workFile;
+};
+
+// Everything one run keeps, from the command line to the open reports.
+struct RunState {
+  CommandLine words;
+  Settings settings;
+  PathName summaryName, cabrilloName;
+  RunTotals totals;
+  CountryTable country{kCountryFileOpened};
+  WorkFile workFile{kWorkFile};
+  SummaryRows rows;
+  LineFile output;
+  LineFile input;
+  MadeWorkFiles made;
 };
 
 // A console line of three pieces, each written whole.
@@ -57,78 +77,39 @@ void consoleLine3(std::string_view a, std::string_view b, std::string_view c) {
   consoleWriteLine(c);
 }
 
-[[noreturn]] void refuseOverwrite(std::string_view shown) {
-  consoleLine3("File ", shown, " would be overwritten!");
-  stopRun(1);
-}
-
-void createWorkFile(LineFile& output, MadeWorkFiles& made) {
-  bindName(output, kWorkFile);
-  made.workFile = createNew(output);
-  checkIo();
-  closeFile(output);
-  checkIo();
-}
-
-void runSequence(LineFile& output, LineFile& input, MadeWorkFiles& made) {
-  clearScreen();
-  resetRunTotals();
-  consoleWriteLine(kBanner);
-  consoleWriteLine("");
-  if (argCount() == 0) showUsage();
-  checkFilePresent("CTY.DAT");
-  checkFilePresent("QUORVANT.INI");
-  readSettings();
-  checkCallsign(settings().myCall);
-  {
-    NameCache names;
-    checkReadFilesNotWritten(names);
-    checkWorkFilesAbsent(names);
-  }
-  joinLogs(output, input, made.combinedLog);
-  createWorkFile(output, made);
-
-  writeSummaryHeader(output);
-  startScoringPass();
-  runLogPass(kCombinedLog, PassMode::Scoring, input, output);
-  endScoringPass();
-  writeSummaryTail(output);
-
-  writeCabrilloLog(output, input);
-
-  bindName(output, kWorkFile);
-  eraseFile(output);
-  checkIo();
-  bindName(output, kCombinedLog);
-  eraseFile(output);
-  checkIo();
-}
-
-}  // namespace
-
-void showUsage() {
+[[noreturn]] void showUsage() {
   consoleWriteLine("USAGE: QUORVANT <FILENAME>");
   consoleWriteLine("");
   consoleWriteLine("FILENAME: The name of your log file");
-  stopRun(1);
+  stopRun(kExitRefused);
 }
 
+// Returns when `name` is "NONE", empty, or found in the current directory or
+// along PATH; otherwise "File NAME not found!" and exit code 1.
 void checkFilePresent(std::string_view name) {
   if (name.empty() || name == "NONE") return;
   const std::optional<std::string_view> path = environmentValue("PATH");
   const PathName found = findAlongPath(PathName(name), path.value_or(std::string_view()));
   if (!found.empty()) return;
   consoleLine3("File ", name, " not found!");
-  stopRun(1);
+  stopRun(kExitRefused);
 }
 
+// Ends the run with exit code 1 when the callsign is empty or begins with a blank.
 void checkCallsign(const ShortText& callsign) {
   if (!callsign.empty() && callsign.at(1) != ' ') return;
   consoleWriteLine("Please check your call in INI file!");
-  stopRun(1);
+  stopRun(kExitRefused);
 }
 
-void checkReadFilesNotWritten(NameCache& names) {
+[[noreturn]] void refuseOverwrite(std::string_view shown) {
+  consoleLine3("File ", shown, " would be overwritten!");
+  stopRun(kExitRefused);
+}
+
+// Refuses, with exit code 1, a file the run reads (each log, then the settings
+// and the country file) that is, or would become, a file the run writes.
+void checkReadFilesNotWritten(const RunState& st, NameCache& names) {
   struct Written {
     PathName name;
     FileIdentity file;
@@ -136,8 +117,8 @@ void checkReadFilesNotWritten(NameCache& names) {
   Written written[] = {
       {kCombinedLog, {}},
       {kWorkFile, {}},
-      {reportFileName(settings().myCall, ".sum"), {}},
-      {reportFileName(settings().myCall, ".cbr"), {}},
+      {st.summaryName, {}},
+      {st.cabrilloName, {}},
   };
   for (Written& w : written)
     w.file = identityOf(w.name, &names);
@@ -159,102 +140,175 @@ void checkReadFilesNotWritten(NameCache& names) {
     }
     return false;
   };
-  for (int i = 1; i <= argCount(); ++i) {
+  for (int i = 1; i <= st.words.count; ++i) {
     actOnInterrupt();
-    if (isWritten(PathName(argWord(i)))) refuseOverwrite(argWord(i));
+    if (isWritten(PathName(argWord(st.words, i)))) refuseOverwrite(argWord(st.words, i));
   }
-  if (isWritten(PathName("quorvant.ini"))) refuseOverwrite("QUORVANT.INI");
-  if (isWritten(PathName("cty.dat"))) refuseOverwrite("CTY.DAT");
+  if (isWritten(PathName(kSettingsFileOpened))) refuseOverwrite(kSettingsFile);
+  if (isWritten(PathName(kCountryFileOpened))) refuseOverwrite(kCountryFile);
 }
 
+// Refuses, with exit code 1, a run that finds an entry by the name of a work
+// file: it is not the run's own.
 void checkWorkFilesAbsent(NameCache& names) {
   // Whatever is there by these names is somebody else's: a file, a folder, a link.
   if (entryExists(kCombinedLog, &names)) refuseOverwrite(kCombinedLog);
   if (entryExists(kWorkFile, &names)) refuseOverwrite(kWorkFile);
 }
 
-void joinLogs(LineFile& output, LineFile& input, FileIdentity& made) {
-  ShortText line;
-  bindName(output, kCombinedLog);
-  made = createNew(output);
-  checkIo();
-  for (int i = 1; i <= argCount(); ++i) {
-    const std::string_view arg = argWord(i);
-    checkFilePresent(arg);
-    bindName(input, PathName(arg));
-    openRead(input);
-    checkIo();
-    do {
-      readLine(input, line);
-      checkIo();
-      writeTextFast(output, line.view());
-      endLine(output);
-      checkIo();
-    } while (!atEnd(input));
-    checkIo();
-    closeFile(input);
-    checkIo();
-  }
-  closeFile(output);
-  checkIo();
+void createWorkFile(RunState& st) {
+  bindName(st.output, kWorkFile);
+  st.made.workFile = createNew(st.output);
+  checkIo(st.output);
+  closeFile(st.output);
+  checkIo(st.output);
 }
 
-void writeCabrilloLog(LineFile& output, LineFile& input) {
-  writeCabrilloHeader(output);
-  runLogPass(kCombinedLog, PassMode::Cabrillo, input, output);
-  writeCabrilloTrailer(output);
-}
-
-void runLogPass(const PathName& name, PassMode mode, LineFile& input, LineFile& output) {
+// Reads `name` line by line through `input` and hands each line to `onLine`.
+template <typename OnLine>
+void runLogPass(LineFile& input, const PathName& name, OnLine&& onLine) {
   ShortText line;
   bindName(input, name);
   openRead(input);
-  checkIo();
+  checkIo(input);
   do {
     readLine(input, line);
-    checkIo();
-    dispatchLine(line, mode, output);
+    checkIo(input);
+    onLine(line);
   } while (!atEnd(input));
-  checkIo();
+  checkIo(input);
   closeFile(input);
-  checkIo();
+  checkIo(input);
 }
 
-int runProgram(int argc, const char* const* argv, ConsoleKind console) {
+// Every QSO judged: its country looked up, its summary row written and the
+// count shown.
+void runScoringPass(RunState& st, const RunSetup& setup) {
+  const LineRules rules = lineRulesOf(st.settings);
+  st.workFile.answerInstead = setup.workFileAnswer;
+  st.rows.name = st.summaryName;
+  runLogPass(st.input, kCombinedLog, [&](const ShortText& line) {
+    dispatchLine(line, rules, [&](const QsoFields& q) {
+      const ShortText prefix = setup.countryAnswer ? setup.countryAnswer(q.callsign)
+                                                   : lookupCountry(st.country, q.callsign);
+      const Verdict v = judgeQso(q, prefix, st.settings.category, st.totals, st.workFile);
+      appendSummaryRow(st.rows, q, v);
+      showProgress(st.totals.rowsDone, " QSO's done.");
+    });
+  });
+  closeWorkFile(st.workFile);
+  closeSummaryRows(st.rows);
+  finishProgress();
+}
+
+// The Cabrillo log: its header, a pass over the joined log that writes the QSO
+// lines, and its last line.
+void writeCabrilloLog(RunState& st) {
+  writeCabrilloHeader(st.output, st.cabrilloName, st.settings, st.totals.score);
+  const LineRules rules = lineRulesOf(st.settings);
+  runLogPass(st.input, kCombinedLog, [&](const ShortText& line) {
+    dispatchLine(line, rules,
+                 [&](const QsoFields& q) { writeQsoLine(st.output, q, st.settings.myCall); });
+  });
+  writeCabrilloTrailer(st.output);
+}
+
+void runSequence(RunState& st, const RunSetup& setup) {
+  clearScreen();
+  consoleWriteLine(kBanner);
+  consoleWriteLine("");
+  if (st.words.count == 0) showUsage();
+  checkFilePresent(kCountryFile);
+  checkFilePresent(kSettingsFile);
+  st.settings = readSettings(kSettingsFileOpened);
+  checkCallsign(st.settings.myCall);
+  st.summaryName = reportFileName(st.settings.myCall, ".sum");
+  st.cabrilloName = reportFileName(st.settings.myCall, ".cbr");
+  {
+    NameCache names;
+    checkReadFilesNotWritten(st, names);
+    checkWorkFilesAbsent(names);
+  }
+  joinLogs(st.words, st.output, st.input, st.made.combinedLog);
+  createWorkFile(st);
+
+  writeSummaryHeader(st.output, st.summaryName);
+  runScoringPass(st, setup);
+  writeSummaryTail(st.output, st.summaryName, st.totals);
+
+  writeCabrilloLog(st);
+
+  bindName(st.output, kWorkFile);
+  eraseFile(st.output);
+  checkIo(st.output);
+  bindName(st.output, kCombinedLog);
+  eraseFile(st.output);
+  checkIo(st.output);
+}
+
+}  // namespace
+
+void joinLogs(const CommandLine& words, LineFile& output, LineFile& input, FileIdentity& made) {
+  ShortText line;
+  bindName(output, kCombinedLog);
+  made = createNew(output);
+  checkIo(output);
+  for (int i = 1; i <= words.count; ++i) {
+    const std::string_view arg = argWord(words, i);
+    checkFilePresent(arg);
+    bindName(input, PathName(arg));
+    openRead(input);
+    checkIo(input);
+    do {
+      readLine(input, line);
+      checkIo(input);
+      writeTextFast(output, line.view());
+      endLine(output);
+      checkIo(output);
+    } while (!atEnd(input));
+    checkIo(input);
+    closeFile(input);
+    checkIo(input);
+  }
+  closeFile(output);
+  checkIo(output);
+}
+
+int runProgram(int argc, const char* const* argv, const RunSetup& setup) {
   openClosedStandardStreams();
   // Asked for help or the version alone: nothing is cleared, checked or made.
   if (argc == 2) {
     const std::string_view only = argv[1];
-    if (only == "--help" || only == "-h") return writeStandardOutput(kHelp) ? 0 : 1;
-    if (only == "--version") return writeStandardOutput(kVersion) ? 0 : 1;
+    if (only == "--help" || only == "-h") {
+      return writeStandardOutput(kHelp) ? kExitDone : kExitRefused;
+    }
+    if (only == "--version") return writeStandardOutput(kVersion) ? kExitDone : kExitRefused;
   }
-  resetProgramState();
-  setCommandLine(argc, argv);
-  prepareSignals();
-  openConsole(console);
-  LineFile output;
-  LineFile input;
-  MadeWorkFiles made;
+  const SavedSignals signals = prepareSignals();
+  openConsole(setup.console);
   RunStop stop;
+  std::unique_ptr<RunState> st;
   try {
-    runSequence(output, input, made);
+    st = std::make_unique<RunState>();
+    st->words = commandLineOf(argc, argv);
+    runSequence(*st, setup);
   } catch (const RunStop& s) {
     stop = s;
   } catch (const std::bad_alloc&) {
     // The tables that grow with the country file and the log found no memory.
-    stop = RunStop{kOutOfMemory, true, sourceNumberOf(__FILE__), __LINE__};
+    stop = RunStop{kOutOfMemory, true, __FILE__, __LINE__};
   }
-  if (stop.exitCode != 0) {
+  if (stop.exitCode != kExitDone && st) {
     // A run that stops takes its work files with it; its reports stay as far
     // as they were written.
-    abandonScoringPass();
-    bindName(output, "-");
-    bindName(input, "-");
-    eraseIfStill(kWorkFile, made.workFile);
-    eraseIfStill(kCombinedLog, made.combinedLog);
+    for (LineFile* f : {&st->workFile.file, &st->rows.file, &st->output, &st->input})
+      abandonFile(*f);
+    eraseIfStill(kWorkFile, st->made.workFile);
+    eraseIfStill(kCombinedLog, st->made.combinedLog);
   }
-  const int code = finishStop(stop);
-  restoreSignals();
+  st.reset();
+  const int code = finishStop(stop, sourceNumberOf(stop.sourceFile, kSources));
+  restoreSignals(signals);
   return code;
 }
 

@@ -2,61 +2,39 @@
 
 #include <cstdlib>
 
-#include "base/console.h"
-#include "decode/band_table.h"
-#include "reports/summary.h"
+#include "contest/bands.h"
+#include "contest/calendar.h"
+#include "contest/regions.h"
 #include "scoring/minute_stamp.h"
-#include "scoring/region_codes.h"
-#include "scoring/run_totals.h"
-#include "scoring/work_file.h"
 
 namespace qv {
 
-void startScoringPass() {
-  resetWorkFile();
-  resetSummaryRows();
-}
-
-void abandonScoringPass() {
-  // Binding anew closes a file and writes out its buffer, whatever failed before.
-  resetWorkFile();
-  resetSummaryRows();
-}
-
-void endScoringPass() {
-  closeWorkFile();
-  closeSummaryRows();
-  finishProgress();
-}
-
-void judgeQso(const ShortText& dateTime, const ShortText& frequency, const ShortText& callsign,
-              const ShortText& txCode, const ShortText& txNumber, const ShortText& rxCode,
-              const ShortText& rxNumber, const ShortText& countryPrefix, const ShortText& mode,
-              const ShortText& category, std::uint8_t& qsoPoints, std::uint8_t& regionPoints,
-              std::uint8_t& pointsSum, ShortText& remark) {
-  RunTotals& t = runTotals();
+Verdict judgeQso(const QsoFields& q, const ShortText& countryPrefix, const ShortText& category,
+                 RunTotals& t, WorkFile& workFile) {
   bool outOfPeriod = false, checkLogOnly = false, repeatWithin30Min = false;
   bool bandHopWithin5Min = false, tooManyBandChanges = false, regionWorked = false;
-  qsoPoints = regionPoints = pointsSum = 0;
+  Verdict v;
 
   // The country prefix takes exactly four columns: cut, or filled with blanks.
   ShortText prefix(subview(countryPrefix, 1, 4));
   while (prefix.size() < 4)
     prefix.push(' ');
   if (containsText(category, "CHECKLOG")) checkLogOnly = true;
-  const int b = bandIndexOf(frequency);
-  const std::int32_t now = minuteStampOf(dateTime);
-  const ShortText hour(subview(dateTime, 12, 2));
-  const ShortText period = periodOf(hour);
+  const int b = bandIndexOf(q.frequency);
+  v.band = b;
+  const std::int32_t now = minuteStampOf(q.dateTime);
+  const std::string_view hour = subview(q.dateTime, 12, 2);
+  const char period = periodOf(hour);
+  const std::string_view periodText(&period, 1);
 
   // Phone counts only in the first period, CW only in the third.
-  if (sameBytes(period.view(), "0")) outOfPeriod = true;
-  if (sameBytes(mode.view(), "PH") && !sameBytes(period.view(), "1")) outOfPeriod = true;
-  if (sameBytes(mode.view(), "CW") && !sameBytes(period.view(), "3")) outOfPeriod = true;
+  if (period == kNoPeriod) outOfPeriod = true;
+  if (sameBytes(q.mode.view(), "PH") && period != kPhonePeriod) outOfPeriod = true;
+  if (sameBytes(q.mode.view(), "CW") && period != kCwPeriod) outOfPeriod = true;
 
-  if (rxCode.empty() || rxNumber.empty()) checkLogOnly = true;
+  if (q.rxCode.empty() || q.rxNumber.empty()) checkLogOnly = true;
   if (sameBytes(prefix.view(), "????")) checkLogOnly = true;
-  if (containsText(prefix, "UR") && !isRegionCode(rxCode.view())) checkLogOnly = true;
+  if (containsText(prefix, kRegionCountry) && !isRegionCode(q.rxCode.view())) checkLogOnly = true;
 
   // The work file's columns 1-18 of this QSO; its line continues from them.
   ShortText repeatKey;
@@ -66,19 +44,19 @@ void judgeQso(const ShortText& dateTime, const ShortText& frequency, const Short
   } else {
     TextPen repeatPen(repeatKey);
     repeatPen.put(bandCodeOf(b));
-    repeatPen.putWhole(mode);
-    repeatPen.putWhole(callsign);
-    repeatPen.put(period.view());
+    repeatPen.putWhole(q.mode);
+    repeatPen.putWhole(q.callsign);
+    repeatPen.put(periodText);
     repeatPen.done();
     ShortText regionKey;
     TextPen regionPen(regionKey);
     regionPen.put(bandCodeOf(b));
-    regionPen.putWhole(mode);
-    regionPen.put(period.view());
-    regionPen.putWhole(rxCode);
+    regionPen.putWhole(q.mode);
+    regionPen.put(periodText);
+    regionPen.putWhole(q.rxCode);
     regionPen.put(prefix.view());
     regionPen.done();
-    const WorkFileMatch match = scanWorkFile(repeatKey, regionKey, now);
+    const WorkFileMatch match = scanWorkFile(workFile, repeatKey, regionKey, now);
     repeatWithin30Min = match.repeatWithin30Min;
     regionWorked = match.regionWorked;
 
@@ -86,51 +64,45 @@ void judgeQso(const ShortText& dateTime, const ShortText& frequency, const Short
     for (int i = 1; i <= kBands; ++i) {
       if (i != b && std::abs(now - t.bandEntryStamp[i - 1]) < 5) bandHopWithin5Min = true;
     }
-    if (sameBytes(hour.view(), t.lastHour.view())) {
+    if (sameBytes(hour, t.lastHour.view())) {
       if (b != t.lastBand) ++t.bandChangesInHour;
     } else {
       // The first QSO of a new hour starts the count again, band change or not.
       t.bandChangesInHour = 0;
     }
     t.lastBand = b;
-    t.lastHour.length = 0;
-    t.lastHour.append(hour.view());
+    t.lastHour.assign(hour);
   }
 
   if (t.bandChangesInHour > 15) tooManyBandChanges = true;
 
   if (!outOfPeriod && !tooManyBandChanges && !bandHopWithin5Min && !repeatWithin30Min &&
       !checkLogOnly) {
-    qsoPoints = 2;
-    regionPoints = regionWorked ? 0 : 10;
-    pointsSum = static_cast<std::uint8_t>(qsoPoints + regionPoints);
+    v.qsoPoints = 2;
+    v.regionPoints = regionWorked ? 0 : 10;
+    v.pointsSum = static_cast<std::uint8_t>(v.qsoPoints + v.regionPoints);
     if (!regionWorked) ++t.newRegionsPerBand[b - 1];
     ++t.qsosPerBand[b - 1];
-    t.pointsPerBand[b - 1] += pointsSum;
-    t.score += pointsSum;
+    t.pointsPerBand[b - 1] += v.pointsSum;
+    t.score += v.pointsSum;
     ShortText line;
     TextPen linePen(line);
     linePen.put(repeatKey.view());
-    linePen.putWhole(rxCode);
+    linePen.putWhole(q.rxCode);
     linePen.put(prefix.view());
-    linePen.putWhole(dateTime);
+    linePen.putWhole(q.dateTime);
     linePen.done();
-    appendWorkFileLine(line);
+    appendWorkFileLine(workFile, line);
   }
 
-  std::string_view remarkText;
-  if (repeatWithin30Min) remarkText = "<30MIN";
-  if (bandHopWithin5Min) remarkText = "<5MIN";
-  if (tooManyBandChanges) remarkText = ">15SKIP";
-  if (outOfPeriod) remarkText = "TT";
-  if (checkLogOnly) remarkText = "CHK";
-  remark.assign(remarkText);
-
-  appendSummaryRow(b, dateTime, callsign, txCode, txNumber, rxCode, rxNumber, qsoPoints,
-                   regionPoints, pointsSum, remark);
+  if (repeatWithin30Min) v.remark = Remark::Within30Min;
+  if (bandHopWithin5Min) v.remark = Remark::Within5Min;
+  if (tooManyBandChanges) v.remark = Remark::Over15Changes;
+  if (outOfPeriod) v.remark = Remark::Tt;
+  if (checkLogOnly) v.remark = Remark::Chk;
 
   ++t.rowsDone;
-  showProgress(t.rowsDone, " QSO's done.");
+  return v;
 }
 
 }  // namespace qv

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "contest/bands.h"
+#include "contest/calendar.h"
+
 namespace qv {
 
 namespace {
@@ -42,29 +45,15 @@ std::int32_t minuteStampOf(std::string_view dateTime) {
   return month * 43200 + day * 1440 + hour * 60 + minute;
 }
 
-ShortText periodOf(const ShortText& hour) {
-  if (hour.size() != 2) return "0";
-  switch (hour.at(1) << 8 | hour.at(2)) {
-    case '1' << 8 | '7':
-    case '1' << 8 | '8':
-      return "1";
-    case '1' << 8 | '9':
-    case '2' << 8 | '0':
-      return "2";
-    case '2' << 8 | '1':
-    case '2' << 8 | '2':
-      return "3";
-    default:
-      return "0";
-  }
+char periodOf(std::string_view hour) {
+  return periodOfHour(hour);
 }
 
 int bandIndexOf(const ShortText& frequency) {
   // The frequencies of the band table, as nearly every QSO has one of them.
-  static constexpr const char* kTable[] = {" 1800", " 3500", " 7000", "14000", "21000", "28000"};
   if (frequency.size() == 5) {
-    for (int i = 0; i < 6; ++i) {
-      if (std::memcmp(frequency.chars, kTable[i], 5) == 0) return i + 1;
+    for (int i = 0; i < kBands; ++i) {
+      if (std::memcmp(frequency.chars, kFrequencyWords.text[i], 5) == 0) return i + 1;
     }
   }
   // Only the digits count, and of them only the first two decide the band.

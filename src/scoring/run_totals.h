@@ -1,13 +1,13 @@
-// The counters of the scoring pass and the judge's band bookkeeping.
+// The counters of the scoring pass and the judge's band bookkeeping; a run
+// starts with all of them 0.
 #pragma once
 
 #include <cstdint>
 
 #include "base/short_text.h"
+#include "contest/bands.h"
 
 namespace qv {
-
-inline constexpr int kBands = 6;
 
 // One counter per BandIndex; entry 0 stands for BandIndex 1.
 using BandCounter = std::uint32_t[kBands];
@@ -23,11 +23,6 @@ struct RunTotals {
   std::uint32_t bandChangesInHour = 0;
   std::int32_t bandEntryStamp[kBands] = {};  // 0: never entered
 };
-
-RunTotals& runTotals();
-
-// Sets the counters, the score, rowsDone, lastBand and bandChangesInHour to 0.
-void resetRunTotals();
 
 // The sum of a counter over all six bands.
 std::uint32_t sumOfSix(const BandCounter& counter);

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "base/line_file.h"
-#include "base/stops.h"
 #include "scoring/minute_stamp.h"
 
 namespace qv {
@@ -185,44 +184,40 @@ struct FlatTable {
 // more in a sorted list of their own.
 struct Stamps {
   std::int32_t first;
-  std::uint32_t more;  // 1 + index into WorkFileState::moreStamps; 0 for none
-};
-
-struct WorkFileState {
-  LineFile file;
-  // Columns 1-18 of each line with the minute stamps of its columns 25-39.
-  FlatTable<Stamps> stampsOfRepeatKey;
-  std::vector<std::vector<std::int32_t>> moreStamps;
-  // Columns 1-5 and 18-24 of each line.
-  FlatTable<bool> regionKeys;
-  WorkFileScanner scanner = nullptr;
+  std::uint32_t more;  // 1 + index into WorkFileIndex::moreStamps; 0 for none
 };
 
 bool within29(std::int32_t stamp, std::int32_t now) {
   return stamp >= now - 29 && stamp <= now + 29;
 }
 
-WorkFileState& state() {
-  // Never destroyed: the index need not be taken apart at the end of the process.
-  static WorkFileState* s = new WorkFileState;
-  return *s;
-}
-
-void openIfClosed() {
-  LineFile& f = state().file;
+void openIfClosed(WorkFile& w) {
+  LineFile& f = w.file;
   if (f.mode != FileMode::Closed) return;
-  bindName(f, "$");
+  bindName(f, w.name);
   openAppend(f);
-  checkIo();
+  checkIo(f);
 }
 
 }  // namespace
 
-WorkFileMatch scanWorkFile(const ShortText& repeatKey, const ShortText& regionKey,
+struct WorkFileIndex {
+  // Columns 1-18 of each line with the minute stamps of its columns 25-39.
+  FlatTable<Stamps> stampsOfRepeatKey;
+  std::vector<std::vector<std::int32_t>> moreStamps;
+  // Columns 1-5 and 18-24 of each line.
+  FlatTable<bool> regionKeys;
+};
+
+WorkFile::WorkFile(const PathName& workFileName)
+    : name(workFileName), index(std::make_unique<WorkFileIndex>()) {}
+WorkFile::~WorkFile() = default;
+
+WorkFileMatch scanWorkFile(WorkFile& w, const ShortText& repeatKey, const ShortText& regionKey,
                            std::int32_t now) {
-  WorkFileState& s = state();
-  if (s.scanner != nullptr) return s.scanner(repeatKey, regionKey, now);
-  openIfClosed();
+  if (w.answerInstead) return w.answerInstead(w, repeatKey, regionKey, now);
+  openIfClosed(w);
+  WorkFileIndex& s = *w.index;
   WorkFileMatch m;
   // A key longer than the columns it is compared with matches no line.
   if (repeatKey.size() <= 18) {
@@ -240,12 +235,12 @@ WorkFileMatch scanWorkFile(const ShortText& repeatKey, const ShortText& regionKe
   return m;
 }
 
-void appendWorkFileLine(const ShortText& line) {
-  WorkFileState& s = state();
-  openIfClosed();
-  writeTextFast(s.file, line.view());
-  endLine(s.file);
-  checkIo();
+void appendWorkFileLine(WorkFile& w, const ShortText& line) {
+  openIfClosed(w);
+  writeTextFast(w.file, line.view());
+  endLine(w.file);
+  checkIo(w.file);
+  WorkFileIndex& s = *w.index;
   // `line` holds at most 255 characters, as a read of the line gives them back.
   Key region;
   if (line.size() >= 24) {
@@ -273,30 +268,8 @@ void appendWorkFileLine(const ShortText& line) {
   s.regionKeys.findOrAdd(region, added);
 }
 
-void flushWorkFile() {
-  LineFile& f = state().file;
-  if (f.mode == FileMode::Closed) return;
-  // Closing and opening again writes out the buffer and keeps appending.
-  closeFile(f);
-  checkIo();
-  openAppend(f);
-  checkIo();
-}
-
-void closeWorkFile() {
-  closeKeptFile(state().file);
-}
-
-void resetWorkFile() {
-  WorkFileState& s = state();
-  bindName(s.file, "$");  // closes a file left open by a stopped run
-  s.stampsOfRepeatKey.clear();
-  s.moreStamps.clear();
-  s.regionKeys.clear();
-}
-
-void setWorkFileScanner(WorkFileScanner scanner) {
-  state().scanner = scanner;
+void closeWorkFile(WorkFile& w) {
+  closeKeptFile(w.file);
 }
 
 }  // namespace qv

@@ -8,7 +8,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
+#include "base/line_file.h"
+#include "base/path_name.h"
 #include "base/short_text.h"
 
 namespace qv {
@@ -20,26 +24,39 @@ struct WorkFileMatch {
   bool regionWorked = false;
 };
 
+struct WorkFile;
+
+// Another way to answer scanWorkFile(), for tests that read the file back.
+using WorkFileAnswer = std::function<WorkFileMatch(WorkFile& workFile, const ShortText& repeatKey,
+                                                   const ShortText& regionKey, std::int32_t now)>;
+
+// The index of the lines written so far.
+struct WorkFileIndex;
+
+// The work file of a scoring pass: opened for appending at its first use and
+// kept open through the pass.
+struct WorkFile {
+  PathName name;
+  LineFile file;
+  std::unique_ptr<WorkFileIndex> index;
+  WorkFileAnswer answerInstead;  // empty: the index answers
+
+  explicit WorkFile(const PathName& workFileName);
+  WorkFile(const WorkFile&) = delete;
+  WorkFile& operator=(const WorkFile&) = delete;
+  ~WorkFile();
+};
+
 // What the lines of the work file say about a QSO whose columns 1-18 would be
 // `repeatKey` and whose columns 1-5 and 18-24 would be `regionKey`.
-WorkFileMatch scanWorkFile(const ShortText& repeatKey, const ShortText& regionKey,
+WorkFileMatch scanWorkFile(WorkFile& w, const ShortText& repeatKey, const ShortText& regionKey,
                            std::int32_t now);
 
-// Appends one line to the work file (opened at the first use of a pass).
-void appendWorkFileLine(const ShortText& line);
-
-// Writes out what the kept-open work file holds so far.
-void flushWorkFile();
+// Appends one line to the work file. The index grows with it, and throws
+// std::bad_alloc when it finds no memory.
+void appendWorkFileLine(WorkFile& w, const ShortText& line);
 
 // The end of the scoring pass: the work file is closed (it must still be there).
-void closeWorkFile();
-
-// Forgets the index and any open work file, at the start of a run.
-void resetWorkFile();
-
-// Another way to answer scanWorkFile(), for tests that read the file itself.
-using WorkFileScanner = WorkFileMatch (*)(const ShortText& repeatKey, const ShortText& regionKey,
-                                          std::int32_t now);
-void setWorkFileScanner(WorkFileScanner scanner);
+void closeWorkFile(WorkFile& w);
 
 }  // namespace qv

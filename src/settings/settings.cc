@@ -7,11 +7,6 @@
 
 namespace qv {
 
-Settings& settings() {
-  static Settings s;
-  return s;
-}
-
 ShortText upperCase(const ShortText& s) {
   ShortText out = s;
   for (int i = 0; i < out.size(); ++i)
@@ -55,20 +50,22 @@ void applySettingsLine(Settings& s, const ShortText& line) {
   if (startsWith(line, "mask=", v)) s.mask = v;
 }
 
-void readSettings() {
+Settings readSettings(const PathName& path) {
+  Settings s;
   LineFile f;
   ShortText line;
-  bindName(f, "quorvant.ini");
+  bindName(f, path);
   openRead(f);
-  checkIo();
+  checkIo(f);
   do {
     readLine(f, line);
-    checkIo();
-    applySettingsLine(settings(), line);
+    checkIo(f);
+    applySettingsLine(s, line);
   } while (!atEnd(f));
-  checkIo();
+  checkIo(f);
   closeFile(f);
-  checkIo();
+  checkIo(f);
+  return s;
 }
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "base/path_name.h"
 #include "base/short_text.h"
 
 namespace qv {
@@ -24,14 +25,11 @@ struct Settings {
   ShortText mask;  // the column mask of the log lines
 };
 
-// The run's settings.
-Settings& settings();
-
-// Fills settings() from the file "quorvant.ini" in the current directory. Each
-// line that begins with one of the twelve keys sets its value (everything after
-// the "=", exactly); every other line is ignored. An 11th "address=" or
-// "comments=" line is ignored.
-void readSettings();
+// The settings of the file `path`. Each line that begins with one of the
+// twelve keys sets its value (everything after the "=", exactly); every other
+// line is ignored. An 11th "address=" or "comments=" line is ignored. A file
+// that cannot be read stops the run.
+Settings readSettings(const PathName& path);
 
 // Applies one settings line to `s`, as readSettings() does for every line.
 void applySettingsLine(Settings& s, const ShortText& line);

@@ -22,16 +22,16 @@ std::vector<std::string> readAll(const std::string& bytes) {
   LineFile f;
   bindName(f, dir.file("f").c_str());
   openRead(f);
-  checkIo();
+  checkIo(f);
   std::vector<std::string> lines;
   ShortText line;
   do {
     readLine(f, line);
-    checkIo();
+    checkIo(f);
     lines.push_back(line.str());
   } while (!atEnd(f));
   closeFile(f);
-  checkIo();
+  checkIo(f);
   return lines;
 }
 
@@ -85,7 +85,7 @@ TEST(LineFile, WritesRightAlignedAndNeverCuts) {
   writeInt(f, 42, 5);
   endLine(f);
   closeFile(f);
-  checkIo();
+  checkIo(f);
   EXPECT_EQ(qvtest::readFile(dir.file("out")), "ABCDE  AB  z   42\r\n");
 }
 
@@ -108,7 +108,7 @@ TEST(LineFile, AppendCutsAtCtrlZAmongLast128Bytes) {
     writeText(f, "new");
     endLine(f);
     closeFile(f);
-    checkIo();
+    checkIo(f);
     EXPECT_EQ(qvtest::readFile(dir.file("f")), c.after) << testing::PrintToString(c.before);
   }
 }
@@ -156,13 +156,13 @@ TEST(LineFile, FailuresStopWithTheirNumbers) {
   for (const Case& c : cases) {
     EXPECT_EQ(stopCode([&] {
                 c.action();
-                checkIo();
+                checkIo(f);
               }),
               c.code)
         << c.what;
   }
   EXPECT_FALSE(qvtest::fileExists(missing));  // appending never creates
-  EXPECT_EQ(ioResult(), 0);
+  EXPECT_EQ(f.error, 0);                      // the stop took the error with it
 }
 
 TEST(LineFile, RuntimeErrorNamesTheCheck) {
@@ -170,16 +170,18 @@ TEST(LineFile, RuntimeErrorNamesTheCheck) {
   try {
     bindName(f, "/nonexistent-dir-for-quorvant/x");
     openRead(f);
-    checkIo();
+    checkIo(f);
     FAIL() << "no stop";
   } catch (const RunStop& stop) {
     EXPECT_TRUE(stop.runtimeError);
     EXPECT_EQ(stop.exitCode, 3);
-    EXPECT_EQ(stop.sourceNumber, 0);  // this test file is none of the program's sources
+    EXPECT_TRUE(std::string_view(stop.sourceFile).ends_with("line_file_test.cc"));
     EXPECT_GT(stop.sourceLine, 0);
   }
-  EXPECT_EQ(sourceNumberOf("/x/src/base/line_file.cc"), 1);
-  EXPECT_EQ(sourceNumberOf("run.cc"), 2);
+  const std::string_view sources[] = {"line_file.cc", "run.cc"};
+  EXPECT_EQ(sourceNumberOf("/x/src/base/line_file.cc", sources), 1);
+  EXPECT_EQ(sourceNumberOf("run.cc", sources), 2);
+  EXPECT_EQ(sourceNumberOf("other.cc", sources), 0);
 }
 
 TEST(LineFile, OpensNamesWithoutRegardToCase) {
@@ -192,14 +194,14 @@ TEST(LineFile, OpensNamesWithoutRegardToCase) {
   openRead(f);
   readLine(f, s);
   closeFile(f);
-  checkIo();
+  checkIo(f);
   EXPECT_EQ(s.str(), "x");
   // Created under the existing spelling, not beside it.
   bindName(f, dir.file("CTY.DAT").c_str());
   openWrite(f);
   writeText(f, "new");
   closeFile(f);
-  checkIo();
+  checkIo(f);
   EXPECT_EQ(qvtest::listDir(dir.path), (Lines{"Cty.Dat", "QUORVANT.INI"}));
   EXPECT_EQ(qvtest::readFile(dir.file("Cty.Dat")), "new");
 }

@@ -16,23 +16,23 @@ namespace {
 
 const std::string kHeader69(69, '.');
 
-// A folder whose CTY.DAT holds `bytes`, made current for the test.
+// A folder whose CTY.DAT holds `bytes`, and the table of it, opened by the
+// name "cty.dat" as the run opens it.
 struct CountryFolder {
   qvtest::TempDir dir;
-  qvtest::InDir in;
-  explicit CountryFolder(const std::string& bytes) : in(dir.path) {
+  PathName file;
+  CountryTable table;
+  explicit CountryFolder(const std::string& bytes)
+      : file(dir.file("cty.dat").c_str()), table(PathName(dir.file("cty.dat").c_str())) {
     qvtest::writeFile(dir.file("CTY.DAT"), bytes);
-    forgetCountryFile();
   }
-  ~CountryFolder() { forgetCountryFile(); }
+  // Both ways of reading the file must agree; the answer is returned.
+  std::string lookedUp(const std::string& callsign) {
+    const std::string kept = lookupCountry(table, callsign).str();
+    EXPECT_EQ(kept, qvtest::lookupCountryByLines(file, callsign).str()) << '"' << callsign << '"';
+    return kept;
+  }
 };
-
-// Both ways of reading the file must agree; the answer is returned.
-std::string lookedUp(const std::string& callsign) {
-  const std::string kept = lookupCountry(callsign).str();
-  EXPECT_EQ(kept, qvtest::lookupCountryByLines(callsign).str()) << '"' << callsign << '"';
-  return kept;
-}
 
 TEST(Country, FiveLineFile) {
   CountryFolder f(kHeader69 + "QA:\r\n    QA,QB,\r\n    QC(3)[7],QD;\r\n" + kHeader69 +
@@ -48,7 +48,7 @@ TEST(Country, FiveLineFile) {
       {"ZZ1A", "????"}, {"", "????"}, {"Q", "????"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(lookedUp(c.callsign), c.prefix) << c.callsign;
+    EXPECT_EQ(f.lookedUp(c.callsign), c.prefix) << c.callsign;
 }
 
 TEST(Country, OddRecords) {
@@ -79,22 +79,20 @@ TEST(Country, OddRecords) {
   };
   for (const Case& c : cases) {
     CountryFolder f(c.file);
-    EXPECT_EQ(lookedUp(c.callsign), c.prefix) << c.what;
+    EXPECT_EQ(f.lookedUp(c.callsign), c.prefix) << c.what;
   }
 }
 
 TEST(Country, MissingFileStopsAtTheFirstLookup) {
   qvtest::TempDir dir;
-  qvtest::InDir in(dir.path);
-  forgetCountryFile();
+  CountryTable table(PathName(dir.file("cty.dat").c_str()));
   try {
-    lookupCountry("QA1");
+    lookupCountry(table, "QA1");
     FAIL() << "no stop";
   } catch (const RunStop& stop) {
     EXPECT_EQ(stop.exitCode, 2);
     EXPECT_TRUE(stop.runtimeError);
   }
-  forgetCountryFile();
 }
 
 TEST(Country, RealCountryFile) {
@@ -125,7 +123,7 @@ TEST(Country, RealCountryFile) {
       {"=4U1VIC", "*4U1V"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(lookedUp(c.callsign), c.prefix) << c.callsign;
+    EXPECT_EQ(f.lookedUp(c.callsign), c.prefix) << c.callsign;
 }
 
 TEST(Country, KeptTableAgreesWithLineReadingOnTheRealFile) {
@@ -152,7 +150,7 @@ TEST(Country, KeptTableAgreesWithLineReadingOnTheRealFile) {
     sample.push_back(c.substr(0, c.size() / 2));
   }
   for (const std::string& c : sample)
-    lookedUp(c);
+    f.lookedUp(c);
 }
 
 }  // namespace

@@ -1,24 +1,23 @@
 #include "country/reference_country.h"
 
 #include "base/line_file.h"
-#include "base/stops.h"
 
 namespace qvtest {
 
 using namespace qv;
 
-ShortText lookupCountryByLines(const ShortText& callsign) {
+ShortText lookupCountryByLines(const PathName& path, const ShortText& callsign) {
   LineFile f;
-  bindName(f, "cty.dat");
+  bindName(f, path);
   openRead(f);
-  checkIo();
+  checkIo(f);
   int bestLength = 0;
   ShortText bestPrefix = "????";
   ShortText line, primaryPrefix, aliasEntry;
   do {
     bool endOfRecord = false;
     readLine(f, line);
-    checkIo();
+    checkIo(f);
     line = removeText(line, 1, 69);
     const int colon = findText(":", line);
     primaryPrefix = colon > 0 ? substring(line, 1, colon - 1) : ShortText();
@@ -26,7 +25,7 @@ ShortText lookupCountryByLines(const ShortText& callsign) {
     if (equals > 0) primaryPrefix = substring(primaryPrefix, 1, equals - 1);
     do {
       readLine(f, line);
-      checkIo();
+      checkIo(f);
       ShortText remainder = removeText(line, 1, 4);
       do {
         const int comma = findText(",", remainder);
@@ -51,9 +50,9 @@ ShortText lookupCountryByLines(const ShortText& callsign) {
       } while (!remainder.empty() && !endOfRecord);
     } while (!endOfRecord);
   } while (!atEnd(f));
-  checkIo();
+  checkIo(f);
   closeFile(f);
-  checkIo();
+  checkIo(f);
   return bestPrefix;
 }
 

@@ -3,10 +3,12 @@
 // same answer in every case.
 #pragma once
 
+#include "base/path_name.h"
 #include "base/short_text.h"
 
 namespace qvtest {
 
-qv::ShortText lookupCountryByLines(const qv::ShortText& callsign);
+// The CountryPrefix of `callsign` by the country file `path`.
+qv::ShortText lookupCountryByLines(const qv::PathName& path, const qv::ShortText& callsign);
 
 }  // namespace qvtest

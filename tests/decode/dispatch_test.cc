@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "base/stops.h"
+#include "reports/cabrillo.h"
 #include "test_support.h"
 
 namespace qv {
@@ -13,18 +13,17 @@ namespace {
 // The Cabrillo lines the dispatch writes for `lines` with `mask`.
 std::string cabrilloLinesOf(std::initializer_list<const char*> lines, const ShortText& mask) {
   qvtest::TempDir dir;
-  settings() = Settings{};
-  settings().mask = mask;
-  settings().myCall = "QY2BB       ";
+  Settings s;
+  s.mask = mask;
+  const LineRules rules = lineRulesOf(s);
   LineFile f;
   bindName(f, dir.file("out.cbr").c_str());
   openWrite(f);
-  checkIo();
+  checkIo(f);
   for (const char* line : lines)
-    dispatchLine(line, PassMode::Cabrillo, f);
+    dispatchLine(line, rules, [&](const QsoFields& q) { writeQsoLine(f, q, "QY2BB       "); });
   closeFile(f);
-  checkIo();
-  settings() = Settings{};
+  checkIo(f);
   return qvtest::readFile(dir.file("out.cbr"));
 }
 
@@ -69,16 +68,14 @@ TEST(Dispatch, RoundOverrides) {
   };
   for (const Case& c : cases) {
     Settings s;
+    s.mask = "111";
     s.round160_1 = c.r160a;
     s.round160_2 = c.r160b;
     s.round80_1 = c.r80a;
     s.round80_2 = c.r80b;
-    QsoFields q;
-    q.bandCode = c.bandCode;
-    ShortText code;
-    const std::string line = c.bandCode;
-    q.frequency = decodeFrequency(line, "111", code);
-    applyRoundOverrides(q, s);
+    const LineRules rules = lineRulesOf(s);
+    QsoFields q = decodeQso(c.bandCode, rules.plan);
+    applyRoundOverrides(q, rules);
     EXPECT_EQ(q.frequency.str(), c.frequency)
         << c.r160a << "|" << c.r160b << "|" << c.r80a << "|" << c.r80b << " on " << c.bandCode;
     EXPECT_EQ(q.bandCode.str(), c.bandCode);

@@ -4,13 +4,17 @@
 
 #include <string>
 
+#include "decode/reference_fields.h"
+
 namespace qv {
 namespace {
+
+using namespace qvtest;
 
 const ShortText kMask = "111222 333333333 44444 555 666666666666 77 888 99";
 
 TEST(Fields, WorkedExample) {
-  const QsoFields q = decodeQso("160CW  07-Mar-09 22:05   1 qx1aa        kv  17 zp", kMask);
+  const QsoFields q = decodeWithMask("160CW  07-Mar-09 22:05   1 qx1aa        kv  17 zp", kMask);
   EXPECT_EQ(q.bandCode.str(), "160");
   EXPECT_EQ(q.mode.str(), "CW");
   EXPECT_EQ(q.date.str(), "2009-03-07");
@@ -44,7 +48,7 @@ TEST(Fields, ExtractFollowsTheMaskDigits) {
 }
 
 TEST(Fields, MaskWithoutDigitsGivesEmptyFields) {
-  const QsoFields q = decodeQso("160CW  07-Mar-09 22:05   1 qx1aa", "abc-xyz 0000000000000");
+  const QsoFields q = decodeWithMask("160CW  07-Mar-09 22:05   1 qx1aa", "abc-xyz 0000000000000");
   EXPECT_EQ(q.bandCode.str(), "");
   EXPECT_EQ(q.mode.str(), "");
   EXPECT_EQ(q.time.str(), "");
@@ -122,12 +126,14 @@ TEST(Fields, FrequencyFromTheBandCode) {
 namespace qv {
 namespace {
 
+using namespace qvtest;
+
 TEST(Fields, WholeLineDecodingUpperCasesLikeTheDecoders) {
   // Twelve callsign columns: a block of eight and four more, with the bytes on
   // either side of a-z and above 127.
   const ShortText mask = "666666666666 7777777777777777";
   const ShortText line = "`az{@AZ[\xe1\xfaqx `abcdefghijklmno";
-  const QsoFields q = decodeQso(line, mask);
+  const QsoFields q = decodeWithMask(line, mask);
   EXPECT_EQ(q.callsign.str(), "`AZ{@AZ[\xe1\xfaQX");
   EXPECT_EQ(q.callsign, decodeCallsign(line, mask));
   EXPECT_EQ(q.txCode.str(), "`ABCDEFGHIJKLMNO");
@@ -147,7 +153,7 @@ TEST(Fields, WholeLineDecodingEqualsTheDecodersAroundTheMaskEnd) {
     const ShortText mask = maskText;
     for (int length = mask.size() - 2; length <= mask.size() + 2; ++length) {
       const ShortText line(std::string_view(full).substr(0, static_cast<std::size_t>(length)));
-      const QsoFields q = decodeQso(line, mask);
+      const QsoFields q = decodeWithMask(line, mask);
       ShortText bandCode;
       EXPECT_EQ(q.frequency, decodeFrequency(line, mask, bandCode)) << maskText << " " << length;
       EXPECT_EQ(q.bandCode, bandCode);

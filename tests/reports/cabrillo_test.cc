@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "base/stops.h"
 #include "test_support.h"
 
 namespace qv {
@@ -14,13 +13,22 @@ std::string qsoLine(const ShortText& frequency, const ShortText& date, const Sho
                     const ShortText& txCode, const ShortText& txNumber, const ShortText& callsign,
                     const ShortText& rxCode, const ShortText& rxNumber, const ShortText& mode) {
   qvtest::TempDir dir;
+  QsoFields q;
+  q.frequency = frequency;
+  q.date = date;
+  q.time = time;
+  q.txCode = txCode;
+  q.txNumber = txNumber;
+  q.callsign = callsign;
+  q.rxCode = rxCode;
+  q.rxNumber = rxNumber;
+  q.mode = mode;
   LineFile f;
   bindName(f, dir.file("x.cbr").c_str());
   openWrite(f);
-  writeQsoLine(f, frequency, date, time, "QY2BB       ", txCode, txNumber, callsign, rxCode,
-               rxNumber, mode);
+  writeQsoLine(f, q, "QY2BB       ");
   closeFile(f);
-  checkIo();
+  checkIo(f);
   return qvtest::readFile(dir.file("x.cbr"));
 }
 

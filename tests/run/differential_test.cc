@@ -2,23 +2,15 @@
 // answered from an index) against the plain ones (the country file read line
 // by line for every QSO, the work file read again from its first line): on
 // many generated logs both give the same reports, byte for byte.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "base/line_file.h"
-#include "base/stops.h"
-#include "country/country.h"
 #include "country/reference_country.h"
 #include "log_generator.h"
 #include "run/run.h"
-#include "scoring/minute_stamp.h"
 #include "scoring/reference_work_file.h"
-#include "scoring/work_file.h"
 #include "test_support.h"
 
 namespace qv {
@@ -29,26 +21,29 @@ struct Reports {
   std::string summary, cabrillo;
 };
 
-// Runs the program in a folder of its own, with standard error silenced.
+// Runs the program in a folder of its own: the built program, or the
+// program's code in a child that answers from plain readings of the files.
 Reports runIn(const std::string& ini, const std::string& country, const std::string& log,
               bool plainPaths) {
   qvtest::TempDir dir;
   qvtest::writeFile(dir.file("QUORVANT.INI"), ini);
   qvtest::writeFile(dir.file("CTY.DAT"), country);
   qvtest::writeFile(dir.file("GEN.LOG"), log);
-  qvtest::InDir in(dir.path);
-  setCountryLookup(plainPaths ? qvtest::lookupCountryByLines : nullptr);
-  setWorkFileScanner(plainPaths ? qvtest::rescanWorkFile : nullptr);
-  const int savedErr = ::dup(2);
-  const int devnull = ::open("/dev/null", O_WRONLY);
-  ::dup2(devnull, 2);
-  const char* argv[] = {"quorvant", "GEN.LOG"};
-  const int code = runProgram(2, argv, ConsoleKind::Plain);
-  ::dup2(savedErr, 2);
-  ::close(savedErr);
-  ::close(devnull);
-  setCountryLookup(nullptr);
-  setWorkFileScanner(nullptr);
+  int code = 0;
+  if (plainPaths) {
+    code = qvtest::runInChild(dir.path, [] {
+             RunSetup setup;
+             setup.console = ConsoleKind::Plain;
+             setup.countryAnswer = [](const ShortText& callsign) {
+               return qvtest::lookupCountryByLines("cty.dat", callsign);
+             };
+             setup.workFileAnswer = qvtest::rescanWorkFile;
+             const char* argv[] = {"quorvant", "GEN.LOG"};
+             return runProgram(2, argv, setup);
+           }).exitCode;
+  } else {
+    code = qvtest::runQuorvant(dir.path, {"GEN.LOG"}).exitCode;
+  }
   return {code, qvtest::readFile(dir.file("QY2BB.sum")), qvtest::readFile(dir.file("QY2BB.cbr"))};
 }
 

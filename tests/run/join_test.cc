@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "base/command_line.h"
-#include "base/stops.h"
+#include "base/file_names.h"
+#include "base/line_file.h"
 #include "run/run.h"
 #include "test_support.h"
 
@@ -17,15 +18,16 @@ std::string joined(const std::vector<std::pair<std::string, std::string>>& logs,
   qvtest::TempDir dir;
   for (const auto& [name, bytes] : logs)
     qvtest::writeFile(dir.file(name), bytes);
-  qvtest::InDir in(dir.path);
   args.insert(args.begin(), "quorvant");
-  setCommandLine(static_cast<int>(args.size()), args.data());
-  LineFile output, input;
-  FileIdentity made;
-  joinLogs(output, input, made);
-  EXPECT_TRUE(sameFile(made, identityOf("common.log")));
-  setCommandLine(0, nullptr);
-  return qvtest::readFile("common.log");
+  // The join writes common.log in the current folder: it runs in a child there.
+  const qvtest::RunResult r = qvtest::runInChild(dir.path, [&] {
+    LineFile output, input;
+    FileIdentity made;
+    joinLogs(commandLineOf(static_cast<int>(args.size()), args.data()), output, input, made);
+    return sameFile(made, identityOf("common.log")) ? 0 : 1;
+  });
+  EXPECT_EQ(r.exitCode, 0) << "the join made another file";
+  return qvtest::readFile(dir.file("common.log"));
 }
 
 TEST(JoinLogs, CopiesEveryLineWithCrLf) {

@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "base/stops.h"
+#include "reports/summary.h"
 #include "scoring/minute_stamp.h"
 #include "scoring/run_totals.h"
-#include "settings/settings.h"
 #include "test_support.h"
 
 namespace qv {
@@ -30,34 +29,47 @@ struct Qso {
 constexpr const char* k160 = " 1800";
 constexpr const char* k80 = " 3500";
 
+// The judge as the scoring pass calls it, with a work file and a summary row
+// file of its own; each verdict's row is written as the pass writes it.
 struct Scenario {
   qvtest::TempDir dir;
-  qvtest::InDir in{dir.path};
+  RunTotals totals;
+  WorkFile workFile{PathName(dir.file("$"))};
+  SummaryRows rows;
   Scenario() {
-    qvtest::writeFile("$", "");
-    qvtest::writeFile("QY2BB.sum", "");
-    settings() = Settings{};
-    settings().myCall = "QY2BB       ";
-    runTotals() = RunTotals{};
-    startScoringPass();
+    qvtest::writeFile(dir.file("$"), "");
+    qvtest::writeFile(dir.file("QY2BB.sum"), "");
+    rows.name = dir.file("QY2BB.sum");
   }
   ~Scenario() {
-    endScoringPass();
-    settings() = Settings{};
+    abandonFile(workFile.file);
+    abandonFile(rows.file);
+  }
+  void finish() {
+    closeWorkFile(workFile);
+    closeSummaryRows(rows);
   }
   std::vector<std::string> judge(const std::vector<Qso>& qsos, const char* category = "") {
     std::vector<std::string> results;
-    for (const Qso& q : qsos) {
-      std::uint8_t qp = 99, rp = 99, sum = 99;
-      ShortText remark = "stale";
-      const ShortText dateTime = std::string(q.date) + " " + q.time;
+    for (const Qso& qso : qsos) {
+      QsoFields q;
+      q.dateTime = std::string(qso.date) + " " + qso.time;
+      q.frequency = qso.frequency;
       // The callsign columns of the mask are 12 wide, as the work file expects.
-      std::string callsign = q.callsign;
+      std::string callsign = qso.callsign;
       if (callsign.size() < 12) callsign.resize(12, ' ');
-      judgeQso(dateTime, q.frequency, callsign, "KV", "001", q.rxCode, q.rxNumber, q.prefix, q.mode,
-               category, qp, rp, sum, remark);
-      results.push_back(std::to_string(qp) + " " + std::to_string(rp) + " " + std::to_string(sum) +
-                        (remark.empty() ? std::string() : std::string(" ").append(remark.view())));
+      q.callsign = callsign;
+      q.txCode = "KV";
+      q.txNumber = "001";
+      q.rxCode = qso.rxCode;
+      q.rxNumber = qso.rxNumber;
+      q.mode = qso.mode;
+      const Verdict v = judgeQso(q, qso.prefix, category, totals, workFile);
+      appendSummaryRow(rows, q, v);
+      const std::string_view remark = remarkText(v.remark).view();
+      results.push_back(std::to_string(v.qsoPoints) + " " + std::to_string(v.regionPoints) + " " +
+                        std::to_string(v.pointsSum) +
+                        (remark.empty() ? std::string() : std::string(" ").append(remark)));
     }
     return results;
   }
@@ -71,7 +83,7 @@ TEST(Judge, FirstQsoThenSameRegion) {
                      {"1710", k160, "SP2BBB"},
                      {"1720", k160, "SP3CCC", "PH", "WA"}}),
             (Results{"2 10 12", "2 0 2", "2 10 12"}));
-  const RunTotals& t = runTotals();
+  const RunTotals& t = s.totals;
   EXPECT_EQ(t.qsosPerBand[0], 3u);
   EXPECT_EQ(t.pointsPerBand[0], 26u);
   EXPECT_EQ(t.newRegionsPerBand[0], 2u);
@@ -133,7 +145,7 @@ TEST(Judge, SixteenBandChangesWithinAnHour) {
   expected.push_back("2 10 12");
   expected.push_back("0 0 0 <5MIN");
   EXPECT_EQ(s.judge(storm), expected);
-  EXPECT_EQ(runTotals().bandChangesInHour, 1u);
+  EXPECT_EQ(s.totals.bandChangesInHour, 1u);
 }
 
 TEST(Judge, SameHourOnAnotherDateContinuesTheCount) {
@@ -150,7 +162,7 @@ TEST(Judge, SameHourOnAnotherDateContinuesTheCount) {
                     i % 2 == 0 ? "2026-12-19" : "2026-12-20"});
   }
   const Results r = s.judge(qsos);
-  EXPECT_EQ(runTotals().bandChangesInHour, 15u);
+  EXPECT_EQ(s.totals.bandChangesInHour, 15u);
   EXPECT_EQ(r.back(), "2 0 2");
   EXPECT_EQ(s.judge({{"1855", k160, "SP2AAA", "RY", "ZP", "001", "SP", "2026-12-21"}}),
             (Results{"0 0 0 >15SKIP"}));
@@ -166,7 +178,7 @@ TEST(Judge, RemarkPriorities) {
   EXPECT_EQ(checklog.judge({{"1700", k160, "SP1AAA"}, {"1900", k160, "SP1AAA", "CW"}},
                            "SINGLE-OP CHECKLOG"),
             (Results{"0 0 0 CHK", "0 0 0 CHK"}));
-  EXPECT_EQ(runTotals().score, 0);
+  EXPECT_EQ(checklog.totals.score, 0);
 }
 
 TEST(Judge, PeriodsAndModes) {
@@ -208,13 +220,13 @@ TEST(Judge, WorkFileLinesAndNoBand) {
                      {"1720", k160, "SP3AAA      ", "RY", "WA", "001", "ABCDEF"}}),
             (Results{"2 10 12", "0 0 0 CHK", "2 10 12"}));
   // The QSO of no band left the band bookkeeping alone.
-  EXPECT_EQ(runTotals().lastBand, 1);
-  EXPECT_EQ(runTotals().rowsDone, 3u);
-  endScoringPass();
-  EXPECT_EQ(qvtest::readFile("$"),
+  EXPECT_EQ(s.totals.lastBand, 1);
+  EXPECT_EQ(s.totals.rowsDone, 3u);
+  s.finish();
+  EXPECT_EQ(qvtest::readFile(s.dir.file("$")),
             "160PHSP1AAA      1ZPSP  2026-12-19 1700\r\n"
             "160RYSP3AAA      1WAABCD2026-12-19 1720\r\n");
-  EXPECT_EQ(qvtest::readFile("QY2BB.sum"),
+  EXPECT_EQ(qvtest::readFile(s.dir.file("QY2BB.sum")),
             "  160 1700 SP1AAA       KV001 ZP001   2  10  12  \r\n"
             "      1710 SP2AAA       KV001 ZP001   0   0   0  CHK\r\n"
             "  160 1720 SP3AAA       KV001 WA001   2  10  12  \r\n");

@@ -34,7 +34,7 @@ TEST(MinuteStamp, Periods) {
   } cases[] = {{"16", "0"}, {"17", "1"}, {"18", "1"}, {"19", "2"}, {"20", "2"}, {"21", "3"},
                {"22", "3"}, {"23", "0"}, {"00", "0"}, {"", "0"},   {"7", "0"},  {" 17", "0"}};
   for (const Case& c : cases)
-    EXPECT_EQ(periodOf(c.hour).str(), c.period) << c.hour;
+    EXPECT_EQ(std::string(1, periodOf(c.hour)), c.period) << c.hour;
 }
 
 TEST(MinuteStamp, BandIndex) {

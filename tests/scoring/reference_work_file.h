@@ -10,7 +10,9 @@
 
 namespace qvtest {
 
-qv::WorkFileMatch rescanWorkFile(const qv::ShortText& repeatKey, const qv::ShortText& regionKey,
-                                 std::int32_t now);
+// What the lines of `w` say, read back from its file (whose buffer is written
+// out first).
+qv::WorkFileMatch rescanWorkFile(qv::WorkFile& w, const qv::ShortText& repeatKey,
+                                 const qv::ShortText& regionKey, std::int32_t now);
 
 }  // namespace qvtest

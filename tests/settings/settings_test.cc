@@ -71,13 +71,10 @@ TEST(Settings, ReadsTheFileCaseBlindWithLongLinesCut) {
   qvtest::TempDir dir;
   qvtest::writeFile(dir.file("QUORVANT.INI"),
                     "mycall=qy2bb\r\nmask=" + std::string(300, '6') + "\r\ncategory=checklog");
-  qvtest::InDir in(dir.path);
-  settings() = Settings{};
-  readSettings();
-  EXPECT_EQ(settings().myCall.str(), "QY2BB       ");
-  EXPECT_EQ(settings().mask.size(), 250);
-  EXPECT_EQ(settings().category.str(), "CHECKLOG");
-  settings() = Settings{};
+  const Settings s = readSettings(dir.file("quorvant.ini"));
+  EXPECT_EQ(s.myCall.str(), "QY2BB       ");
+  EXPECT_EQ(s.mask.size(), 250);
+  EXPECT_EQ(s.category.str(), "CHECKLOG");
 }
 
 TEST(Settings, NormaliseAndUpperCase) {

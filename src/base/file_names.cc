@@ -182,10 +182,6 @@ FileIdentity identityOf(const PathName& path, NameCache* cache) {
   return statIdentity(caseBlindPath(path, cache));
 }
 
-bool sameFileOnDisk(const PathName& a, const PathName& b) {
-  return sameFile(identityOf(a), identityOf(b));
-}
-
 CreatedAt whereCreated(const PathName& path, NameCache* cache) {
   // A chain of links longer than the system follows is a loop.
   constexpr int kMostLinks = 40;

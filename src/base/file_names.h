@@ -55,9 +55,6 @@ bool entryExists(const PathName& path, NameCache* cache = nullptr);
 // when there is none, or the path is too long.
 FileIdentity identityOf(const PathName& path, NameCache* cache = nullptr);
 
-// True when both paths (matched case-blind) name the same existing file.
-bool sameFileOnDisk(const PathName& a, const PathName& b);
-
 // Where a file would be made by the name of a path that names no file: links
 // that lead nowhere are followed to the name they give. `found` is false when
 // the path names a file, loops or is too long.

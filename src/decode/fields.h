@@ -34,12 +34,6 @@ struct MaskPlan {
 
 MaskPlan planOf(const ShortText& mask);
 
-// The characters of `line` at the positions where `mask` holds `digit`, in
-// column order; a position beyond the end of the line adds nothing.
-ShortText extractField(const ShortText& line, const ShortText& mask, char digit);
-// Every blank becomes "0".
-ShortText zeroBlanks(const ShortText& s);
-
 // All fields of one line, each in its normal form: the mode "SSB" becomes
 // "PH" and "CW " "CW"; the date "dd-Mon-yy" becomes "20yy-mm-dd" (an unknown
 // month name gives month "00"); the time "hh:mm" becomes "hhmm"; the numbers

@@ -8,6 +8,23 @@ namespace qvtest {
 
 using namespace qv;
 
+ShortText extractField(const ShortText& line, const ShortText& mask, char digit) {
+  ShortText field;
+  const int n = std::min(mask.size(), line.size());
+  for (int i = 0; i < n; ++i) {
+    if (mask.chars[i] == digit) field.push(line.chars[i]);
+  }
+  return field;
+}
+
+ShortText zeroBlanks(const ShortText& s) {
+  ShortText out = s;
+  for (int i = 0; i < out.size(); ++i) {
+    if (out.chars[i] == ' ') out.chars[i] = '0';
+  }
+  return out;
+}
+
 ShortText decodeMode(const ShortText& line, const ShortText& mask) {
   ShortText mode = extractField(line, mask, '2');
   if (mode == ShortText("SSB")) mode = "PH";

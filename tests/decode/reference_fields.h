@@ -10,6 +10,12 @@ namespace qvtest {
 
 using qv::ShortText;
 
+// The characters of `line` at the positions where `mask` holds `digit`, in
+// column order; a position beyond the end of the line adds nothing.
+ShortText extractField(const ShortText& line, const ShortText& mask, char digit);
+// Every blank becomes "0".
+ShortText zeroBlanks(const ShortText& s);
+
 ShortText decodeMode(const ShortText& line, const ShortText& mask);
 ShortText decodeDate(const ShortText& line, const ShortText& mask);
 ShortText decodeTime(const ShortText& line, const ShortText& mask);

@@ -1,17 +1,12 @@
 #include "base/console.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "base/interrupt.h"
+#include "base/system.h"
 
 namespace qv {
 
@@ -34,11 +29,8 @@ ConsoleState console;
 constexpr auto kRedrawGap = std::chrono::milliseconds(50);
 
 void emit(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
-    if (n <= 0) return;  // a closed or broken stream loses the text; nothing fails
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
+  // A closed or broken stream loses the text; nothing fails.
+  sys::writeStream(sys::Stream::Error, text);
 }
 
 void track(std::string_view text) {
@@ -70,40 +62,17 @@ void drawProgress() {
 }  // namespace
 
 void openClosedStandardStreams() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    // The lowest free descriptor is the closed one.
-    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-    if (opened >= 0 && opened != fd) {
-      ::dup2(opened, fd);
-      ::close(opened);
-    }
-  }
+  sys::openClosedStandardStreams();
 }
 
 bool writeStandardOutput(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
+  return sys::writeStream(sys::Stream::Output, text);
 }
-
-namespace {
-
-bool isTerminal() {
-  if (::isatty(STDERR_FILENO) != 1) return false;
-  const char* term = std::getenv("TERM");
-  return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
-}
-
-}  // namespace
 
 void openConsole(ConsoleKind kind) {
   console = ConsoleState{};
-  console.terminal = kind == ConsoleKind::Terminal || (kind == ConsoleKind::Detect && isTerminal());
+  console.terminal =
+      kind == ConsoleKind::Terminal || (kind == ConsoleKind::Detect && sys::consoleIsTerminal());
 }
 
 void closeConsole() {

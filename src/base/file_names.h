@@ -12,16 +12,9 @@
 #include <vector>
 
 #include "base/path_name.h"
+#include "base/system.h"
 
 namespace qv {
-
-// Which file on disk a name leads to; two names of one file give equal ones.
-struct FileIdentity {
-  bool exists = false;
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-};
-bool sameFile(const FileIdentity& a, const FileIdentity& b);
 
 // The names of the folders asked about so far, each folder read once, for
 // checks that ask about many names of one folder.
@@ -40,9 +33,6 @@ struct NameCache {
 // the case of a-z, otherwise `path` unchanged. With a `cache`, each folder is
 // read at most once for it.
 PathName caseBlindPath(const PathName& path, NameCache* cache = nullptr);
-
-// The program's error number for a failed system call on `path` (errno `err`).
-std::uint16_t errorNumberOf(int err, const PathName& path);
 
 // True when `path` (matched case-blind) names an entry that is not a directory.
 bool isPresentFile(const PathName& path);
@@ -72,14 +62,10 @@ void eraseIfStill(const PathName& path, const FileIdentity& made);
 // Case-blind equality of a-z; every other byte must be equal.
 bool sameNameCaseBlind(std::string_view a, std::string_view b);
 
-// The value of the environment entry `name` (name matched case-blind), or
-// nothing when there is no such entry. The value lives as long as the process
-// does not change its environment.
-std::optional<std::string_view> environmentValue(std::string_view name);
-
 // The first candidate that is a present file: `name` itself, then `name` in
-// each directory of the ":"-separated `dirList` (an empty element is the
-// current directory). Empty when none is.
+// each directory of `dirList`, whose elements are separated as PATH's are
+// (":" here, ";" on Windows; an empty element is the current directory).
+// Empty when none is.
 PathName findAlongPath(const PathName& name, std::string_view dirList);
 
 }  // namespace qv

@@ -1,11 +1,6 @@
 #include "base/line_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -15,6 +10,7 @@
 #include "base/file_names.h"
 #include "base/interrupt.h"
 #include "base/stops.h"
+#include "base/system.h"
 
 namespace qv {
 
@@ -64,31 +60,16 @@ void fail(LineFile& f, std::uint16_t code) {
   if (f.error == 0) f.error = code;
 }
 
-void failErrno(LineFile& f, int err) {
-  fail(f, errorNumberOf(err, f.name));
-}
-
-enum class OnInterrupt { Stop, Finish };
-
-// Writes out the buffer; a short write is a disk write error. A write that an
-// interrupt breaks off stops the run, unless the file is being closed on the
-// way out.
-void flushBuffer(LineFile& f, OnInterrupt onInterrupt = OnInterrupt::Stop) {
+// Writes out the buffer; a short write is a disk write error.
+void flushBuffer(LineFile& f) {
   int done = 0;
   while (done < f.fill) {
-    const ssize_t n = ::write(f.fd, f.buffer + done, static_cast<std::size_t>(f.fill - done));
-    if (n < 0) {
-      if (errno == EINTR) {
-        if (onInterrupt == OnInterrupt::Stop) actOnInterrupt();
-        continue;
-      }
+    std::uint16_t error = 0;
+    const long n =
+        sys::writeFile(f.handle, f.buffer + done, static_cast<std::size_t>(f.fill - done), error);
+    if (n <= 0) {
       f.fill = 0;
-      failErrno(f, errno);
-      return;
-    }
-    if (n == 0) {
-      f.fill = 0;
-      fail(f, kDiskWriteError);
+      fail(f, n < 0 ? error : std::uint16_t{kDiskWriteError});
       return;
     }
     done += static_cast<int>(n);
@@ -103,33 +84,29 @@ bool fillBuffer(LineFile& f) {
   // A line without end (a device that never runs dry) is skipped a buffer at
   // a time; an interrupt is acted on between two of them.
   actOnInterrupt();
-  for (;;) {
-    const ssize_t n = ::read(f.fd, f.buffer, sizeof f.buffer);
-    if (n < 0) {
-      if (errno == EINTR) {
-        actOnInterrupt();
-        continue;
-      }
-      failErrno(f, errno);
-      f.endOfData = true;
-      return false;
-    }
-    f.pos = 0;
-    f.fill = static_cast<int>(n);
-    if (n == 0) f.endOfData = true;
-    return n > 0;
+  std::uint16_t error = 0;
+  const long n = sys::readFile(f.handle, f.buffer, sizeof f.buffer, error);
+  if (n < 0) {
+    fail(f, error);
+    f.endOfData = true;
+    return false;
   }
+  f.pos = 0;
+  f.fill = static_cast<int>(n);
+  if (n == 0) f.endOfData = true;
+  return n > 0;
 }
 
 void closeQuietly(LineFile& f) {
   if (f.mode == FileMode::Writing) {
     const std::uint16_t saved = f.error;
     f.error = 0;
-    flushBuffer(f, OnInterrupt::Finish);
+    flushBuffer(f);
     f.error = saved;
   }
-  if (f.fd >= 0) ::close(f.fd);
-  f.fd = -1;
+  std::uint16_t ignored = 0;
+  if (f.handle != sys::kNoHandle) sys::closeFile(f.handle, ignored);
+  f.handle = sys::kNoHandle;
   f.mode = FileMode::Closed;
   f.pos = f.fill = 0;
   f.endOfData = false;
@@ -146,20 +123,26 @@ bool prepareOpen(LineFile& f) {
   return !failed(f);
 }
 
-// open(2) that waits (a FIFO without a writer) until an interrupt comes.
-int openFile(const PathName& path, int flags) {
-  for (;;) {
-    const int fd = ::open(path.c_str(), flags, 0666);
-    if (fd >= 0 || errno != EINTR) return fd;
-    actOnInterrupt();
-  }
-}
-
-void startMode(LineFile& f, int fd, FileMode mode) {
-  f.fd = fd;
+void startMode(LineFile& f, sys::Handle handle, FileMode mode) {
+  f.handle = handle;
   f.mode = mode;
   f.pos = f.fill = 0;
   f.endOfData = false;
+}
+
+// Opens the file `f` is bound to, matched case-blind, or the exact name.
+sys::Handle openBound(LineFile& f, sys::OpenAs how) {
+  std::uint16_t error = 0;
+  const PathName real = how == sys::OpenAs::CreateNew ? f.name : caseBlindPath(f.name);
+  const sys::Handle h = sys::openFile(real, how, error);
+  if (h == sys::kNoHandle) fail(f, error);
+  return h;
+}
+
+void closeAfterFailure(LineFile& f, sys::Handle h, std::uint16_t error) {
+  std::uint16_t ignored = 0;
+  sys::closeFile(h, ignored);
+  fail(f, error);
 }
 
 void put(LineFile& f, std::string_view bytes) {
@@ -210,85 +193,62 @@ void bindName(LineFile& f, const PathName& name) {
 
 void openRead(LineFile& f) {
   if (!prepareOpen(f)) return;
-  const PathName real = caseBlindPath(f.name);
-  const int fd = openFile(real, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return failErrno(f, errno);
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return fail(f, kAccessDenied);
-  }
-  startMode(f, fd, FileMode::Reading);
+  const sys::Handle h = openBound(f, sys::OpenAs::Read);
+  if (h == sys::kNoHandle) return;
+  if (sys::isFolderHandle(h)) return closeAfterFailure(f, h, kAccessDenied);
+  startMode(f, h, FileMode::Reading);
 }
 
 void openWrite(LineFile& f) {
   if (!prepareOpen(f)) return;
-  const PathName real = caseBlindPath(f.name);
-  const int fd = openFile(real, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
-  if (fd < 0) return failErrno(f, errno);
-  startMode(f, fd, FileMode::Writing);
+  const sys::Handle h = openBound(f, sys::OpenAs::Replace);
+  if (h == sys::kNoHandle) return;
+  startMode(f, h, FileMode::Writing);
 }
 
 FileIdentity createNew(LineFile& f) {
   if (!prepareOpen(f)) return {};
   // Exactly this name, and never through an entry that is there already.
-  const int fd = openFile(f.name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
-    failErrno(f, errno);
-    return {};
-  }
-  startMode(f, fd, FileMode::Writing);
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return {};
-  return FileIdentity{true, static_cast<std::uint64_t>(st.st_dev),
-                      static_cast<std::uint64_t>(st.st_ino)};
+  const sys::Handle h = openBound(f, sys::OpenAs::CreateNew);
+  if (h == sys::kNoHandle) return {};
+  startMode(f, h, FileMode::Writing);
+  return sys::identityOfHandle(h);
 }
 
 void openAppend(LineFile& f) {
   if (!prepareOpen(f)) return;
-  const PathName real = caseBlindPath(f.name);
-  const int fd = openFile(real, O_RDWR | O_CLOEXEC);
-  if (fd < 0) return failErrno(f, errno);
-  const off_t size = ::lseek(fd, 0, SEEK_END);
-  if (size < 0) {
-    const int err = errno;
-    ::close(fd);
-    return failErrno(f, err);
-  }
+  const sys::Handle h = openBound(f, sys::OpenAs::Update);
+  if (h == sys::kNoHandle) return;
+  std::uint16_t error = 0;
+  const std::int64_t size = sys::fileSize(h, error);
+  if (size < 0) return closeAfterFailure(f, h, error);
   // Text that an older writer closed with Ctrl-Z: new text follows the old text
   // directly, so the mark and what follows it go.
-  const off_t from = std::max<off_t>(0, size - kCtrlZWindow);
+  const std::int64_t from = std::max<std::int64_t>(0, size - kCtrlZWindow);
   char tail[kCtrlZWindow];
-  const ssize_t got = ::pread(fd, tail, static_cast<std::size_t>(size - from), from);
+  const long got = sys::readAt(h, from, tail, static_cast<std::size_t>(size - from), error);
   if (got > 0) {
     const void* mark = std::memchr(tail, kCtrlZ, static_cast<std::size_t>(got));
     if (mark != nullptr) {
-      const off_t cut = from + (static_cast<const char*>(mark) - tail);
-      if (::ftruncate(fd, cut) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return failErrno(f, err);
-      }
+      const std::int64_t cut = from + (static_cast<const char*>(mark) - tail);
+      if (!sys::truncateAt(h, cut, error)) return closeAfterFailure(f, h, error);
     }
   }
-  if (::lseek(fd, 0, SEEK_END) < 0) {
-    const int err = errno;
-    ::close(fd);
-    return failErrno(f, err);
-  }
-  startMode(f, fd, FileMode::Writing);
+  if (!sys::seekToEnd(h, error)) return closeAfterFailure(f, h, error);
+  startMode(f, h, FileMode::Writing);
 }
 
 void closeFile(LineFile& f) {
   if (failed(f)) return;
   if (f.mode == FileMode::Closed) return fail(f, kFileNotOpen);
   if (f.mode == FileMode::Writing) flushBuffer(f);
-  const int fd = f.fd;
-  f.fd = -1;
+  const sys::Handle h = f.handle;
+  f.handle = sys::kNoHandle;
   f.mode = FileMode::Closed;
   f.pos = f.fill = 0;
   f.endOfData = false;
-  if (::close(fd) != 0 && !failed(f)) failErrno(f, errno);
+  std::uint16_t error = 0;
+  if (!sys::closeFile(h, error) && !failed(f)) fail(f, error);
 }
 
 void readLine(LineFile& f, ShortText& s) {
@@ -355,18 +315,17 @@ void eraseFile(LineFile& f) {
   if (!f.bound) return fail(f, kFileNotBound);
   if (f.mode != FileMode::Closed) closeQuietly(f);
   if (f.name.tooLong) return fail(f, kPathNotFound);
-  const PathName real = caseBlindPath(f.name);
-  if (::unlink(real.c_str()) != 0) failErrno(f, errno);
+  std::uint16_t error = 0;
+  if (!sys::eraseEntry(caseBlindPath(f.name), error)) fail(f, error);
 }
 
 void checkStillPresent(LineFile& f) {
   if (failed(f) || f.mode == FileMode::Closed) return;
-  struct stat byName, byHandle;
   const PathName real = caseBlindPath(f.name);
   if (real.tooLong) return fail(f, kPathNotFound);
-  if (::stat(real.c_str(), &byName) != 0) return failErrno(f, errno);
-  if (::fstat(f.fd, &byHandle) != 0) return failErrno(f, errno);
-  if (byName.st_dev != byHandle.st_dev || byName.st_ino != byHandle.st_ino) fail(f, kFileNotFound);
+  const FileIdentity byName = sys::identityOfPath(real);
+  if (!byName.exists) return fail(f, sys::missingNameError(real));
+  if (!sameFile(byName, sys::identityOfHandle(f.handle))) fail(f, kFileNotFound);
 }
 
 void closeKeptFile(LineFile& f) {

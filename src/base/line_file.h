@@ -16,6 +16,7 @@
 #include "base/room.h"
 #include "base/short_text.h"
 #include "base/stops.h"
+#include "base/system.h"
 
 namespace qv {
 
@@ -27,7 +28,7 @@ struct LineFile {
   PathName name;
   bool bound = false;
   FileMode mode = FileMode::Closed;
-  int fd = -1;
+  sys::Handle handle = sys::kNoHandle;
   // Reading: bytes [pos, fill) are unread; writing: [0, fill) wait to be written.
   int pos = 0;
   int fill = 0;

@@ -1,7 +1,5 @@
 #include "base/stops.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "base/console.h"

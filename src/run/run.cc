@@ -7,6 +7,7 @@
 
 #include "base/interrupt.h"
 #include "base/stops.h"
+#include "base/system.h"
 #include "country/country.h"
 #include "decode/dispatch.h"
 #include "reports/cabrillo.h"
@@ -88,8 +89,8 @@ void consoleLine3(std::string_view a, std::string_view b, std::string_view c) {
 // along PATH; otherwise "File NAME not found!" and exit code 1.
 void checkFilePresent(std::string_view name) {
   if (name.empty() || name == "NONE") return;
-  const std::optional<std::string_view> path = environmentValue("PATH");
-  const PathName found = findAlongPath(PathName(name), path.value_or(std::string_view()));
+  const std::optional<std::string> path = sys::environmentValue("PATH");
+  const PathName found = findAlongPath(PathName(name), path.value_or(std::string()));
   if (!found.empty()) return;
   consoleLine3("File ", name, " not found!");
   stopRun(kExitRefused);
@@ -284,7 +285,8 @@ int runProgram(int argc, const char* const* argv, const RunSetup& setup) {
     }
     if (only == "--version") return writeStandardOutput(kVersion) ? kExitDone : kExitRefused;
   }
-  const SavedSignals signals = prepareSignals();
+  const sys::SavedSignals signals = sys::prepareSignals();
+  interruptFlag = 0;
   openConsole(setup.console);
   RunStop stop;
   std::unique_ptr<RunState> st;
@@ -308,7 +310,7 @@ int runProgram(int argc, const char* const* argv, const RunSetup& setup) {
   }
   st.reset();
   const int code = finishStop(stop, sourceNumberOf(stop.sourceFile, kSources));
-  restoreSignals(signals);
+  sys::restoreSignals(signals);
   return code;
 }
 

@@ -34,9 +34,9 @@ TEST(FindAlongPath, CurrentDirectoryFirstThenEachElement) {
 TEST(EnvironmentValue, NameMatchedWholeAndCaseBlind) {
   ::setenv("QVTESTVAR", "one", 1);
   ::setenv("QVTESTVARX", "two", 1);
-  ASSERT_TRUE(environmentValue("qvtestvar").has_value());
-  EXPECT_EQ(*environmentValue("qvtestvar"), "one");
-  EXPECT_FALSE(environmentValue("QVTESTVA").has_value());
+  ASSERT_TRUE(sys::environmentValue("qvtestvar").has_value());
+  EXPECT_EQ(*sys::environmentValue("qvtestvar"), "one");
+  EXPECT_FALSE(sys::environmentValue("QVTESTVA").has_value());
   ::unsetenv("QVTESTVAR");
   ::unsetenv("QVTESTVARX");
 }
@@ -51,15 +51,15 @@ TEST(CaseBlindPath, ExactFirstThenFirstInByteOrder) {
 }
 
 TEST(ErrorNumbers, FromSystemErrors) {
-  EXPECT_EQ(errorNumberOf(ENOENT, "plain"), 2);
-  EXPECT_EQ(errorNumberOf(ENOENT, "/nonexistent-q/x"), 3);
-  EXPECT_EQ(errorNumberOf(ENOENT, "/tmp/x"), 2);
-  EXPECT_EQ(errorNumberOf(EACCES, "x"), 5);
-  EXPECT_EQ(errorNumberOf(ENOSPC, "x"), 101);
-  EXPECT_EQ(errorNumberOf(EFBIG, "x"), 101);
-  EXPECT_EQ(errorNumberOf(EMFILE, "x"), 4);
-  EXPECT_EQ(errorNumberOf(EIO, "x"), 162);
-  EXPECT_EQ(errorNumberOf(ENOTDIR, "x"), 3);
+  EXPECT_EQ(sys::errorOfSystemCode(ENOENT, "plain"), 2);
+  EXPECT_EQ(sys::errorOfSystemCode(ENOENT, "/nonexistent-q/x"), 3);
+  EXPECT_EQ(sys::errorOfSystemCode(ENOENT, "/tmp/x"), 2);
+  EXPECT_EQ(sys::errorOfSystemCode(EACCES, "x"), 5);
+  EXPECT_EQ(sys::errorOfSystemCode(ENOSPC, "x"), 101);
+  EXPECT_EQ(sys::errorOfSystemCode(EFBIG, "x"), 101);
+  EXPECT_EQ(sys::errorOfSystemCode(EMFILE, "x"), 4);
+  EXPECT_EQ(sys::errorOfSystemCode(EIO, "x"), 162);
+  EXPECT_EQ(sys::errorOfSystemCode(ENOTDIR, "x"), 3);
 }
 
 }  // namespace

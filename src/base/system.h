@@ -1,0 +1,122 @@
+// The calls the program makes of the operating system, the same on every
+// platform: files by handle, entries by name, folder listings, the
+// environment, the standard streams, the signals that stop a run and the
+// command line. Each platform has one source of its own behind these
+// functions; nothing outside it knows which platform it runs on. Names are
+// bytes in UTF-8; a failed call gives the program's error number (2 file not
+// found, 3 path not found or too long, 4 too many open files, 5 access
+// denied, 101 disk full, ...).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/path_name.h"
+
+namespace qv {
+
+// Which file on disk a name or handle leads to; two names of one file give
+// equal ones.
+struct FileIdentity {
+  bool exists = false;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+inline bool sameFile(const FileIdentity& a, const FileIdentity& b) {
+  return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
+}
+
+namespace sys {
+
+using Handle = std::intptr_t;
+inline constexpr Handle kNoHandle = -1;
+
+// The separator of the elements of PATH, and the separator put between a
+// folder and a name.
+extern const char kPathListSeparator;
+extern const char kFolderSeparator;
+// True for a character that separates the folders of a path.
+bool isFolderSeparator(char c);
+
+enum class OpenAs {
+  Read,       // an existing file, from its first byte
+  Replace,    // created, or an existing one emptied, for writing
+  Update,     // an existing file, for reading and writing
+  CreateNew,  // created by exactly this name, never through an entry that is there
+};
+// Opens `path`; kNoHandle and `error` set when it fails. A wait (a FIFO with
+// no writer) that a stop signal breaks off acts on it.
+Handle openFile(const PathName& path, OpenAs how, std::uint16_t& error);
+// Bytes read (0 at the end of the data) or written; -1 and `error` on a failure.
+long readFile(Handle h, char* into, std::size_t size, std::uint16_t& error);
+long writeFile(Handle h, const char* from, std::size_t size, std::uint16_t& error);
+bool closeFile(Handle h, std::uint16_t& error);
+// The size of the open file; -1 and `error` on a failure.
+std::int64_t fileSize(Handle h, std::uint16_t& error);
+// Reads up to `size` bytes from `offset`; the number read, -1 on a failure.
+long readAt(Handle h, std::int64_t offset, char* into, std::size_t size, std::uint16_t& error);
+// Cuts the file off at `size`.
+bool truncateAt(Handle h, std::int64_t size, std::uint16_t& error);
+// Moves the position to the end of the file, where the next write goes.
+bool seekToEnd(Handle h, std::uint16_t& error);
+bool isFolderHandle(Handle h);
+FileIdentity identityOfHandle(Handle h);
+
+enum class EntryKind { None, File, Folder, Link, Other };
+// What `path` itself names: a link is a link, whether it leads anywhere or not.
+EntryKind entryKind(const PathName& path);
+// The file `path` leads to, links followed; not existing when there is none.
+FileIdentity identityOfPath(const PathName& path);
+// True when `path`, links followed, names a folder.
+bool isFolder(const PathName& path);
+// Where the link `path` points, as written in it; nothing when it is no link
+// or cannot be read.
+std::optional<PathName> linkTarget(const PathName& path);
+// Deletes the entry `path`.
+bool eraseEntry(const PathName& path, std::uint16_t& error);
+// Calls `each` with the name of every entry of the folder `path`; false when
+// the folder cannot be read.
+bool listFolder(const PathName& path, const std::function<void(std::string_view name)>& each);
+// The program's error number of the system's own error code `code` for a call
+// on `path` (errno on POSIX, GetLastError() on Windows).
+std::uint16_t errorOfSystemCode(int code, const PathName& path);
+// The error number of a name that names nothing: 2 when its folder exists, 3
+// when it does not.
+std::uint16_t missingNameError(const PathName& path);
+
+// The value of the environment entry `name` (matched without regard to the
+// case of a-z), or nothing when there is none.
+std::optional<std::string> environmentValue(std::string_view name);
+
+enum class Stream { Output, Error };
+// Writes all of `text`; false when the stream takes it not, or not whole.
+bool writeStream(Stream s, std::string_view text);
+// True when the console (standard error) is a terminal that takes the usual
+// control sequences.
+bool consoleIsTerminal();
+// Each standard stream that is closed is opened on the null device.
+void openClosedStandardStreams();
+
+// What the process did with the signals before the run took them over.
+struct SavedSignals {
+  std::vector<std::uint8_t> bytes;
+};
+// Ctrl-C, a request to end and the loss of the terminal or window only raise
+// the interrupt flag; a full file or a closed stream show as failed
+// operations rather than killing the process.
+SavedSignals prepareSignals();
+void restoreSignals(const SavedSignals& saved);
+
+// The command line as UTF-8 words, the program's name first.
+struct ProgramArguments {
+  std::vector<std::string> words;
+  std::vector<const char*> argv;
+};
+ProgramArguments programArguments(int argc, char** argv);
+
+}  // namespace sys
+}  // namespace qv

@@ -1,0 +1,330 @@
+// The system calls of a POSIX system (Linux).
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/interrupt.h"
+#include "base/system.h"
+
+extern char** environ;
+
+namespace qv::sys {
+
+const char kPathListSeparator = ':';
+const char kFolderSeparator = '/';
+
+bool isFolderSeparator(char c) {
+  return c == '/';
+}
+
+namespace {
+
+FileIdentity identityOfStat(const struct stat& st) {
+  return FileIdentity{true, static_cast<std::uint64_t>(st.st_dev),
+                      static_cast<std::uint64_t>(st.st_ino)};
+}
+
+const PathName kNoPath;
+
+}  // namespace
+
+std::uint16_t errorOfSystemCode(int err, const PathName& path) {
+  switch (err) {
+    case ENOENT:
+      return missingNameError(path);
+    case ENOTDIR:
+    case ENAMETOOLONG:
+      return 3;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+    case EEXIST:
+      return 5;
+    case EMFILE:
+    case ENFILE:
+      return 4;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return 101;
+    case EIO:
+      return 162;
+    default:
+      return static_cast<std::uint16_t>(err);
+  }
+}
+
+namespace {
+
+std::uint16_t errorOf(int err, const PathName& path) {
+  return errorOfSystemCode(err, path);
+}
+
+}  // namespace
+
+std::uint16_t missingNameError(const PathName& path) {
+  if (path.tooLong) return 3;
+  const std::string_view whole = path.view();
+  const std::size_t slash = whole.find_last_of('/');
+  if (slash == std::string_view::npos || slash == 0) return 2;
+  const PathName dir(whole.substr(0, slash));
+  struct stat st;
+  return !dir.tooLong && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 2 : 3;
+}
+
+Handle openFile(const PathName& path, OpenAs how, std::uint16_t& error) {
+  if (path.tooLong) {
+    error = 3;
+    return kNoHandle;
+  }
+  int flags = O_CLOEXEC;
+  switch (how) {
+    case OpenAs::Read:
+      flags |= O_RDONLY;
+      break;
+    case OpenAs::Replace:
+      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      break;
+    case OpenAs::Update:
+      flags |= O_RDWR;
+      break;
+    case OpenAs::CreateNew:
+      flags |= O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+      break;
+  }
+  for (;;) {
+    const int fd = ::open(path.c_str(), flags, 0666);
+    if (fd >= 0) return fd;
+    if (errno != EINTR) break;
+    actOnInterrupt();
+  }
+  error = errorOf(errno, path);
+  return kNoHandle;
+}
+
+long readFile(Handle h, char* into, std::size_t size, std::uint16_t& error) {
+  for (;;) {
+    const ssize_t n = ::read(static_cast<int>(h), into, size);
+    if (n >= 0) return static_cast<long>(n);
+    if (errno != EINTR) break;
+    actOnInterrupt();
+  }
+  error = errorOf(errno, kNoPath);
+  return -1;
+}
+
+long writeFile(Handle h, const char* from, std::size_t size, std::uint16_t& error) {
+  for (;;) {
+    const ssize_t n = ::write(static_cast<int>(h), from, size);
+    if (n >= 0) return static_cast<long>(n);
+    if (errno != EINTR) break;
+  }
+  error = errorOf(errno, kNoPath);
+  return -1;
+}
+
+bool closeFile(Handle h, std::uint16_t& error) {
+  if (::close(static_cast<int>(h)) == 0) return true;
+  error = errorOf(errno, kNoPath);
+  return false;
+}
+
+std::int64_t fileSize(Handle h, std::uint16_t& error) {
+  struct stat st;
+  if (::fstat(static_cast<int>(h), &st) == 0) return st.st_size;
+  error = errorOf(errno, kNoPath);
+  return -1;
+}
+
+long readAt(Handle h, std::int64_t offset, char* into, std::size_t size, std::uint16_t& error) {
+  const ssize_t n = ::pread(static_cast<int>(h), into, size, static_cast<off_t>(offset));
+  if (n >= 0) return static_cast<long>(n);
+  error = errorOf(errno, kNoPath);
+  return -1;
+}
+
+bool truncateAt(Handle h, std::int64_t size, std::uint16_t& error) {
+  if (::ftruncate(static_cast<int>(h), static_cast<off_t>(size)) == 0) return true;
+  error = errorOf(errno, kNoPath);
+  return false;
+}
+
+bool seekToEnd(Handle h, std::uint16_t& error) {
+  if (::lseek(static_cast<int>(h), 0, SEEK_END) >= 0) return true;
+  error = errorOf(errno, kNoPath);
+  return false;
+}
+
+bool isFolderHandle(Handle h) {
+  struct stat st;
+  return ::fstat(static_cast<int>(h), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+FileIdentity identityOfHandle(Handle h) {
+  struct stat st;
+  if (::fstat(static_cast<int>(h), &st) != 0) return {};
+  return identityOfStat(st);
+}
+
+EntryKind entryKind(const PathName& path) {
+  struct stat st;
+  if (path.tooLong || ::lstat(path.c_str(), &st) != 0) return EntryKind::None;
+  if (S_ISLNK(st.st_mode)) return EntryKind::Link;
+  if (S_ISDIR(st.st_mode)) return EntryKind::Folder;
+  if (S_ISREG(st.st_mode)) return EntryKind::File;
+  return EntryKind::Other;
+}
+
+FileIdentity identityOfPath(const PathName& path) {
+  struct stat st;
+  if (path.tooLong || ::stat(path.c_str(), &st) != 0) return {};
+  return identityOfStat(st);
+}
+
+bool isFolder(const PathName& path) {
+  struct stat st;
+  return !path.tooLong && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::optional<PathName> linkTarget(const PathName& path) {
+  char target[kMaxPath];
+  if (path.tooLong) return std::nullopt;
+  const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof target) return std::nullopt;
+  return PathName(std::string_view(target, static_cast<std::size_t>(n)));
+}
+
+bool eraseEntry(const PathName& path, std::uint16_t& error) {
+  if (path.tooLong) {
+    error = 3;
+    return false;
+  }
+  if (::unlink(path.c_str()) == 0) return true;
+  error = errorOf(errno, path);
+  return false;
+}
+
+bool listFolder(const PathName& path, const std::function<void(std::string_view name)>& each) {
+  if (path.tooLong) return false;
+  DIR* d = ::opendir(path.c_str());
+  if (d == nullptr) return false;
+  while (const dirent* e = ::readdir(d))
+    each(e->d_name);
+  ::closedir(d);
+  return true;
+}
+
+std::optional<std::string> environmentValue(std::string_view name) {
+  if (environ == nullptr) return std::nullopt;
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view entry(*e);
+    if (entry.size() <= name.size() || entry[name.size()] != '=') continue;
+    bool same = true;
+    for (std::size_t i = 0; i < name.size() && same; ++i)
+      same = lower(entry[i]) == lower(name[i]);
+    if (same) return std::string(entry.substr(name.size() + 1));
+  }
+  return std::nullopt;
+}
+
+bool writeStream(Stream s, std::string_view text) {
+  const int fd = s == Stream::Output ? STDOUT_FILENO : STDERR_FILENO;
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool consoleIsTerminal() {
+  if (::isatty(STDERR_FILENO) != 1) return false;
+  const char* term = std::getenv("TERM");
+  return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+void openClosedStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is the closed one.
+    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
+}
+
+namespace {
+
+// The signals that stop a run, with the flag each raises, and those ignored.
+struct StopSignalOf {
+  int signal;
+  int flag;
+};
+constexpr StopSignalOf kStopSignals[] = {
+    {SIGINT, kInterruptSignal}, {SIGTERM, kTerminateSignal}, {SIGHUP, kHangUpSignal}};
+constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
+constexpr std::size_t kSaved = std::size(kStopSignals) + std::size(kIgnoredSignals);
+
+extern "C" void onStopSignal(int signal) {
+  if (interruptFlag != 0) return;
+  for (const StopSignalOf& s : kStopSignals) {
+    if (s.signal == signal) interruptFlag = s.flag;
+  }
+}
+
+}  // namespace
+
+SavedSignals prepareSignals() {
+  struct sigaction old[kSaved];
+  struct sigaction act = {};
+  act.sa_handler = onStopSignal;
+  sigemptyset(&act.sa_mask);
+  act.sa_flags = 0;  // no SA_RESTART: a blocked open or read returns
+  std::size_t n = 0;
+  for (const StopSignalOf& s : kStopSignals)
+    sigaction(s.signal, &act, &old[n++]);
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  for (int signal : kIgnoredSignals)
+    sigaction(signal, &ignore, &old[n++]);
+  SavedSignals saved;
+  // The system's own records, kept as their bytes.
+  saved.bytes.resize(sizeof old);
+  std::memcpy(saved.bytes.data(), old, sizeof old);
+  return saved;
+}
+
+void restoreSignals(const SavedSignals& saved) {
+  struct sigaction old[kSaved];
+  if (saved.bytes.size() != sizeof old) return;
+  std::memcpy(old, saved.bytes.data(), sizeof old);
+  std::size_t n = 0;
+  for (const StopSignalOf& s : kStopSignals)
+    sigaction(s.signal, &old[n++], nullptr);
+  for (int signal : kIgnoredSignals)
+    sigaction(signal, &old[n++], nullptr);
+}
+
+ProgramArguments programArguments(int argc, char** argv) {
+  ProgramArguments args;
+  for (int i = 0; i < argc; ++i)
+    args.words.emplace_back(argv[i]);
+  for (const std::string& w : args.words)
+    args.argv.push_back(w.c_str());
+  return args;
+}
+
+}  // namespace qv::sys

@@ -2,7 +2,8 @@
 # and, for a Windows build, `cpack -G ZIP`.
 
 # A compressed manual page and, for Debian, the copyright and changelog files
-# in the form its policy asks for.
+# in the form its policy asks for; none of them for Windows.
+if(NOT WIN32)
 find_program(GZIP_PROGRAM gzip)
 set(quorvant_man ${PROJECT_SOURCE_DIR}/doc/quorvant.1)
 if(GZIP_PROGRAM)
@@ -19,6 +20,7 @@ if(GZIP_PROGRAM)
 endif()
 install(FILES ${quorvant_man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 
 set(CPACK_PACKAGE_NAME quorvant)
 set(CPACK_PACKAGE_VENDOR "QUORVANT authors")
@@ -45,4 +47,8 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "contest's rules and writes a scored summary and a Cabrillo 2.0 log.")
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME windows-x86_64)
+endif()
 include(CPack)

@@ -1,12 +1,5 @@
 #include "test_support.h"
 
-#include <fcntl.h>
-#include <grp.h>
-#include <pty.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -18,13 +11,6 @@
 namespace qvtest {
 
 namespace fs = std::filesystem;
-
-TempDir::TempDir() {
-  char pattern[] = "/tmp/quorvant-test-XXXXXX";
-  const char* made = ::mkdtemp(pattern);
-  if (made == nullptr) throw std::runtime_error("mkdtemp failed");
-  path = made;
-}
 
 TempDir::~TempDir() {
   std::error_code ec;
@@ -42,18 +28,23 @@ InDir::~InDir() {
   fs::current_path(previous);
 }
 
+namespace {
+
+// The path of a name in UTF-8, on every platform.
+fs::path utf8Path(const std::string& name) {
+  return fs::path(std::u8string(name.begin(), name.end()));
+}
+
+}  // namespace
+
 void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(utf8Path(path), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-void makeLink(const std::string& target, const std::string& path) {
-  if (::symlink(target.c_str(), path.c_str()) != 0) throw std::runtime_error("cannot link " + path);
-}
-
 std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(utf8Path(path), std::ios::binary);
   if (!in) return "<missing " + path + ">";
   std::stringstream ss;
   ss << in.rdbuf();
@@ -62,137 +53,17 @@ std::string readFile(const std::string& path) {
 
 bool fileExists(const std::string& path) {
   std::error_code ec;
-  return fs::exists(fs::symlink_status(path, ec));
+  return fs::exists(fs::symlink_status(utf8Path(path), ec));
 }
 
 std::vector<std::string> listDir(const std::string& dir) {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir))
-    names.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(utf8Path(dir))) {
+    const std::u8string name = e.path().filename().u8string();
+    names.emplace_back(name.begin(), name.end());
+  }
   std::sort(names.begin(), names.end());
   return names;
-}
-
-RunResult runQuorvant(const std::string& dir, const std::vector<std::string>& args,
-                      const RunOptions& options) {
-  TempDir capture;
-  const std::string outPath = capture.file("out"), errPath = capture.file("err");
-  int terminal = -1, terminalSide = -1;
-  if (options.onTerminal && ::openpty(&terminal, &terminalSide, nullptr, nullptr, nullptr) != 0)
-    throw std::runtime_error("openpty failed");
-  const pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(out, 1);
-    ::dup2(options.onTerminal ? terminalSide : err, 2);
-    ::close(out);
-    ::close(err);
-    if (options.onTerminal) {
-      ::close(terminalSide);
-      ::close(terminal);
-      if (options.unsetTerm) {
-        ::unsetenv("TERM");
-      } else {
-        ::setenv("TERM", options.term.c_str(), 1);
-      }
-    }
-    if (options.closeOutput) {
-      ::close(1);
-      ::close(2);
-    }
-    const int devnull = ::open("/dev/null", O_RDONLY);
-    ::dup2(devnull, 0);
-    ::close(devnull);
-    if (options.closeInput) ::close(0);
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    if (options.unsetPath) {
-      ::unsetenv("PATH");
-    } else {
-      ::setenv("PATH", options.path.c_str(), 1);
-    }
-    if (options.beforeExec) options.beforeExec();
-    std::vector<char*> argv;
-    std::string binary = options.binary.empty() ? std::string(QUORVANT_BINARY) : options.binary;
-    argv.push_back(binary.data());
-    std::vector<std::string> copies(args);
-    for (auto& a : copies)
-      argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(binary.c_str(), argv.data());
-    ::_exit(127);
-  }
-  std::string onScreen;
-  if (options.onTerminal) {
-    // What reaches the terminal, until the program is gone and the read fails.
-    ::close(terminalSide);
-    char chunk[4096];
-    for (;;) {
-      const ssize_t n = ::read(terminal, chunk, sizeof chunk);
-      if (n <= 0) break;
-      onScreen.append(chunk, static_cast<std::size_t>(n));
-    }
-    ::close(terminal);
-  }
-  if (options.whileRunning) options.whileRunning(pid);
-  int status = 0;
-  struct rusage usage = {};
-  ::wait4(pid, &status, 0, &usage);
-  RunResult r;
-  r.peakKb = usage.ru_maxrss;
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-  r.out = readFile(outPath);
-  r.console = options.onTerminal ? onScreen : readFile(errPath);
-  return r;
-}
-
-RunResult runInChild(const std::string& dir, const std::function<int()>& body) {
-  TempDir capture;
-  const std::string outPath = capture.file("out"), errPath = capture.file("err");
-  std::fflush(stdout);
-  std::fflush(stderr);
-  const pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    ::close(out);
-    ::close(err);
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    int code = 125;
-    try {
-      code = body();
-    } catch (...) {
-      code = 124;
-    }
-    std::fflush(stdout);
-    ::_exit(code);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  RunResult r;
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-  r.out = readFile(outPath);
-  r.console = readFile(errPath);
-  return r;
-}
-
-std::string programCopyFor(const TempDir& dir) {
-  const std::string copy = dir.file("quorvant");
-  fs::copy_file(QUORVANT_BINARY, copy, fs::copy_options::overwrite_existing);
-  fs::permissions(dir.path, fs::perms(0755));
-  fs::permissions(copy, fs::perms(0755));
-  return copy;
-}
-
-void dropRootPrivileges() {
-  if (::geteuid() != 0) return;
-  const gid_t nogroup = 65534;
-  ::setgroups(1, &nogroup);
-  if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(125);
 }
 
 std::string crlf(const std::string& text) {
@@ -204,11 +75,25 @@ std::string crlf(const std::string& text) {
   return out;
 }
 
+std::string pathList(const std::vector<std::string>& dirs) {
+#ifdef _WIN32
+  const char separator = ';';
+#else
+  const char separator = ':';
+#endif
+  std::string list;
+  for (const std::string& d : dirs) {
+    if (!list.empty()) list += separator;
+    list += d;
+  }
+  return list;
+}
+
 std::string realCountryFile() {
-  return std::string(QUORVANT_SOURCE_DIR) + "/tests/fixtures/country-files/cty.dat";
+  return sourceDir() + "/tests/fixtures/country-files/cty.dat";
 }
 std::string sourceDir() {
-  return QUORVANT_SOURCE_DIR;
+  return hostPath(QUORVANT_SOURCE_DIR);
 }
 
 }  // namespace qvtest

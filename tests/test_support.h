@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,8 @@ struct RunOptions {
   bool unsetTerm = false;
   // Another copy of the program to run; empty for the built one.
   std::string binary;
+  // A program that runs it (an emulator), given the program as its first word.
+  std::string launcher;
 };
 
 // A copy of the built program in a folder that every user may read and run,
@@ -79,6 +82,24 @@ RunResult runInChild(const std::string& dir, const std::function<int()>& body);
 
 // The text with CR LF line ends, from lines given with "\n".
 std::string crlf(const std::string& text);
+
+// A path of the build machine as the tests' system sees it (Wine shows the
+// build machine's files on drive Z:); the path itself elsewhere.
+std::string hostPath(const std::string& path);
+
+// Sets the environment entry `name` to `value`, or removes it for nothing.
+void setEnvironment(const std::string& name, const std::optional<std::string>& value);
+
+// A PATH value of `dirs`, separated as the system separates them.
+std::string pathList(const std::vector<std::string>& dirs);
+
+// A test that needs what only a POSIX system offers (file-size and memory
+// limits, signals sent with kill, FIFOs, an unprivileged user, links, a
+// pseudo-terminal) is defined on it alone; elsewhere it skips, saying why.
+#define QV_SKIPPED_TEST(suite, name, reason) \
+  TEST(suite, name) {                        \
+    GTEST_SKIP() << (reason);                \
+  }
 
 // The real country file in the repository, and the source folder.
 std::string realCountryFile();

@@ -1,8 +1,8 @@
 #include "base/file_names.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include <filesystem>
 
 #include "test_support.h"
 
@@ -10,56 +10,97 @@ namespace qv {
 namespace {
 
 using qvtest::TempDir;
+namespace fs = std::filesystem;
+
+// A candidate along PATH: the element, the system's separator and the name.
+std::string along(const std::string& dir, const std::string& name) {
+  return dir + std::string(1, sys::kFolderSeparator) + name;
+}
 
 TEST(FindAlongPath, CurrentDirectoryFirstThenEachElement) {
   TempDir dir;
-  ::mkdir(dir.file("a").c_str(), 0755);
-  ::mkdir(dir.file("b").c_str(), 0755);
-  ::mkdir(dir.file("b/LOG.TXT").c_str(), 0755);  // a directory does not count
-  ::mkdir(dir.file("c").c_str(), 0755);
+  fs::create_directory(dir.file("a"));
+  fs::create_directory(dir.file("b"));
+  fs::create_directory(dir.file("b/LOG.TXT"));  // a directory does not count
+  fs::create_directory(dir.file("c"));
   qvtest::writeFile(dir.file("c/LOG.TXT"), "x");
   qvtest::InDir in(dir.path);
-  EXPECT_EQ(findAlongPath("LOG.TXT", "a:b:c").view(), "c/LOG.TXT");
-  EXPECT_EQ(findAlongPath("LOG.TXT", "a:b:c/").view(), "c/LOG.TXT");
-  EXPECT_EQ(findAlongPath("log.txt", "a:c").view(), "c/log.txt");  // found as built
-  EXPECT_EQ(findAlongPath("LOG.TXT", "a:b").view(), "");
+  using qvtest::pathList;
+  EXPECT_EQ(findAlongPath("LOG.TXT", pathList({"a", "b", "c"})).view(), along("c", "LOG.TXT"));
+  std::string endsInSeparator = "c";
+  endsInSeparator += sys::kFolderSeparator;
+  EXPECT_EQ(findAlongPath("LOG.TXT", pathList({"a", "b", endsInSeparator})).view(),
+            endsInSeparator + "LOG.TXT");
+  EXPECT_EQ(findAlongPath("LOG.TXT", pathList({"a", "b"})).view(), "");
   EXPECT_EQ(findAlongPath("LOG.TXT", "").view(), "");
   qvtest::writeFile(dir.file("LOG.TXT"), "here");
   EXPECT_EQ(findAlongPath("LOG.TXT", "c").view(), "LOG.TXT");
-  ::unlink(dir.file("LOG.TXT").c_str());
-  ASSERT_EQ(::chdir("c"), 0);
-  EXPECT_EQ(findAlongPath("LOG.TXT", "../a::").view(), "LOG.TXT");  // empty element: here
+  fs::remove(dir.file("LOG.TXT"));
+  fs::current_path(dir.file("c"));
+  EXPECT_EQ(findAlongPath("LOG.TXT", pathList({"../a", "", ""})).view(), "LOG.TXT");  // here
+}
+
+TEST(FindAlongPath, NameInAnotherCaseIsFound) {
+  TempDir dir;
+  fs::create_directory(dir.file("c"));
+  qvtest::writeFile(dir.file("c/log.txt"), "x");
+  qvtest::InDir in(dir.path);
+  // Found as built, in the case it was asked for.
+  EXPECT_EQ(findAlongPath("LOG.TXT", qvtest::pathList({"a", "c"})).view(), along("c", "LOG.TXT"));
 }
 
 TEST(EnvironmentValue, NameMatchedWholeAndCaseBlind) {
-  ::setenv("QVTESTVAR", "one", 1);
-  ::setenv("QVTESTVARX", "two", 1);
+  qvtest::setEnvironment("QVTESTVAR", "one");
+  qvtest::setEnvironment("QVTESTVARX", "two");
   ASSERT_TRUE(sys::environmentValue("qvtestvar").has_value());
   EXPECT_EQ(*sys::environmentValue("qvtestvar"), "one");
   EXPECT_FALSE(sys::environmentValue("QVTESTVA").has_value());
-  ::unsetenv("QVTESTVAR");
-  ::unsetenv("QVTESTVARX");
+  qvtest::setEnvironment("QVTESTVAR", std::nullopt);
+  qvtest::setEnvironment("QVTESTVARX", std::nullopt);
 }
 
 TEST(CaseBlindPath, ExactFirstThenFirstInByteOrder) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the file system here matches names without regard to case itself";
+#else
   TempDir dir;
   qvtest::writeFile(dir.file("cty.DAT"), "1");
   qvtest::writeFile(dir.file("CTY.dat"), "2");
   EXPECT_EQ(caseBlindPath(dir.file("Cty.Dat").c_str()).view(), dir.file("CTY.dat"));
   EXPECT_EQ(caseBlindPath(dir.file("cty.DAT").c_str()).view(), dir.file("cty.DAT"));
   EXPECT_EQ(caseBlindPath(dir.file("other").c_str()).view(), dir.file("other"));
+#endif
 }
 
 TEST(ErrorNumbers, FromSystemErrors) {
-  EXPECT_EQ(sys::errorOfSystemCode(ENOENT, "plain"), 2);
-  EXPECT_EQ(sys::errorOfSystemCode(ENOENT, "/nonexistent-q/x"), 3);
-  EXPECT_EQ(sys::errorOfSystemCode(ENOENT, "/tmp/x"), 2);
-  EXPECT_EQ(sys::errorOfSystemCode(EACCES, "x"), 5);
-  EXPECT_EQ(sys::errorOfSystemCode(ENOSPC, "x"), 101);
-  EXPECT_EQ(sys::errorOfSystemCode(EFBIG, "x"), 101);
-  EXPECT_EQ(sys::errorOfSystemCode(EMFILE, "x"), 4);
-  EXPECT_EQ(sys::errorOfSystemCode(EIO, "x"), 162);
-  EXPECT_EQ(sys::errorOfSystemCode(ENOTDIR, "x"), 3);
+  struct Case {
+    int code;
+    const char* path;
+    std::uint16_t number;
+  } cases[] = {
+#ifdef _WIN32
+      {2, "plain", 2},  // ERROR_FILE_NOT_FOUND
+      {3, "x", 3},      // ERROR_PATH_NOT_FOUND
+      {206, "x", 3},    // ERROR_FILENAME_EXCED_RANGE
+      {4, "x", 4},      // ERROR_TOO_MANY_OPEN_FILES
+      {5, "x", 5},      // ERROR_ACCESS_DENIED
+      {32, "x", 5},     // ERROR_SHARING_VIOLATION
+      {33, "x", 5},     // ERROR_LOCK_VIOLATION
+      {19, "x", 5},     // ERROR_WRITE_PROTECT
+      {80, "x", 5},     // ERROR_FILE_EXISTS
+      {112, "x", 101},  // ERROR_DISK_FULL
+      {39, "x", 101},   // ERROR_HANDLE_DISK_FULL
+#else
+      {ENOENT, "plain", 2},   {ENOENT, "/nonexistent-q/x", 3},
+      {ENOENT, "/tmp/x", 2},  {EACCES, "x", 5},
+      {EEXIST, "x", 5},       {ENOSPC, "x", 101},
+      {EFBIG, "x", 101},      {EMFILE, "x", 4},
+      {EIO, "x", 162},        {ENOTDIR, "x", 3},
+      {ENAMETOOLONG, "x", 3},
+#endif
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(sys::errorOfSystemCode(c.code, c.path), c.number) << c.code << " " << c.path;
 }
 
 }  // namespace

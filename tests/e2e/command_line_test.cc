@@ -55,6 +55,7 @@ TEST(CommandLine, OptionsAmongLogsAreLogs) {
   EXPECT_EQ(log.out, "");
 }
 
+#ifndef _WIN32
 TEST(CommandLine, ControlSequencesOnlyForATerminalThatTakesThem) {
   TempDir dir;
   writeFile(dir.file("QUORVANT.INI"),
@@ -89,6 +90,10 @@ TEST(CommandLine, ControlSequencesOnlyForATerminalThatTakesThem) {
     }
   }
 }
+#else
+QV_SKIPPED_TEST(CommandLine, ControlSequencesOnlyForATerminalThatTakesThem,
+                "the terminal is a POSIX pseudo-terminal")
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace qvtest

@@ -1,14 +1,17 @@
 // Runs that go wrong: a full disk, files vanishing under the run, folders that
 // cannot be written, Ctrl-C, closed output streams and hostile input. Each ends
 // in its stated exit code and message, with the files the failure leaves.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <random>
 #include <regex>
 #include <string>
@@ -32,6 +35,7 @@ bool isRuntimeError(const std::string& out, const std::string& number) {
       out, std::regex("Runtime error " + number + " at [0-9A-F]{4}:[0-9A-F]{4}\\.\n"));
 }
 
+#ifndef _WIN32
 RunOptions fileSizeLimit(rlim_t bytes) {
   RunOptions o;
   o.beforeExec = [bytes] {
@@ -40,6 +44,8 @@ RunOptions fileSizeLimit(rlim_t bytes) {
   };
   return o;
 }
+
+#endif  // _WIN32
 
 // 2000 QSO lines of 42 characters; no country file entry fits, so every row
 // is "CHK" (54 bytes with its line end) and the work file stays empty. The
@@ -61,6 +67,7 @@ struct CompactFolder {
   }
 };
 
+#ifndef _WIN32
 TEST(Faults, DiskFullDuringTheSummaryRows) {
   CompactFolder f;
   const RunResult r = runQuorvant(f.dir.path, {"A.LOG"}, fileSizeLimit(96 * 1024));
@@ -71,7 +78,12 @@ TEST(Faults, DiskFullDuringTheSummaryRows) {
   EXPECT_EQ(summary.find("Total score"), std::string::npos);
   EXPECT_GT(summary.size(), 64u * 1024);  // the rows written before the disk filled up
 }
+#else
+QV_SKIPPED_TEST(Faults, DiskFullDuringTheSummaryRows,
+                "a full disk is made with a file-size limit (setrlimit), which is POSIX-only")
+#endif  // _WIN32
 
+#ifndef _WIN32
 TEST(Faults, DiskFullDuringTheCabrilloPass) {
   CompactFolder f;
   const RunResult r = runQuorvant(f.dir.path, {"A.LOG"}, fileSizeLimit(128 * 1024));
@@ -83,7 +95,12 @@ TEST(Faults, DiskFullDuringTheCabrilloPass) {
   EXPECT_FALSE(fileExists(f.dir.file("common.log")));
   EXPECT_FALSE(fileExists(f.dir.file("$")));
 }
+#else
+QV_SKIPPED_TEST(Faults, DiskFullDuringTheCabrilloPass,
+                "a full disk is made with a file-size limit (setrlimit), which is POSIX-only")
+#endif  // _WIN32
 
+#ifndef _WIN32
 // A folder with a long log of counted QSOs, long enough for the test to act
 // while the scoring pass runs.
 struct LongRunFolder {
@@ -116,6 +133,9 @@ struct LongRunFolder {
   }
 };
 
+#endif  // _WIN32
+
+#ifndef _WIN32
 TEST(Faults, FilesVanishingDuringTheScoringPass) {
   for (const std::string name : {"$", "QY2BB.sum"}) {
     LongRunFolder f;
@@ -135,7 +155,12 @@ TEST(Faults, FilesVanishingDuringTheScoringPass) {
     EXPECT_EQ(listDir(f.dir.path), left) << name;
   }
 }
+#else
+QV_SKIPPED_TEST(Faults, FilesVanishingDuringTheScoringPass,
+                "deleting a file another process holds open is POSIX behaviour")
+#endif  // _WIN32
 
+#ifndef _WIN32
 TEST(Faults, SignalsDuringTheScoringPass) {
   struct Case {
     int signal;
@@ -166,7 +191,12 @@ TEST(Faults, SignalsDuringTheScoringPass) {
     EXPECT_EQ(summary.substr(summary.size() - 2), "\r\n") << c.signal;
   }
 }
+#else
+QV_SKIPPED_TEST(Faults, SignalsDuringTheScoringPass,
+                "signals are sent with kill, which is POSIX-only")
+#endif  // _WIN32
 
+#ifndef _WIN32
 TEST(Faults, FolderThatCannotBeWritten) {
   TempDir dir;
   writeFile(dir.file("QUORVANT.INI"), "mycall=QY2BB\r\n");
@@ -183,13 +213,17 @@ TEST(Faults, FolderThatCannotBeWritten) {
   EXPECT_TRUE(isRuntimeError(r.out, "005")) << r.out;
   EXPECT_EQ(listDir(dir.path), (Names{"A.LOG", "CTY.DAT", "QUORVANT.INI"}));
 }
+#else
+QV_SKIPPED_TEST(Faults, FolderThatCannotBeWritten,
+                "an unwritable folder needs an unprivileged POSIX user")
+#endif  // _WIN32
 
 TEST(Faults, LogThatIsADirectory) {
   TempDir dir;
   writeFile(dir.file("QUORVANT.INI"), "mycall=QY2BB\r\n");
   writeFile(dir.file("CTY.DAT"), "");
-  ::mkdir(dir.file("LOGS").c_str(), 0755);
-  ::mkdir(dir.file("NONE").c_str(), 0755);
+  std::filesystem::create_directory(dir.file("LOGS"));
+  std::filesystem::create_directory(dir.file("NONE"));
   const RunResult missing = runQuorvant(dir.path, {"LOGS"});
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_EQ(missing.console, kBanner + "File LOGS not found!\n");
@@ -284,6 +318,7 @@ TEST(HostileInput, SettingsWithControlCharacters) {
             std::string::npos);
 }
 
+#ifndef _WIN32
 // Writes `total` bytes of one long line after another into a FIFO.
 void feed(const std::string& fifo, std::size_t total) {
   const int fd = ::open(fifo.c_str(), O_WRONLY);
@@ -296,6 +331,9 @@ void feed(const std::string& fifo, std::size_t total) {
   ::close(fd);
 }
 
+#endif  // _WIN32
+
+#ifndef _WIN32
 TEST(HostileInput, GigabyteLogRunsInConstantMemory) {
   long peak[2] = {0, 0};
   const std::size_t sizes[2] = {8u << 20, 1u << 30};
@@ -313,6 +351,10 @@ TEST(HostileInput, GigabyteLogRunsInConstantMemory) {
   // A thousand megabytes more input, and no more memory than for eight.
   EXPECT_LT(peak[1] - peak[0], 2048) << peak[0] << " KB, then " << peak[1] << " KB";
 }
+#else
+QV_SKIPPED_TEST(HostileInput, GigabyteLogRunsInConstantMemory,
+                "the log is fed through a FIFO, which is POSIX-only")
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace qvtest

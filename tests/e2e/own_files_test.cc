@@ -2,16 +2,19 @@
 // a work file that is already there is somebody else's, a stopped run takes
 // its work files with it, and closed streams, long paths, endless input and a
 // lack of memory end in their stated way.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <string>
@@ -26,13 +29,20 @@ namespace {
 
 using Names = std::vector<std::string>;
 
+// Links made by any user, as the cases with links need them.
+#ifdef _WIN32
+constexpr bool kPosixLinks = false;
+#else
+constexpr bool kPosixLinks = true;
+#endif
+
 const char* kSettings =
     "mycall=QY2BB\r\nmask=111222 333333333 44444 555 666666666666 77 888 99\r\n";
 const char* kCountry =
     "                                                                     QQ:\r\n"
     "    QQ;\r\n";
 
-bool isRuntimeError(const std::string& out, const std::string& number) {
+[[maybe_unused]] bool isRuntimeError(const std::string& out, const std::string& number) {
   return std::regex_match(
       out, std::regex("Runtime error " + number + " at [0-9A-F]{4}:[0-9A-F]{4}\\.\n"));
 }
@@ -51,15 +61,13 @@ struct Folder {
   // Every entry of the folder with its bytes (a link: where it points).
   std::map<std::string, std::string> contents() const {
     std::map<std::string, std::string> all;
+    namespace fs = std::filesystem;
     for (const std::string& name : listDir(dir.path)) {
       const std::string path = dir.file(name);
-      struct stat st;
-      ::lstat(path.c_str(), &st);
-      if (S_ISLNK(st.st_mode)) {
-        char to[4096];
-        const ssize_t n = ::readlink(path.c_str(), to, sizeof to);
-        all[name] = "link to " + std::string(to, n > 0 ? static_cast<std::size_t>(n) : 0);
-      } else if (S_ISDIR(st.st_mode)) {
+      const fs::file_status st = fs::symlink_status(path);
+      if (fs::is_symlink(st)) {
+        all[name] = "link to " + fs::read_symlink(path).string();
+      } else if (fs::is_directory(st)) {
         all[name] = "folder";
       } else {
         all[name] = readFile(path);
@@ -78,8 +86,9 @@ TEST(OwnFiles, LogsThatWouldBecomeAFileTheRunWrites) {
       {"DANGLING.LOG", "common.log"}, {"TOREPORT.LOG", "QY2BB.cbr"}, {"qy2bb.SUM", ""},
   };
   for (const Case& c : cases) {
+    if (!c.link.empty() && !kPosixLinks) continue;
     Folder f;
-    ::mkdir(f.dir.file("sub").c_str(), 0755);
+    std::filesystem::create_directory(f.dir.file("sub"));
     const std::string log = c.log.empty() ? f.dir.file("common.log") : c.log;
     if (!c.link.empty()) makeLink(c.link, f.dir.file(log));
     const auto before = f.contents();
@@ -96,15 +105,17 @@ TEST(OwnFiles, EntriesThatAreNotTheRunsOwn) {
     std::string what;
     std::function<void(const TempDir&)> make;
     std::string refused;
+    bool link = false;
   } cases[] = {
       {"a file of the user's",
        [](const TempDir& d) { writeFile(d.file("common.log"), "mine\r\n"); }, "common.log"},
       {"another case", [](const TempDir& d) { writeFile(d.file("Common.Log"), "mine\r\n"); },
        "common.log"},
-      {"a folder", [](const TempDir& d) { ::mkdir(d.file("common.log").c_str(), 0755); },
+      {"a folder",
+       [](const TempDir& d) { std::filesystem::create_directory(d.file("common.log")); },
        "common.log"},
       {"a link leading nowhere",
-       [](const TempDir& d) { makeLink("nowhere", d.file("common.log")); }, "common.log"},
+       [](const TempDir& d) { makeLink("nowhere", d.file("common.log")); }, "common.log", true},
       {"a work file", [](const TempDir& d) { writeFile(d.file("$"), "mine\r\n"); }, "$"},
       {"both work files",
        [](const TempDir& d) {
@@ -114,15 +125,17 @@ TEST(OwnFiles, EntriesThatAreNotTheRunsOwn) {
        "common.log"},
       // A link to a file the run reads is refused by the name of that file.
       {"a work file linking to the country file",
-       [](const TempDir& d) { makeLink("CTY.DAT", d.file("common.log")); }, "CTY.DAT"},
+       [](const TempDir& d) { makeLink("CTY.DAT", d.file("common.log")); }, "CTY.DAT", true},
       {"a work file linking to the settings",
-       [](const TempDir& d) { makeLink("QUORVANT.INI", d.file("$")); }, "QUORVANT.INI"},
+       [](const TempDir& d) { makeLink("QUORVANT.INI", d.file("$")); }, "QUORVANT.INI", true},
       {"a report linking to the country file",
-       [](const TempDir& d) { makeLink("CTY.DAT", d.file("QY2BB.cbr")); }, "CTY.DAT"},
+       [](const TempDir& d) { makeLink("CTY.DAT", d.file("QY2BB.cbr")); }, "CTY.DAT", true},
       {"a report linking to the settings",
-       [](const TempDir& d) { makeLink("QUORVANT.INI", d.file("QY2BB.sum")); }, "QUORVANT.INI"},
+       [](const TempDir& d) { makeLink("QUORVANT.INI", d.file("QY2BB.sum")); }, "QUORVANT.INI",
+       true},
   };
   for (const Case& c : cases) {
+    if (c.link && !kPosixLinks) continue;
     Folder f;
     c.make(f.dir);
     const auto before = f.contents();
@@ -133,6 +146,7 @@ TEST(OwnFiles, EntriesThatAreNotTheRunsOwn) {
   }
 }
 
+#ifndef _WIN32
 TEST(OwnFiles, SecondRunInTheFolderLeavesTheFirstAlone) {
   TempDir dir;
   writeFile(dir.file("QUORVANT.INI"), kSettings);
@@ -174,7 +188,12 @@ TEST(OwnFiles, SecondRunInTheFolderLeavesTheFirstAlone) {
   EXPECT_EQ(listDir(dir.path),
             (Names{"A.LOG", "B.LOG", "CTY.DAT", "QUORVANT.INI", "QY2BB.cbr", "QY2BB.sum"}));
 }
+#else
+QV_SKIPPED_TEST(OwnFiles, SecondRunInTheFolderLeavesTheFirstAlone,
+                "the first run waits on a FIFO, which is POSIX-only")
+#endif  // _WIN32
 
+#ifndef _WIN32
 TEST(OwnFiles, ClosedStandardStreamsTakeNoFileOfTheRun) {
   std::string log;
   for (int i = 0; i < 60000; ++i) {
@@ -217,6 +236,10 @@ TEST(OwnFiles, ClosedStandardStreamsTakeNoFileOfTheRun) {
     EXPECT_FALSE(fileExists(dir.file("$")));
   }
 }
+#else
+QV_SKIPPED_TEST(OwnFiles, ClosedStandardStreamsTakeNoFileOfTheRun,
+                "the run is stopped with kill, which is POSIX-only")
+#endif  // _WIN32
 
 // A path of exactly `length` bytes that leads to `target` in the current folder.
 std::string longPath(const std::string& target, std::size_t length) {
@@ -241,6 +264,7 @@ TEST(OwnFiles, PathsTooLongForTheSystemAreNotThere) {
   }
 }
 
+#ifndef _WIN32
 TEST(OwnFiles, InterruptInsideAnEndlessLine) {
   Folder f;
   RunOptions o;
@@ -270,6 +294,10 @@ TEST(OwnFiles, InterruptInsideAnEndlessLine) {
   EXPECT_EQ(r.console, kBanner + "^C\n");
   EXPECT_EQ(listDir(f.dir.path), (Names{"BIG.LOG", "CTY.DAT", "QUORVANT.INI"}));
 }
+#else
+QV_SKIPPED_TEST(OwnFiles, InterruptInsideAnEndlessLine,
+                "the endless log is /dev/zero and the interrupt is sent with kill")
+#endif  // _WIN32
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSanitizer = true;
@@ -283,6 +311,7 @@ constexpr bool kAddressSanitizer = false;
 constexpr bool kAddressSanitizer = false;
 #endif
 
+#ifndef _WIN32
 TEST(OwnFiles, OutOfMemoryIsARuntimeError) {
   if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer needs more address space than the limit";
   Folder f;
@@ -307,6 +336,10 @@ TEST(OwnFiles, OutOfMemoryIsARuntimeError) {
   EXPECT_TRUE(isRuntimeError(r.out, "203")) << r.out;
   EXPECT_EQ(listDir(f.dir.path), (Names{"BIG.LOG", "CTY.DAT", "QUORVANT.INI", "QY2BB.sum"}));
 }
+#else
+QV_SKIPPED_TEST(OwnFiles, OutOfMemoryIsARuntimeError,
+                "memory is limited with setrlimit, which is POSIX-only")
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace qvtest

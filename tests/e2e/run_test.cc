@@ -1,8 +1,10 @@
 // The run from the outside: the built program in a folder of its own, its exit
 // code, its console, its standard output and the files it leaves.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
 #include <regex>
 #include <string>
@@ -162,7 +164,7 @@ TEST(Run, RuntimeErrorStops) {
     writeFile(elsewhere.file("QUORVANT.INI"), kSettings);
     writeFile(f.dir.file("A.LOG"), "");
     RunOptions o;
-    o.path = "/nonexistent:" + elsewhere.path;
+    o.path = pathList({"/nonexistent", elsewhere.path});
     const RunResult r = f.run({"A.LOG"}, o);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(isRuntimeError(r.out, "002")) << r.out;
@@ -177,6 +179,7 @@ TEST(Run, RuntimeErrorStops) {
   }
 }
 
+#ifndef _WIN32
 TEST(Run, FullDiskDuringTheJoin) {
   Folder f;
   std::string big;
@@ -193,6 +196,10 @@ TEST(Run, FullDiskDuringTheJoin) {
   EXPECT_TRUE(isRuntimeError(r.out, "101")) << r.out;
   EXPECT_EQ(listDir(f.dir.path), (Names{"A.LOG", "CTY.DAT", "QUORVANT.INI"}));
 }
+#else
+QV_SKIPPED_TEST(Run, FullDiskDuringTheJoin,
+                "a full disk is made with a file-size limit (setrlimit), which is POSIX-only")
+#endif  // _WIN32
 
 TEST(Run, RefusesLogsTheRunWouldOverwrite) {
   for (const std::string arg : {"common.log", "$", "QY2BB.sum", "qy2bb.CBR", "./COMMON.LOG"}) {
@@ -207,6 +214,7 @@ TEST(Run, RefusesLogsTheRunWouldOverwrite) {
     EXPECT_EQ(readFile(f.dir.file("QY2BB.sum")), "kept\r\n") << arg;
     EXPECT_FALSE(fileExists(f.dir.file("$"))) << arg;
   }
+#ifndef _WIN32  // links are POSIX links
   {
     // The same file under another name is refused as well.
     Folder f;
@@ -216,6 +224,7 @@ TEST(Run, RefusesLogsTheRunWouldOverwrite) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(readFile(f.dir.file("common.log")), "precious\r\n");
   }
+#endif
 }
 
 }  // namespace

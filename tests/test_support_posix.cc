@@ -17,6 +17,20 @@ namespace qvtest {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// In a child: standard output and error go to these files.
+void sendOutputsTo(const std::string& outPath, const std::string& errPath) {
+  const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ::dup2(out, 1);
+  ::dup2(err, 2);
+  ::close(out);
+  ::close(err);
+}
+
+}  // namespace
+
 std::string hostPath(const std::string& path) {
   return path;
 }
@@ -50,12 +64,8 @@ RunResult runQuorvant(const std::string& dir, const std::vector<std::string>& ar
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(out, 1);
-    ::dup2(options.onTerminal ? terminalSide : err, 2);
-    ::close(out);
-    ::close(err);
+    sendOutputsTo(outPath, errPath);
+    if (options.onTerminal) ::dup2(terminalSide, 2);
     if (options.onTerminal) {
       ::close(terminalSide);
       ::close(terminal);
@@ -124,12 +134,7 @@ RunResult runInChild(const std::string& dir, const std::function<int()>& body) {
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    ::close(out);
-    ::close(err);
+    sendOutputsTo(outPath, errPath);
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
     int code = 125;
     try {

@@ -61,6 +61,7 @@ struct MadeWorkFiles {
 struct RunState {
   CommandLine words;
   Settings settings;
+  LineRules rules;  // how the lines are cut, made once from the settings
   PathName summaryName, cabrilloName;
   RunTotals totals;
   CountryTable country{kCountryFileOpened};
@@ -185,11 +186,10 @@ void runLogPass(LineFile& input, const PathName& name, OnLine&& onLine) {
 // Every QSO judged: its country looked up, its summary row written and the
 // count shown.
 void runScoringPass(RunState& st, const RunSetup& setup) {
-  const LineRules rules = lineRulesOf(st.settings);
   st.workFile.answerInstead = setup.workFileAnswer;
   st.rows.name = st.summaryName;
   runLogPass(st.input, kCombinedLog, [&](const ShortText& line) {
-    dispatchLine(line, rules, [&](const QsoFields& q) {
+    dispatchLine(line, st.rules, [&](const QsoFields& q) {
       const ShortText prefix = setup.countryAnswer ? setup.countryAnswer(q.callsign)
                                                    : lookupCountry(st.country, q.callsign);
       const Verdict v = judgeQso(q, prefix, st.settings.category, st.totals, st.workFile);
@@ -206,9 +206,8 @@ void runScoringPass(RunState& st, const RunSetup& setup) {
 // lines, and its last line.
 void writeCabrilloLog(RunState& st) {
   writeCabrilloHeader(st.output, st.cabrilloName, st.settings, st.totals.score);
-  const LineRules rules = lineRulesOf(st.settings);
   runLogPass(st.input, kCombinedLog, [&](const ShortText& line) {
-    dispatchLine(line, rules,
+    dispatchLine(line, st.rules,
                  [&](const QsoFields& q) { writeQsoLine(st.output, q, st.settings.myCall); });
   });
   writeCabrilloTrailer(st.output);
@@ -223,6 +222,7 @@ void runSequence(RunState& st, const RunSetup& setup) {
   checkFilePresent(kSettingsFile);
   st.settings = readSettings(kSettingsFileOpened);
   checkCallsign(st.settings.myCall);
+  st.rules = lineRulesOf(st.settings);
   st.summaryName = reportFileName(st.settings.myCall, ".sum");
   st.cabrilloName = reportFileName(st.settings.myCall, ".cbr");
   {

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "base/file_names.h"
 #include "base/interrupt.h"
 #include "base/path_name.h"
 #include "base/room.h"

@@ -71,8 +71,8 @@ struct TextPen {
   // characters goes as one 16-byte move when the room allows; the places past
   // its end go along and lie past the text's end, where nothing is read.
   [[gnu::always_inline]] void putWhole(const ShortText& s) {
-    if (s.length <= 16 && at + 16 <= text.chars + kMaxText) {
-      std::memcpy(at, s.chars, 16);
+    if (s.length <= kMoveSlack && at + kMoveSlack <= text.chars + kMaxText) {
+      std::memcpy(at, s.chars, kMoveSlack);
       at += s.length;
       return;
     }

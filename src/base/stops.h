@@ -20,6 +20,7 @@ enum IoError : std::uint16_t {
   kFileNotOpen = 103,
   kNotOpenForReading = 104,
   kNotOpenForWriting = 105,
+  kDeviceNotReady = 152,
   kDeviceFailure = 162,
   kOutOfMemory = 203,
 };

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "base/interrupt.h"
+#include "base/stops.h"
 #include "base/system.h"
 
 extern char** environ;
@@ -40,23 +41,23 @@ std::uint16_t errorOfSystemCode(int err, const PathName& path) {
       return missingNameError(path);
     case ENOTDIR:
     case ENAMETOOLONG:
-      return 3;
+      return kPathNotFound;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
     case ETXTBSY:
     case EEXIST:
-      return 5;
+      return kAccessDenied;
     case EMFILE:
     case ENFILE:
-      return 4;
+      return kTooManyOpenFiles;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-      return 101;
+      return kDiskWriteError;
     case EIO:
-      return 162;
+      return kDeviceFailure;
     default:
       return static_cast<std::uint16_t>(err);
   }
@@ -71,18 +72,19 @@ std::uint16_t errorOf(int err, const PathName& path) {
 }  // namespace
 
 std::uint16_t missingNameError(const PathName& path) {
-  if (path.tooLong) return 3;
+  if (path.tooLong) return kPathNotFound;
   const std::string_view whole = path.view();
   const std::size_t slash = whole.find_last_of('/');
-  if (slash == std::string_view::npos || slash == 0) return 2;
+  if (slash == std::string_view::npos || slash == 0) return kFileNotFound;
   const PathName dir(whole.substr(0, slash));
   struct stat st;
-  return !dir.tooLong && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 2 : 3;
+  return !dir.tooLong && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? kFileNotFound
+                                                                              : kPathNotFound;
 }
 
 Handle openFile(const PathName& path, OpenAs how, std::uint16_t& error) {
   if (path.tooLong) {
-    error = 3;
+    error = kPathNotFound;
     return kNoHandle;
   }
   int flags = O_CLOEXEC;
@@ -204,7 +206,7 @@ std::optional<PathName> linkTarget(const PathName& path) {
 
 bool eraseEntry(const PathName& path, std::uint16_t& error) {
   if (path.tooLong) {
-    error = 3;
+    error = kPathNotFound;
     return false;
   }
   if (::unlink(path.c_str()) == 0) return true;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/interrupt.h"
+#include "base/stops.h"
 #include "base/system.h"
 
 namespace qv::sys {
@@ -64,16 +65,16 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 std::uint16_t errorOfSystemCode(int code, const PathName& path) {
   switch (code) {
     case ERROR_FILE_NOT_FOUND:
-      return path.empty() ? 2 : missingNameError(path);
+      return path.empty() ? std::uint16_t{kFileNotFound} : missingNameError(path);
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
     case ERROR_FILENAME_EXCED_RANGE:
     case ERROR_INVALID_DRIVE:
     case ERROR_DIRECTORY:
-      return 3;
+      return kPathNotFound;
     case ERROR_TOO_MANY_OPEN_FILES:
-      return 4;
+      return kTooManyOpenFiles;
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
@@ -81,21 +82,21 @@ std::uint16_t errorOfSystemCode(int code, const PathName& path) {
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
     case ERROR_CURRENT_DIRECTORY:
-      return 5;
+      return kAccessDenied;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-      return 101;
+      return kDiskWriteError;
     case ERROR_NOT_READY:
-      return 152;
+      return kDeviceNotReady;
     case ERROR_GEN_FAILURE:
-      return 162;
+      return kDeviceFailure;
     default:
       return static_cast<std::uint16_t>(code);
   }
 }
 
 std::uint16_t missingNameError(const PathName& path) {
-  if (path.tooLong) return 3;
+  if (path.tooLong) return kPathNotFound;
   const std::string_view whole = path.view();
   std::size_t separator = std::string_view::npos;
   for (std::size_t i = whole.size(); i > 0; --i) {
@@ -104,13 +105,13 @@ std::uint16_t missingNameError(const PathName& path) {
       break;
     }
   }
-  if (separator == std::string_view::npos || separator == 0) return 2;
-  return isFolder(PathName(whole.substr(0, separator))) ? 2 : 3;
+  if (separator == std::string_view::npos || separator == 0) return kFileNotFound;
+  return isFolder(PathName(whole.substr(0, separator))) ? kFileNotFound : kPathNotFound;
 }
 
 Handle openFile(const PathName& path, OpenAs how, std::uint16_t& error) {
   if (path.tooLong) {
-    error = 3;
+    error = kPathNotFound;
     return kNoHandle;
   }
   DWORD access = GENERIC_READ, disposition = OPEN_EXISTING;
@@ -248,7 +249,7 @@ std::optional<PathName> linkTarget(const PathName&) {
 
 bool eraseEntry(const PathName& path, std::uint16_t& error) {
   if (path.tooLong) {
-    error = 3;
+    error = kPathNotFound;
     return false;
   }
   if (::DeleteFileW(wide(path.view()).c_str())) return true;

@@ -65,8 +65,9 @@ std::uint16_t errorOfSystemCode(int err, const PathName& path) {
 
 namespace {
 
-std::uint16_t errorOf(int err, const PathName& path) {
-  return errorOfSystemCode(err, path);
+// The error number of the call that just failed.
+std::uint16_t lastError(const PathName& path = kNoPath) {
+  return errorOfSystemCode(errno, path);
 }
 
 }  // namespace
@@ -108,7 +109,7 @@ Handle openFile(const PathName& path, OpenAs how, std::uint16_t& error) {
     if (errno != EINTR) break;
     actOnInterrupt();
   }
-  error = errorOf(errno, path);
+  error = lastError(path);
   return kNoHandle;
 }
 
@@ -119,7 +120,7 @@ long readFile(Handle h, char* into, std::size_t size, std::uint16_t& error) {
     if (errno != EINTR) break;
     actOnInterrupt();
   }
-  error = errorOf(errno, kNoPath);
+  error = lastError();
   return -1;
 }
 
@@ -129,39 +130,39 @@ long writeFile(Handle h, const char* from, std::size_t size, std::uint16_t& erro
     if (n >= 0) return static_cast<long>(n);
     if (errno != EINTR) break;
   }
-  error = errorOf(errno, kNoPath);
+  error = lastError();
   return -1;
 }
 
 bool closeFile(Handle h, std::uint16_t& error) {
   if (::close(static_cast<int>(h)) == 0) return true;
-  error = errorOf(errno, kNoPath);
+  error = lastError();
   return false;
 }
 
 std::int64_t fileSize(Handle h, std::uint16_t& error) {
   struct stat st;
   if (::fstat(static_cast<int>(h), &st) == 0) return st.st_size;
-  error = errorOf(errno, kNoPath);
+  error = lastError();
   return -1;
 }
 
 long readAt(Handle h, std::int64_t offset, char* into, std::size_t size, std::uint16_t& error) {
   const ssize_t n = ::pread(static_cast<int>(h), into, size, static_cast<off_t>(offset));
   if (n >= 0) return static_cast<long>(n);
-  error = errorOf(errno, kNoPath);
+  error = lastError();
   return -1;
 }
 
 bool truncateAt(Handle h, std::int64_t size, std::uint16_t& error) {
   if (::ftruncate(static_cast<int>(h), static_cast<off_t>(size)) == 0) return true;
-  error = errorOf(errno, kNoPath);
+  error = lastError();
   return false;
 }
 
 bool seekToEnd(Handle h, std::uint16_t& error) {
   if (::lseek(static_cast<int>(h), 0, SEEK_END) >= 0) return true;
-  error = errorOf(errno, kNoPath);
+  error = lastError();
   return false;
 }
 
@@ -210,7 +211,7 @@ bool eraseEntry(const PathName& path, std::uint16_t& error) {
     return false;
   }
   if (::unlink(path.c_str()) == 0) return true;
-  error = errorOf(errno, path);
+  error = lastError(path);
   return false;
 }
 

@@ -44,8 +44,10 @@ void setEnvironment(const std::string& name, const std::optional<std::string>& v
 }
 
 TempDir::TempDir() {
-  char pattern[] = "/tmp/quorvant-test-XXXXXX";
-  const char* made = ::mkdtemp(pattern);
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/quorvant-test-XXXXXX";
+  const char* made = ::mkdtemp(pattern.data());
   if (made == nullptr) throw std::runtime_error("mkdtemp failed");
   path = made;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/stops.h"
+
 namespace qv {
 
 namespace {
@@ -44,19 +46,27 @@ SplitPath splitPath(const PathName& path) {
   return s;
 }
 
-// The names of `folder`, read once for `cache`; nothing when it cannot be read.
-const FolderNames* namesOf(const PathName& folder, NameCache& cache) {
+// A listing that failed because there is no such folder finds no name; any
+// other failure is the error of the operation that needed the listing.
+std::uint16_t listingError(std::uint16_t error) {
+  return error == kFileNotFound || error == kPathNotFound ? std::uint16_t{0} : error;
+}
+
+// The names of `folder`, read once for `cache`; nothing when there is no such
+// folder or it cannot be read (`error` tells which).
+const FolderNames* namesOf(const PathName& folder, NameCache& cache, std::uint16_t& error) {
   const FileIdentity id = sys::identityOfPath(folder);
-  if (!id.exists) return nullptr;
-  for (const FolderNames& f : cache.folders) {
-    if (sameFile(f.folder, id)) return &f;
+  if (id.exists) {
+    for (const FolderNames& f : cache.folders) {
+      if (sameFile(f.folder, id)) return &f;
+    }
   }
   FolderNames names;
   names.folder = id;
-  const bool read = sys::listFolder(folder, [&](std::string_view name) {
+  error = listingError(sys::listFolder(folder, [&](std::string_view name) {
     names.byLowered.emplace_back(lowered(name), std::string(name));
-  });
-  if (!read) return nullptr;
+  }));
+  if (error != 0 || !id.exists) return nullptr;
   std::sort(names.byLowered.begin(), names.byLowered.end());
   cache.folders.push_back(std::move(names));
   return &cache.folders.back();
@@ -64,9 +74,9 @@ const FolderNames* namesOf(const PathName& folder, NameCache& cache) {
 
 // The first name of `folder` in byte order that equals `lastPart` case-blind.
 std::optional<std::string> caseBlindName(const PathName& folder, std::string_view lastPart,
-                                         NameCache* cache) {
+                                         NameCache* cache, std::uint16_t& error) {
   if (cache != nullptr) {
-    const FolderNames* names = namesOf(folder, *cache);
+    const FolderNames* names = namesOf(folder, *cache, error);
     if (names == nullptr) return std::nullopt;
     const std::string key = lowered(lastPart);
     const auto it = std::lower_bound(names->byLowered.begin(), names->byLowered.end(),
@@ -75,10 +85,11 @@ std::optional<std::string> caseBlindName(const PathName& folder, std::string_vie
     return it->second;
   }
   std::optional<std::string> best;
-  sys::listFolder(folder, [&](std::string_view name) {
+  error = listingError(sys::listFolder(folder, [&](std::string_view name) {
     if (!sameNameCaseBlind(name, lastPart)) return;
     if (!best || name < *best) best = std::string(name);
-  });
+  }));
+  if (error != 0) return std::nullopt;
   return best;
 }
 
@@ -92,11 +103,12 @@ bool sameNameCaseBlind(std::string_view a, std::string_view b) {
   return true;
 }
 
-PathName caseBlindPath(const PathName& path, NameCache* cache) {
+PathName caseBlindPath(const PathName& path, std::uint16_t& error, NameCache* cache) {
+  error = 0;
   if (path.empty() || path.tooLong || sys::entryKind(path) != sys::EntryKind::None) return path;
   const SplitPath split = splitPath(path);
   if (split.lastPart.empty()) return path;
-  const std::optional<std::string> name = caseBlindName(split.folder, split.lastPart, cache);
+  const std::optional<std::string> name = caseBlindName(split.folder, split.lastPart, cache, error);
   if (!name) return path;
   PathName out;
   if (split.separator != std::string_view::npos)
@@ -105,29 +117,38 @@ PathName caseBlindPath(const PathName& path, NameCache* cache) {
   return out;
 }
 
-bool isPresentFile(const PathName& path) {
+bool isPresentFile(const PathName& path, std::uint16_t& error) {
+  error = 0;
   if (path.empty() || path.tooLong) return false;
-  const PathName real = caseBlindPath(path);
-  return sys::identityOfPath(real).exists && !sys::isFolder(real);
+  const PathName real = caseBlindPath(path, error);
+  return error == 0 && sys::identityOfPath(real).exists && !sys::isFolder(real);
 }
 
-bool entryExists(const PathName& path, NameCache* cache) {
+bool entryExists(const PathName& path, std::uint16_t& error, NameCache* cache) {
+  error = 0;
   if (path.empty() || path.tooLong) return false;
-  return sys::entryKind(caseBlindPath(path, cache)) != sys::EntryKind::None;
+  const PathName real = caseBlindPath(path, error, cache);
+  return error == 0 && sys::entryKind(real) != sys::EntryKind::None;
 }
 
-FileIdentity identityOf(const PathName& path, NameCache* cache) {
+FileIdentity identityOf(const PathName& path, std::uint16_t& error, NameCache* cache) {
+  error = 0;
   if (path.empty() || path.tooLong) return {};
-  return sys::identityOfPath(caseBlindPath(path, cache));
+  const PathName real = caseBlindPath(path, error, cache);
+  return error == 0 ? sys::identityOfPath(real) : FileIdentity{};
 }
 
-CreatedAt whereCreated(const PathName& path, NameCache* cache) {
+CreatedAt whereCreated(const PathName& path, std::uint16_t& error, NameCache* cache) {
   // A chain of links longer than the system follows is a loop.
   constexpr int kMostLinks = 40;
+  error = 0;
   PathName p = path;
   for (int hops = 0; hops <= kMostLinks; ++hops) {
     if (p.empty() || p.tooLong) return {};
-    const PathName real = caseBlindPath(p, cache);
+    // The name given is matched without regard to case; where a link points
+    // is followed by the system, exactly as written.
+    const PathName real = hops == 0 ? caseBlindPath(p, error, cache) : p;
+    if (error != 0) return {};
     const sys::EntryKind kind = sys::entryKind(real);
     if (kind == sys::EntryKind::None) {
       const SplitPath split = splitPath(p);
@@ -161,8 +182,9 @@ void eraseIfStill(const PathName& path, const FileIdentity& made) {
   if (sameFile(sys::identityOfPath(path), made)) sys::eraseEntry(path, ignored);
 }
 
-PathName findAlongPath(const PathName& name, std::string_view dirList) {
-  if (isPresentFile(name)) return name;
+PathName findAlongPath(const PathName& name, std::string_view dirList, std::uint16_t& error) {
+  if (isPresentFile(name, error)) return name;
+  if (error != 0) return {};
   while (!dirList.empty()) {
     const std::size_t end = dirList.find(sys::kPathListSeparator);
     const std::string_view element = dirList.substr(0, end);
@@ -177,7 +199,8 @@ PathName findAlongPath(const PathName& name, std::string_view dirList) {
       candidate.append(name.view());
     }
     if (name.tooLong) candidate.tooLong = true;
-    if (isPresentFile(candidate)) return candidate;
+    if (isPresentFile(candidate, error)) return candidate;
+    if (error != 0) return {};
     if (end == std::string_view::npos) break;
     dirList.remove_prefix(end + 1);
   }

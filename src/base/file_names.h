@@ -31,29 +31,33 @@ struct NameCache {
 // entry of that exact name exists, otherwise the first entry of its directory
 // (in byte order) whose name equals the last part of `path` without regard to
 // the case of a-z, otherwise `path` unchanged. With a `cache`, each folder is
-// read at most once for it.
-PathName caseBlindPath(const PathName& path, NameCache* cache = nullptr);
+// read at most once for it. A folder that must be read for the match and
+// cannot be (one that may be written but not read) sets `error` to the
+// listing's error number; so do the functions below. A folder that is not
+// there finds no match and sets no error.
+PathName caseBlindPath(const PathName& path, std::uint16_t& error, NameCache* cache = nullptr);
 
 // True when `path` (matched case-blind) names an entry that is not a directory.
-bool isPresentFile(const PathName& path);
+bool isPresentFile(const PathName& path, std::uint16_t& error);
 
 // True when `path` (matched case-blind) names an entry of any kind, a link
 // that leads nowhere included.
-bool entryExists(const PathName& path, NameCache* cache = nullptr);
+bool entryExists(const PathName& path, std::uint16_t& error, NameCache* cache = nullptr);
 
 // The file `path` (matched case-blind, links followed) leads to; not existing
 // when there is none, or the path is too long.
-FileIdentity identityOf(const PathName& path, NameCache* cache = nullptr);
+FileIdentity identityOf(const PathName& path, std::uint16_t& error, NameCache* cache = nullptr);
 
 // Where a file would be made by the name of a path that names no file: links
-// that lead nowhere are followed to the name they give. `found` is false when
-// the path names a file, loops or is too long.
+// that lead nowhere are followed to the name they give (the path itself is
+// matched case-blind, the names in links exactly). `found` is false when the
+// path names a file, loops or is too long.
 struct CreatedAt {
   bool found = false;
   FileIdentity folder;
   PathName lastPart;
 };
-CreatedAt whereCreated(const PathName& path, NameCache* cache = nullptr);
+CreatedAt whereCreated(const PathName& path, std::uint16_t& error, NameCache* cache = nullptr);
 
 // Deletes the entry `path` (exact name) when it is still the file `made`;
 // reports nothing.
@@ -65,7 +69,7 @@ bool sameNameCaseBlind(std::string_view a, std::string_view b);
 // The first candidate that is a present file: `name` itself, then `name` in
 // each directory of `dirList`, whose elements are separated as PATH's are
 // (":" here, ";" on Windows; an empty element is the current directory).
-// Empty when none is.
-PathName findAlongPath(const PathName& name, std::string_view dirList);
+// Empty when none is, or when a folder could not be read (`error`).
+PathName findAlongPath(const PathName& name, std::string_view dirList, std::uint16_t& error);
 
 }  // namespace qv

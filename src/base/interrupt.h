@@ -16,6 +16,9 @@ inline constexpr int kHangUpSignal = 1;
 inline constexpr int kInterruptSignal = 2;
 inline constexpr int kTerminateSignal = 15;
 inline volatile std::sig_atomic_t interruptFlag = 0;
+// The first signal of the run, kept when the flag is cleared: later signals
+// change nothing.
+inline volatile std::sig_atomic_t firstStopSignal = 0;
 inline bool interruptPending() {
   return interruptFlag != 0;
 }

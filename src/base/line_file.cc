@@ -130,12 +130,26 @@ void startMode(LineFile& f, sys::Handle handle, FileMode mode) {
   f.endOfData = false;
 }
 
-// Opens the file `f` is bound to, matched case-blind, or the exact name.
+// Opens the file `f` is bound to, matched case-blind, or the exact name. A
+// file that must be one the run made and is not fails with 5.
 sys::Handle openBound(LineFile& f, sys::OpenAs how) {
   std::uint16_t error = 0;
-  const PathName real = how == sys::OpenAs::CreateNew ? f.name : caseBlindPath(f.name);
+  const PathName real = how == sys::OpenAs::CreateNew ? f.name : caseBlindPath(f.name, error);
+  if (error != 0) {
+    fail(f, error);
+    return sys::kNoHandle;
+  }
   const sys::Handle h = sys::openFile(real, how, error);
-  if (h == sys::kNoHandle) fail(f, error);
+  if (h == sys::kNoHandle) {
+    fail(f, error);
+    return h;
+  }
+  if (f.mustBe.exists && !sameFile(sys::identityOfHandle(h), f.mustBe)) {
+    std::uint16_t ignored = 0;
+    sys::closeFile(h, ignored);
+    fail(f, kAccessDenied);
+    return sys::kNoHandle;
+  }
   return h;
 }
 
@@ -189,6 +203,11 @@ void bindName(LineFile& f, const PathName& name) {
   f.name = name;
   f.bound = true;
   f.error = 0;
+  f.mustBe = {};
+}
+
+void expectFile(LineFile& f, const FileIdentity& made) {
+  f.mustBe = made;
 }
 
 void openRead(LineFile& f) {
@@ -316,12 +335,22 @@ void eraseFile(LineFile& f) {
   if (f.mode != FileMode::Closed) closeQuietly(f);
   if (f.name.tooLong) return fail(f, kPathNotFound);
   std::uint16_t error = 0;
-  if (!sys::eraseEntry(caseBlindPath(f.name), error)) fail(f, error);
+  const PathName real = caseBlindPath(f.name, error);
+  if (error != 0) return fail(f, error);
+  if (f.mustBe.exists) {
+    // Only the file the run made, and never through a link.
+    if (sys::entryKind(real) == sys::EntryKind::Link ||
+        !sameFile(sys::identityOfPath(real), f.mustBe))
+      return fail(f, kAccessDenied);
+  }
+  if (!sys::eraseEntry(real, error)) fail(f, error);
 }
 
 void checkStillPresent(LineFile& f) {
   if (failed(f) || f.mode == FileMode::Closed) return;
-  const PathName real = caseBlindPath(f.name);
+  std::uint16_t error = 0;
+  const PathName real = caseBlindPath(f.name, error);
+  if (error != 0) return fail(f, error);
   if (real.tooLong) return fail(f, kPathNotFound);
   const FileIdentity byName = sys::identityOfPath(real);
   if (!byName.exists) return fail(f, sys::missingNameError(real));

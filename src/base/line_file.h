@@ -34,6 +34,8 @@ struct LineFile {
   bool endOfData = false;
   // The error number of the failed operation; 0 while none failed.
   std::uint16_t error = 0;
+  // When it exists: the one file the bound name may open or erase.
+  FileIdentity mustBe;
   char buffer[65536];
 
   LineFile() = default;
@@ -57,6 +59,9 @@ inline void checkIo(LineFile& f, const char* file = __builtin_FILE(), int line =
 
 // Binds `f` to `name`; `f` is closed first.
 void bindName(LineFile& f, const PathName& name);
+// Until the next bindName(): the bound name may open or erase only the file
+// `made` (a work file the run made); any other file it leads to fails with 5.
+void expectFile(LineFile& f, const FileIdentity& made);
 // Opens the existing file from its first byte (2 missing, 3 no such directory,
 // 5 a directory or no access; 102 never bound).
 void openRead(LineFile& f);

@@ -78,9 +78,11 @@ bool isFolder(const PathName& path);
 std::optional<PathName> linkTarget(const PathName& path);
 // Deletes the entry `path`.
 bool eraseEntry(const PathName& path, std::uint16_t& error);
-// Calls `each` with the name of every entry of the folder `path`; false when
-// the folder cannot be read.
-bool listFolder(const PathName& path, const std::function<void(std::string_view name)>& each);
+// Calls `each` with the name of every entry of the folder `path`; gives 0, or
+// the error number of the listing that failed (2 or 3 when there is no such
+// folder, 5 a folder that may not be read, 203 no memory for the listing).
+std::uint16_t listFolder(const PathName& path,
+                         const std::function<void(std::string_view name)>& each);
 // The program's error number of the system's own error code `code` for a call
 // on `path` (errno on POSIX, GetLastError() on Windows).
 std::uint16_t errorOfSystemCode(int code, const PathName& path);

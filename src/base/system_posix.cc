@@ -58,6 +58,8 @@ std::uint16_t errorOfSystemCode(int err, const PathName& path) {
       return kDiskWriteError;
     case EIO:
       return kDeviceFailure;
+    case ENOMEM:
+      return kOutOfMemory;
     default:
       return static_cast<std::uint16_t>(err);
   }
@@ -215,14 +217,22 @@ bool eraseEntry(const PathName& path, std::uint16_t& error) {
   return false;
 }
 
-bool listFolder(const PathName& path, const std::function<void(std::string_view name)>& each) {
-  if (path.tooLong) return false;
+std::uint16_t listFolder(const PathName& path,
+                         const std::function<void(std::string_view name)>& each) {
+  if (path.tooLong) return kPathNotFound;
   DIR* d = ::opendir(path.c_str());
-  if (d == nullptr) return false;
-  while (const dirent* e = ::readdir(d))
+  if (d == nullptr) return lastError(path);
+  // The folder is closed whatever `each` does.
+  struct Closer {
+    DIR* d;
+    ~Closer() { ::closedir(d); }
+  } closer{d};
+  for (;;) {
+    errno = 0;
+    const dirent* e = ::readdir(d);
+    if (e == nullptr) return errno == 0 ? 0 : lastError(path);
     each(e->d_name);
-  ::closedir(d);
-  return true;
+  }
 }
 
 std::optional<std::string> environmentValue(std::string_view name) {
@@ -281,15 +291,21 @@ constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
 constexpr std::size_t kSaved = std::size(kStopSignals) + std::size(kIgnoredSignals);
 
 extern "C" void onStopSignal(int signal) {
-  if (interruptFlag != 0) return;
+  // Only the first signal counts; any later one while the run stops is let go.
+  if (firstStopSignal != 0) return;
   for (const StopSignalOf& s : kStopSignals) {
-    if (s.signal == signal) interruptFlag = s.flag;
+    if (s.signal == signal) {
+      firstStopSignal = s.flag;
+      interruptFlag = s.flag;
+    }
   }
 }
 
 }  // namespace
 
 SavedSignals prepareSignals() {
+  firstStopSignal = 0;
+  interruptFlag = 0;
   struct sigaction old[kSaved];
   struct sigaction act = {};
   act.sa_handler = onStopSignal;
@@ -312,6 +328,9 @@ SavedSignals prepareSignals() {
 
 void restoreSignals(const SavedSignals& saved) {
   struct sigaction old[kSaved];
+  // A run that a signal stopped keeps the handler, which lets every later
+  // signal go, so that the process ends with the first one's exit code.
+  if (firstStopSignal != 0) return;
   if (saved.bytes.size() != sizeof old) return;
   std::memcpy(old, saved.bytes.data(), sizeof old);
   std::size_t n = 0;

@@ -88,6 +88,9 @@ std::uint16_t errorOfSystemCode(int code, const PathName& path) {
       return kDiskWriteError;
     case ERROR_NOT_READY:
       return kDeviceNotReady;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return kOutOfMemory;
     case ERROR_GEN_FAILURE:
       return kDeviceFailure;
     default:
@@ -257,20 +260,29 @@ bool eraseEntry(const PathName& path, std::uint16_t& error) {
   return false;
 }
 
-bool listFolder(const PathName& path, const std::function<void(std::string_view name)>& each) {
-  if (path.tooLong) return false;
+std::uint16_t listFolder(const PathName& path,
+                         const std::function<void(std::string_view name)>& each) {
+  if (path.tooLong) return kPathNotFound;
   std::wstring pattern = wide(path.view());
   if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
   pattern += L'*';
   WIN32_FIND_DATAW found;
   const HANDLE h = ::FindFirstFileW(pattern.c_str(), &found);
-  if (h == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD code = ::GetLastError();
+    return code == ERROR_FILE_NOT_FOUND ? std::uint16_t{0} : lastError(path);
+  }
+  // The search is closed whatever `each` does.
+  struct Closer {
+    HANDLE h;
+    ~Closer() { ::FindClose(h); }
+  } closer{h};
   do {
     const std::string name = narrow(found.cFileName, std::wcslen(found.cFileName));
     each(name);
   } while (::FindNextFileW(h, &found));
-  ::FindClose(h);
-  return true;
+  const DWORD code = ::GetLastError();
+  return code == ERROR_NO_MORE_FILES ? std::uint16_t{0} : lastError(path);
 }
 
 std::optional<std::string> environmentValue(std::string_view name) {
@@ -320,14 +332,21 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
-      if (interruptFlag == 0) interruptFlag = kInterruptSignal;
+      // Only the first event counts; any later one while the run stops is let go.
+      if (firstStopSignal == 0) {
+        firstStopSignal = kInterruptSignal;
+        interruptFlag = kInterruptSignal;
+      }
       return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
       // The window goes: the run stops as on a lost terminal. The process
       // ends once this returns, so the run is given the time to stop.
-      if (interruptFlag == 0) interruptFlag = kHangUpSignal;
+      if (firstStopSignal == 0) {
+        firstStopSignal = kHangUpSignal;
+        interruptFlag = kHangUpSignal;
+      }
       ::Sleep(4000);
       return TRUE;
     default:
@@ -338,11 +357,16 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
 }  // namespace
 
 SavedSignals prepareSignals() {
+  firstStopSignal = 0;
+  interruptFlag = 0;
   ::SetConsoleCtrlHandler(onConsoleEvent, TRUE);
   return SavedSignals{};
 }
 
 void restoreSignals(const SavedSignals&) {
+  // A run that an event stopped keeps the handler, which lets every later
+  // event go, so that the process ends with the first one's exit code.
+  if (firstStopSignal != 0) return;
   ::SetConsoleCtrlHandler(onConsoleEvent, FALSE);
 }
 

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -131,7 +132,9 @@ void addEntry(CountryTable& table, std::string_view entry, std::uint32_t record)
 // 4-column indent) does not end in ","; the piece after the last "," counts
 // only when a ";" ends it.
 void loadCountryFile(CountryTable& table) {
-  LineFile f;
+  // Its buffer is large: on the heap, where a lack of memory is an error stop.
+  const auto file = std::make_unique<LineFile>();
+  LineFile& f = *file;
   ShortText line;
   bindName(f, table.file);
   openRead(f);

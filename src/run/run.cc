@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <source_location>
 #include <string_view>
 
 #include "base/interrupt.h"
@@ -46,8 +47,8 @@ constexpr const char* kWorkFile = "$";
 // The sources whose checks can stop a run, in the order their numbers in the
 // run-time error message are given out.
 constexpr std::string_view kSources[] = {
-    "line_file.cc", "run.cc",      "settings.cc",  "country.cc",  "judge.cc",
-    "summary.cc",   "cabrillo.cc", "work_file.cc", "dispatch.cc", "stops.cc",
+    "line_file.cc", "run.cc",       "settings.cc", "country.cc", "judge.cc", "summary.cc",
+    "cabrillo.cc",  "work_file.cc", "dispatch.cc", "stops.cc",   "main.cc",
 };
 
 // The work files this run made, by the files they are, so that a stop erases
@@ -72,6 +73,12 @@ struct RunState {
   MadeWorkFiles made;
 };
 
+// Stops the run with `error` from a look into a folder, when one failed.
+void checkFolderRead(std::uint16_t error,
+                     std::source_location at = std::source_location::current()) {
+  if (error != 0) stopWithError(error, at.file_name(), static_cast<int>(at.line()));
+}
+
 // A console line of three pieces, each written whole.
 void consoleLine3(std::string_view a, std::string_view b, std::string_view c) {
   consoleWrite(a);
@@ -91,7 +98,9 @@ void consoleLine3(std::string_view a, std::string_view b, std::string_view c) {
 void checkFilePresent(std::string_view name) {
   if (name.empty() || name == "NONE") return;
   const std::optional<std::string> path = sys::environmentValue("PATH");
-  const PathName found = findAlongPath(PathName(name), path.value_or(std::string()));
+  std::uint16_t error = 0;
+  const PathName found = findAlongPath(PathName(name), path.value_or(std::string()), error);
+  checkFolderRead(error);
   if (!found.empty()) return;
   consoleLine3("File ", name, " not found!");
   stopRun(kExitRefused);
@@ -122,20 +131,26 @@ void checkReadFilesNotWritten(const RunState& st, NameCache& names) {
       {st.summaryName, {}},
       {st.cabrilloName, {}},
   };
-  for (Written& w : written)
-    w.file = identityOf(w.name, &names);
-  const FileIdentity here = identityOf(".");
+  std::uint16_t error = 0;
+  for (Written& w : written) {
+    w.file = identityOf(w.name, error, &names);
+    checkFolderRead(error);
+  }
+  const FileIdentity here = identityOf(".", error);
+  checkFolderRead(error);
   // A file read is one the run writes when both are one file on disk, or when
   // no file of its name exists yet and the name is one the run creates here.
   auto isWritten = [&](const PathName& read) {
-    const FileIdentity file = identityOf(read, &names);
+    const FileIdentity file = identityOf(read, error, &names);
+    checkFolderRead(error);
     if (file.exists) {
       for (const Written& w : written) {
         if (sameFile(file, w.file)) return true;
       }
       return false;
     }
-    const CreatedAt at = whereCreated(read, &names);
+    const CreatedAt at = whereCreated(read, error, &names);
+    checkFolderRead(error);
     if (!at.found || !sameFile(at.folder, here)) return false;
     for (const Written& w : written) {
       if (sameNameCaseBlind(at.lastPart.view(), w.name.view())) return true;
@@ -154,8 +169,12 @@ void checkReadFilesNotWritten(const RunState& st, NameCache& names) {
 // file: it is not the run's own.
 void checkWorkFilesAbsent(NameCache& names) {
   // Whatever is there by these names is somebody else's: a file, a folder, a link.
-  if (entryExists(kCombinedLog, &names)) refuseOverwrite(kCombinedLog);
-  if (entryExists(kWorkFile, &names)) refuseOverwrite(kWorkFile);
+  for (const char* name : {kCombinedLog, kWorkFile}) {
+    std::uint16_t error = 0;
+    const bool there = entryExists(name, error, &names);
+    checkFolderRead(error);
+    if (there) refuseOverwrite(name);
+  }
 }
 
 void createWorkFile(RunState& st) {
@@ -166,11 +185,13 @@ void createWorkFile(RunState& st) {
   checkIo(st.output);
 }
 
-// Reads `name` line by line through `input` and hands each line to `onLine`.
+// Reads the joined log (the file `made`) line by line through `input` and
+// hands each line to `onLine`.
 template <typename OnLine>
-void runLogPass(LineFile& input, const PathName& name, OnLine&& onLine) {
+void runLogPass(LineFile& input, const FileIdentity& made, OnLine&& onLine) {
   ShortText line;
-  bindName(input, name);
+  bindName(input, kCombinedLog);
+  expectFile(input, made);
   openRead(input);
   checkIo(input);
   do {
@@ -187,8 +208,9 @@ void runLogPass(LineFile& input, const PathName& name, OnLine&& onLine) {
 // count shown.
 void runScoringPass(RunState& st, const RunSetup& setup) {
   st.workFile.answerInstead = setup.workFileAnswer;
+  st.workFile.made = st.made.workFile;
   st.rows.name = st.summaryName;
-  runLogPass(st.input, kCombinedLog, [&](const ShortText& line) {
+  runLogPass(st.input, st.made.combinedLog, [&](const ShortText& line) {
     dispatchLine(line, st.rules, [&](const QsoFields& q) {
       const ShortText prefix = setup.countryAnswer ? setup.countryAnswer(q.callsign)
                                                    : lookupCountry(st.country, q.callsign);
@@ -206,7 +228,7 @@ void runScoringPass(RunState& st, const RunSetup& setup) {
 // lines, and its last line.
 void writeCabrilloLog(RunState& st) {
   writeCabrilloHeader(st.output, st.cabrilloName, st.settings, st.totals.score);
-  runLogPass(st.input, kCombinedLog, [&](const ShortText& line) {
+  runLogPass(st.input, st.made.combinedLog, [&](const ShortText& line) {
     dispatchLine(line, st.rules,
                  [&](const QsoFields& q) { writeQsoLine(st.output, q, st.settings.myCall); });
   });
@@ -239,10 +261,13 @@ void runSequence(RunState& st, const RunSetup& setup) {
 
   writeCabrilloLog(st);
 
+  // Only the files the run made, if the names still lead to them.
   bindName(st.output, kWorkFile);
+  expectFile(st.output, st.made.workFile);
   eraseFile(st.output);
   checkIo(st.output);
   bindName(st.output, kCombinedLog);
+  expectFile(st.output, st.made.combinedLog);
   eraseFile(st.output);
   checkIo(st.output);
 }
@@ -260,6 +285,8 @@ void joinLogs(const CommandLine& words, LineFile& output, LineFile& input, FileI
     bindName(input, PathName(arg));
     openRead(input);
     checkIo(input);
+    // A name of the joined log itself (/dev/fd/N) would read what it writes.
+    if (sameFile(sys::identityOfHandle(input.handle), made)) refuseOverwrite(arg);
     do {
       readLine(input, line);
       checkIo(input);
@@ -275,6 +302,11 @@ void joinLogs(const CommandLine& words, LineFile& output, LineFile& input, FileI
   checkIo(output);
 }
 
+int stopForWantOfMemory(const char* file, int line) {
+  const RunStop stop{kOutOfMemory, true, file, static_cast<std::uint16_t>(line)};
+  return finishStop(stop, sourceNumberOf(stop.sourceFile, kSources));
+}
+
 int runProgram(int argc, const char* const* argv, const RunSetup& setup) {
   openClosedStandardStreams();
   // Asked for help or the version alone: nothing is cleared, checked or made.
@@ -285,12 +317,12 @@ int runProgram(int argc, const char* const* argv, const RunSetup& setup) {
     }
     if (only == "--version") return writeStandardOutput(kVersion) ? kExitDone : kExitRefused;
   }
-  const sys::SavedSignals signals = sys::prepareSignals();
-  interruptFlag = 0;
   openConsole(setup.console);
   RunStop stop;
   std::unique_ptr<RunState> st;
+  sys::SavedSignals signals;
   try {
+    signals = sys::prepareSignals();
     st = std::make_unique<RunState>();
     st->words = commandLineOf(argc, argv);
     runSequence(*st, setup);

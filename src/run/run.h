@@ -29,6 +29,10 @@ struct RunSetup {
 // error number of a run-time error stop).
 int runProgram(int argc, const char* const* argv, const RunSetup& setup = {});
 
+// The run-time error stop of error 203 (no memory) at `file` and `line`, for
+// a lack of memory before the run could begin; gives the exit code.
+int stopForWantOfMemory(const char* file, int line);
+
 // Creates "common.log" on `output` (`made` tells which file it is) and copies
 // every log of the command line into it, in order, through `input`.
 void joinLogs(const CommandLine& words, LineFile& output, LineFile& input, FileIdentity& made);

@@ -195,6 +195,7 @@ void openIfClosed(WorkFile& w) {
   LineFile& f = w.file;
   if (f.mode != FileMode::Closed) return;
   bindName(f, w.name);
+  if (w.made.exists) expectFile(f, w.made);
   openAppend(f);
   checkIo(f);
 }

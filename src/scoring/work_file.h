@@ -37,6 +37,7 @@ struct WorkFileIndex;
 // kept open through the pass.
 struct WorkFile {
   PathName name;
+  FileIdentity made;  // the file the run made by that name
   LineFile file;
   std::unique_ptr<WorkFileIndex> index;
   WorkFileAnswer answerInstead;  // empty: the index answers

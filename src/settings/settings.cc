@@ -1,5 +1,6 @@
 #include "settings/settings.h"
 
+#include <memory>
 #include <string_view>
 
 #include "base/line_file.h"
@@ -52,7 +53,9 @@ void applySettingsLine(Settings& s, const ShortText& line) {
 
 Settings readSettings(const PathName& path) {
   Settings s;
-  LineFile f;
+  // Its buffer is large: on the heap, where a lack of memory is an error stop.
+  const auto file = std::make_unique<LineFile>();
+  LineFile& f = *file;
   ShortText line;
   bindName(f, path);
   openRead(f);

@@ -17,6 +17,21 @@ std::string along(const std::string& dir, const std::string& name) {
   return dir + std::string(1, sys::kFolderSeparator) + name;
 }
 
+// findAlongPath() of a search that reads every folder it needs.
+PathName findAlongPath(const PathName& name, std::string_view dirList) {
+  std::uint16_t error = 0;
+  PathName found = qv::findAlongPath(name, dirList, error);
+  EXPECT_EQ(error, 0) << name.view();
+  return found;
+}
+
+[[maybe_unused]] PathName caseBlindPath(const PathName& path) {
+  std::uint16_t error = 0;
+  PathName found = qv::caseBlindPath(path, error);
+  EXPECT_EQ(error, 0) << path.view();
+  return found;
+}
+
 TEST(FindAlongPath, CurrentDirectoryFirstThenEachElement) {
   TempDir dir;
   fs::create_directory(dir.file("a"));

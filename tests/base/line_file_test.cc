@@ -74,6 +74,30 @@ TEST(LineFile, LineRules) {
     EXPECT_EQ(readAll(c.bytes), c.lines) << testing::PrintToString(c.bytes);
 }
 
+// Lines read across the 64 KiB read buffer's edge: a CR as the buffer's last
+// byte and its LF as the next buffer's first are one line end.
+TEST(LineFile, LineEndAcrossTheReadBuffer) {
+  constexpr std::size_t kBuffer = 65536;
+  const std::string line(100, 'a');
+  std::string bytes;
+  Lines expected;
+  while (bytes.size() + 2 * (line.size() + 2) < kBuffer) {
+    bytes += line + "\r\n";
+    expected.push_back(line);
+  }
+  const std::string last(kBuffer - 1 - bytes.size(), 'b');
+  bytes += last + "\r\n" + "NEXT\r\n";
+  ASSERT_EQ(bytes[kBuffer - 1], '\r');
+  ASSERT_EQ(bytes[kBuffer], '\n');
+  expected.push_back(last.substr(0, 255));
+  expected.push_back("NEXT");
+  EXPECT_EQ(readAll(bytes), expected);
+  // A CR alone at the edge ends its line; the next buffer starts the next.
+  bytes[kBuffer] = 'N';
+  expected.back() = "NNEXT";
+  EXPECT_EQ(readAll(bytes), expected);
+}
+
 TEST(LineFile, WritesRightAlignedAndNeverCuts) {
   TempDir dir;
   LineFile f;

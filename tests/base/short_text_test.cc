@@ -92,5 +92,25 @@ TEST(ShortText, TextToInt) {
     EXPECT_EQ(textToInt(c.text), c.value) << '"' << c.text << '"';
 }
 
+// The word-at-a-time comparison: every length around its 8-byte words, a
+// difference at every position, in texts that start at every offset of a word.
+TEST(ShortText, SameBytesAtEveryWordBoundary) {
+  const std::string base = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGH";
+  for (std::size_t offset = 0; offset < 8; ++offset) {
+    for (std::size_t n = 0; n <= 33; ++n) {
+      const std::string a = base.substr(0, offset + n);
+      std::string b = a;
+      const std::string_view va = std::string_view(a).substr(offset);
+      EXPECT_TRUE(sameBytes(va, std::string_view(b).substr(offset))) << n;
+      EXPECT_FALSE(sameBytes(va, base.substr(offset, n + 1))) << n << " against one longer";
+      for (std::size_t at = offset; at < offset + n; ++at) {
+        b[at] = static_cast<char>(b[at] ^ 0x20);
+        EXPECT_FALSE(sameBytes(va, std::string_view(b).substr(offset))) << n << " at " << at;
+        b[at] = a[at];
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qv

@@ -9,8 +9,10 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <regex>
@@ -161,6 +163,95 @@ QV_SKIPPED_TEST(Faults, FilesVanishingDuringTheScoringPass,
 #endif  // _WIN32
 
 #ifndef _WIN32
+TEST(Faults, WorkFilesReplacedDuringTheRun) {
+  struct Case {
+    std::string replaced;
+    std::string when;  // the report whose growth starts the replacement
+    int exitCode;
+    Names left;
+  } cases[] = {
+      // The Cabrillo pass opens the joined log again and finds another file.
+      {"common.log",
+       "QY2BB.sum",
+       5,
+       {"A.LOG", "CTY.DAT", "OTHER", "QUORVANT.INI", "QY2BB.cbr", "QY2BB.sum", "common.log"}},
+      // The joined log is open for the Cabrillo pass; the erase at the end
+      // finds another file.
+      {"common.log",
+       "QY2BB.cbr",
+       5,
+       {"A.LOG", "CTY.DAT", "OTHER", "QUORVANT.INI", "QY2BB.cbr", "QY2BB.sum", "common.log"}},
+      // The work file is kept open through the pass; its close finds another.
+      {"$", "QY2BB.sum", 2, {"$", "A.LOG", "CTY.DAT", "OTHER", "QUORVANT.INI", "QY2BB.sum"}},
+  };
+  for (const Case& c : cases) {
+    const std::string what = c.replaced + " while " + c.when + " grows";
+    LongRunFolder f;
+    const std::string other = "somebody else's file\r\n";
+    writeFile(f.dir.file("OTHER"), other);
+    writeFile(f.dir.file("OTHER.NEW"), other);
+    bool acted = false;
+    RunOptions o;
+    o.whileRunning = [&](int pid) {
+      acted = f.when(c.when, 300, pid, [&] {
+        ::rename(f.dir.file("OTHER.NEW").c_str(), f.dir.file(c.replaced).c_str());
+      });
+    };
+    const RunResult r = runQuorvant(f.dir.path, {"A.LOG"}, o);
+    ASSERT_TRUE(acted) << what;
+    EXPECT_EQ(r.exitCode, c.exitCode) << what;
+    char number[4];
+    std::snprintf(number, sizeof number, "%03d", c.exitCode);
+    EXPECT_TRUE(isRuntimeError(r.out, number)) << what << ": " << r.out;
+    // The file that took the work file's name is never erased.
+    EXPECT_EQ(listDir(f.dir.path), c.left) << what;
+    EXPECT_EQ(readFile(f.dir.file(c.replaced)), other) << what;
+  }
+}
+
+// Waits until the process `pid` catches SIGINT (its signal handler is in place).
+void waitForInterruptHandler(int pid) {
+  const std::string status = "/proc/" + std::to_string(pid) + "/status";
+  for (int i = 0; i < 20000; ++i) {
+    const std::string text = readFile(status);
+    const std::size_t at = text.find("SigCgt:");
+    if (at == std::string::npos) return;  // no /proc: the signal comes when it comes
+    const unsigned long long caught = std::stoull(text.substr(at + 7), nullptr, 16);
+    if ((caught >> (SIGINT - 1) & 1) != 0) return;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+}
+
+TEST(Faults, SecondInterruptWhileTheRunStops) {
+  // Many arguments keep the run in its checks when the signals come.
+  TempDir dir;
+  writeFile(dir.file("QUORVANT.INI"), std::string("mycall=QY2BB\r\nmask=") + kStandardMask);
+  writeFile(dir.file("CTY.DAT"), "");
+  writeFile(dir.file("A.LOG"), "160SSB 19-Dec-26 18:00   1 QQ1QQ        KV   5 ZP\r\n");
+  const std::vector<std::string> args(50000, "A.LOG");
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    RunOptions o;
+    o.whileRunning = [&](int pid) {
+      waitForInterruptHandler(pid);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      ::kill(pid, SIGINT);
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+      ::kill(pid, SIGINT);
+    };
+    const RunResult r = runQuorvant(dir.path, args, o);
+    EXPECT_EQ(r.exitCode, 255) << attempt;
+    EXPECT_EQ(r.console, kBanner + "^C\n") << attempt;
+    EXPECT_EQ(listDir(dir.path), (Names{"A.LOG", "CTY.DAT", "QUORVANT.INI"})) << attempt;
+  }
+}
+#else
+QV_SKIPPED_TEST(Faults, WorkFilesReplacedDuringTheRun,
+                "replacing a file another process holds open is POSIX behaviour")
+QV_SKIPPED_TEST(Faults, SecondInterruptWhileTheRunStops,
+                "signals are sent with kill, which is POSIX-only")
+#endif  // _WIN32
+
+#ifndef _WIN32
 TEST(Faults, SignalsDuringTheScoringPass) {
   struct Case {
     int signal;
@@ -216,6 +307,44 @@ TEST(Faults, FolderThatCannotBeWritten) {
 #else
 QV_SKIPPED_TEST(Faults, FolderThatCannotBeWritten,
                 "an unwritable folder needs an unprivileged POSIX user")
+#endif  // _WIN32
+
+#ifndef _WIN32
+TEST(Faults, FolderThatCannotBeRead) {
+  // A folder that may be written and entered but not listed: no name in it
+  // can be matched without regard to case, and that is the error, never a
+  // file not found and never a run that goes on.
+  struct Case {
+    std::string what;
+    Names files;
+  } cases[] = {
+      {"a COMMON.LOG there", {"quorvant.ini", "cty.dat", "A.LOG", "COMMON.LOG"}},
+      {"the settings in upper case", {"QUORVANT.INI", "CTY.DAT", "A.LOG"}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    for (const std::string& name : c.files)
+      writeFile(dir.file(name),
+                name == "quorvant.ini" || name == "QUORVANT.INI" ? "mycall=QY2BB\r\n" : "");
+    ::chmod(dir.path.c_str(), 0733);
+    TempDir programDir;
+    RunOptions o;
+    o.beforeExec = dropRootPrivileges;
+    o.binary = programCopyFor(programDir);
+    const RunResult r = runQuorvant(dir.path, {"A.LOG"}, o);
+    ::chmod(dir.path.c_str(), 0755);
+    if (r.exitCode == 125) GTEST_SKIP() << "no unprivileged user to run as";
+    EXPECT_EQ(r.exitCode, 5) << c.what;
+    EXPECT_TRUE(isRuntimeError(r.out, "005")) << c.what << ": " << r.out;
+    Names sorted = c.files;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(listDir(dir.path), sorted) << c.what;
+  }
+}
+#else
+QV_SKIPPED_TEST(Faults, FolderThatCannotBeRead,
+                "a folder that cannot be listed needs an "
+                "unprivileged POSIX user")
 #endif  // _WIN32
 
 TEST(Faults, LogThatIsADirectory) {

@@ -81,18 +81,41 @@ TEST(OwnFiles, LogsThatWouldBecomeAFileTheRunWrites) {
   struct Case {
     std::string log;  // empty: the absolute path of common.log
     std::string link;
+    Names others = {};  // files of the folder besides the contest's own
+    bool posixOnly = false;
   } cases[] = {
-      {"./common.log", ""},           {"sub/../COMMON.LOG", ""},     {"", ""},
-      {"DANGLING.LOG", "common.log"}, {"TOREPORT.LOG", "QY2BB.cbr"}, {"qy2bb.SUM", ""},
+      {"./common.log", "", {}, false},
+      {"sub/../COMMON.LOG", "", {}, false},
+      {"", "", {}, false},
+      {"DANGLING.LOG", "common.log", {}, false},
+      {"TOREPORT.LOG", "QY2BB.cbr", {}, false},
+      {"qy2bb.SUM", "", {}, false},
+      // A dangling link whose name is the summary's in another case, beside
+      // summaries in two more cases.
+      {"LAST.LOG", "qy2bB.suM", {"QY2BB.sum", "qY2bB.sUm"}, false},
+      {"LAST.LOG", "qy2bB.suM", {"QY2BB.sum"}, false},
+      // The joined log itself, by the descriptor the run writes it through.
+      {"/proc/self/fd/3", "", {}, true},
+      {"/dev/fd/3", "", {}, true},
   };
   for (const Case& c : cases) {
-    if (!c.link.empty() && !kPosixLinks) continue;
+    if ((!c.link.empty() || c.posixOnly) && !kPosixLinks) continue;
     Folder f;
     std::filesystem::create_directory(f.dir.file("sub"));
+    for (const std::string& other : c.others)
+      writeFile(f.dir.file(other), other + "\r\n");
     const std::string log = c.log.empty() ? f.dir.file("common.log") : c.log;
     if (!c.link.empty()) makeLink(c.link, f.dir.file(log));
     const auto before = f.contents();
-    const RunResult r = runQuorvant(f.dir.path, {"BIG.LOG", log});
+    RunOptions o;
+#ifndef _WIN32
+    // The run's first file is then its descriptor 3.
+    o.beforeExec = [] {
+      for (int fd = 3; fd < 1024; ++fd)
+        ::close(fd);
+    };
+#endif
+    const RunResult r = runQuorvant(f.dir.path, {"BIG.LOG", log}, o);
     EXPECT_EQ(r.exitCode, 1) << log;
     EXPECT_EQ(r.console, kBanner + "File " + log + " would be overwritten!\n") << log;
     EXPECT_EQ(r.out, "") << log;
@@ -336,8 +359,66 @@ TEST(OwnFiles, OutOfMemoryIsARuntimeError) {
   EXPECT_TRUE(isRuntimeError(r.out, "203")) << r.out;
   EXPECT_EQ(listDir(f.dir.path), (Names{"BIG.LOG", "CTY.DAT", "QUORVANT.INI", "QY2BB.sum"}));
 }
+
+// Every address-space limit, from the lowest under which the program starts
+// up to one under which it finishes: each run either stops with error 203 and
+// takes its work files with it, or ends as it does without a limit.
+TEST(OwnFiles, EveryMemoryLimitEndsIn203OrTheNormalRun) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer needs more address space than the limit";
+  Folder f;
+  writeFile(f.dir.file("CTY.DAT"), readFile(realCountryFile()));
+  std::string log;
+  const char* calls[] = {"UR5ZZ", "DL1ABC", "SP9XYZ", "OK1XYZ", "K1ABC", "JA1XYZ", "VK2AB"};
+  for (int i = 0; i < 2000; ++i) {
+    char line[80];
+    std::snprintf(line, sizeof line, "%s 19-Dec-26 %02d:%02d %3d %-12s KV %3d ZP\r\n",
+                  i % 3 == 0 ? " 80CW " : "160SSB", 17 + i / 400, i / 7 % 60, i % 1000,
+                  (std::string(calls[i % 7]) + std::to_string(i % 89)).c_str(), i % 1000);
+    log += line;
+  }
+  writeFile(f.dir.file("BIG.LOG"), log);
+  const RunResult normal = runQuorvant(f.dir.path, {"BIG.LOG"});
+  ASSERT_EQ(normal.exitCode, 0);
+  const std::string summary = readFile(f.dir.file("QY2BB.sum"));
+  const std::string cabrillo = readFile(f.dir.file("QY2BB.cbr"));
+  bool started = false, finished = false;
+  int stopped = 0;
+  for (rlim_t limit = 1u << 20; limit < (256u << 20) && !finished;
+       limit += started ? 16u << 10 : 64u << 10) {
+    const std::string what = std::to_string(limit >> 10) + " KiB";
+    for (const char* report : {"QY2BB.sum", "QY2BB.cbr"})
+      std::remove(f.dir.file(report).c_str());
+    RunOptions o;
+    o.beforeExec = [limit] {
+      struct rlimit l = {limit, limit};
+      ::setrlimit(RLIMIT_AS, &l);
+    };
+    const RunResult r = runQuorvant(f.dir.path, {"BIG.LOG"}, o);
+    // The system's loader could not map the program: it never started.
+    const bool notLoaded =
+        r.exitCode == 127 && r.console.find("while loading") != std::string::npos;
+    if (!started && notLoaded) continue;
+    started = true;
+    if (r.exitCode == 0) {
+      finished = true;
+      EXPECT_EQ(r.console, normal.console) << what;
+      EXPECT_EQ(readFile(f.dir.file("QY2BB.sum")), summary) << what;
+      EXPECT_EQ(readFile(f.dir.file("QY2BB.cbr")), cabrillo) << what;
+    } else {
+      ++stopped;
+      EXPECT_EQ(r.exitCode, 203) << what << ": " << r.console;
+      EXPECT_TRUE(isRuntimeError(r.out, "203")) << what << ": " << r.out;
+    }
+    EXPECT_FALSE(fileExists(f.dir.file("common.log"))) << what;
+    EXPECT_FALSE(fileExists(f.dir.file("$"))) << what;
+  }
+  EXPECT_TRUE(finished);
+  EXPECT_GT(stopped, 0);
+}
 #else
 QV_SKIPPED_TEST(OwnFiles, OutOfMemoryIsARuntimeError,
+                "memory is limited with setrlimit, which is POSIX-only")
+QV_SKIPPED_TEST(OwnFiles, EveryMemoryLimitEndsIn203OrTheNormalRun,
                 "memory is limited with setrlimit, which is POSIX-only")
 #endif  // _WIN32
 

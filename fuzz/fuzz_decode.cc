@@ -63,11 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LineFile out;
     bindName(out, "out.cbr");
     openWrite(out);
-    checkIo(out);
     dispatchLine(line, rules,
                  [&](const QsoFields& cut) { writeQsoLine(out, cut, "QY2BB       "); });
     closeFile(out);
-    checkIo(out);
   } catch (const RunStop&) {
     QV_FUZZ_CHECK(false);
   }

@@ -20,15 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ShortText line;
     bindName(f, "in");
     openRead(f);
-    checkIo(f);
     do {
       readLine(f, line);
-      checkIo(f);
       lines.push_back(line.str());
       QV_FUZZ_CHECK(lines.size() <= size + 1);
     } while (!atEnd(f));
     closeFile(f);
-    checkIo(f);
   } catch (const RunStop&) {
     QV_FUZZ_CHECK(false);
   }

@@ -112,13 +112,15 @@ void closeQuietly(LineFile& f) {
   f.endOfData = false;
 }
 
+void closeFileOf(LineFile& f);
+
 bool prepareOpen(LineFile& f) {
   if (failed(f)) return false;
   if (!f.bound) {
     fail(f, kFileNotBound);
     return false;
   }
-  if (f.mode != FileMode::Closed) closeFile(f);
+  if (f.mode != FileMode::Closed) closeFileOf(f);
   if (f.name.tooLong) fail(f, kPathNotFound);
   return !failed(f);
 }
@@ -192,6 +194,16 @@ void putPadding(LineFile& f, int count) {
   }
 }
 
+// Ends the operation that just ran on `f`: a failure stops the run with its
+// error number at `at`; a pending interrupt stops it too.
+void settle(LineFile& f, const Where& at) {
+  if (f.error == 0 && !interruptPending()) return;
+  const std::uint16_t error = f.error;
+  f.error = 0;
+  if (error == kInterrupted || interruptPending()) actOnInterrupt();
+  if (error != 0 && error != kInterrupted) stopWithError(error, at);
+}
+
 }  // namespace
 
 LineFile::~LineFile() {
@@ -210,7 +222,9 @@ void expectFile(LineFile& f, const FileIdentity& made) {
   f.mustBe = made;
 }
 
-void openRead(LineFile& f) {
+namespace {
+
+void openReadOf(LineFile& f) {
   if (!prepareOpen(f)) return;
   const sys::Handle h = openBound(f, sys::OpenAs::Read);
   if (h == sys::kNoHandle) return;
@@ -218,14 +232,14 @@ void openRead(LineFile& f) {
   startMode(f, h, FileMode::Reading);
 }
 
-void openWrite(LineFile& f) {
+void openWriteOf(LineFile& f) {
   if (!prepareOpen(f)) return;
   const sys::Handle h = openBound(f, sys::OpenAs::Replace);
   if (h == sys::kNoHandle) return;
   startMode(f, h, FileMode::Writing);
 }
 
-FileIdentity createNew(LineFile& f) {
+FileIdentity createNewOf(LineFile& f) {
   if (!prepareOpen(f)) return {};
   // Exactly this name, and never through an entry that is there already.
   const sys::Handle h = openBound(f, sys::OpenAs::CreateNew);
@@ -234,7 +248,7 @@ FileIdentity createNew(LineFile& f) {
   return sys::identityOfHandle(h);
 }
 
-void openAppend(LineFile& f) {
+void openAppendOf(LineFile& f) {
   if (!prepareOpen(f)) return;
   const sys::Handle h = openBound(f, sys::OpenAs::Update);
   if (h == sys::kNoHandle) return;
@@ -257,7 +271,7 @@ void openAppend(LineFile& f) {
   startMode(f, h, FileMode::Writing);
 }
 
-void closeFile(LineFile& f) {
+void closeFileOf(LineFile& f) {
   if (failed(f)) return;
   if (f.mode == FileMode::Closed) return fail(f, kFileNotOpen);
   if (f.mode == FileMode::Writing) flushBuffer(f);
@@ -270,7 +284,7 @@ void closeFile(LineFile& f) {
   if (!sys::closeFile(h, error) && !failed(f)) fail(f, error);
 }
 
-void readLine(LineFile& f, ShortText& s) {
+void readLineOf(LineFile& f, ShortText& s) {
   s.length = 0;
   if (failed(f)) return;
   if (f.mode != FileMode::Reading) return fail(f, kNotOpenForReading);
@@ -291,7 +305,7 @@ void readLine(LineFile& f, ShortText& s) {
   }
 }
 
-bool atEnd(LineFile& f) {
+bool atEndOf(LineFile& f) {
   if (failed(f)) return true;
   if (f.mode != FileMode::Reading) {
     fail(f, kNotOpenForReading);
@@ -301,7 +315,7 @@ bool atEnd(LineFile& f) {
   return f.buffer[f.pos] == kCtrlZ;
 }
 
-void writeText(LineFile& f, std::string_view s, int width) {
+void writeTextOf(LineFile& f, std::string_view s, int width) {
   if (!writable(f)) return;
   if (width > static_cast<int>(s.size())) putPadding(f, width - static_cast<int>(s.size()));
   // Most pieces fit the buffer as they are.
@@ -313,23 +327,7 @@ void writeText(LineFile& f, std::string_view s, int width) {
   put(f, s);
 }
 
-void writeChar(LineFile& f, char c, int width) {
-  if (!writable(f)) return;
-  putPadding(f, width - 1);
-  put(f, std::string_view(&c, 1));
-}
-
-void writeInt(LineFile& f, std::int32_t value, int width) {
-  if (!writable(f)) return;
-  put(f, intToText(value, width).view());
-}
-
-void abandonFile(LineFile& f) {
-  if (f.mode != FileMode::Closed) closeQuietly(f);
-  f.error = 0;
-}
-
-void eraseFile(LineFile& f) {
+void eraseFileOf(LineFile& f) {
   if (failed(f)) return;
   if (!f.bound) return fail(f, kFileNotBound);
   if (f.mode != FileMode::Closed) closeQuietly(f);
@@ -357,12 +355,70 @@ void checkStillPresent(LineFile& f) {
   if (!sameFile(byName, sys::identityOfHandle(f.handle))) fail(f, kFileNotFound);
 }
 
-void closeKeptFile(LineFile& f) {
-  if (f.mode == FileMode::Closed) return;
+}  // namespace
+
+void abandonFile(LineFile& f) {
+  if (f.mode != FileMode::Closed) closeQuietly(f);
+  f.error = 0;
+}
+
+void openRead(LineFile& f, Where at) {
+  openReadOf(f);
+  settle(f, at);
+}
+
+void openWrite(LineFile& f, Where at) {
+  openWriteOf(f);
+  settle(f, at);
+}
+
+FileIdentity createNew(LineFile& f, Where at) {
+  const FileIdentity made = createNewOf(f);
+  settle(f, at);
+  return made;
+}
+
+void openAppend(LineFile& f, Where at) {
+  openAppendOf(f);
+  settle(f, at);
+}
+
+void closeFile(LineFile& f, Where at) {
+  closeFileOf(f);
+  settle(f, at);
+}
+
+void readLine(LineFile& f, ShortText& s, Where at) {
+  readLineOf(f, s);
+  settle(f, at);
+}
+
+bool atEnd(LineFile& f, Where at) {
+  const bool end = atEndOf(f);
+  settle(f, at);
+  return end;
+}
+
+void writeText(LineFile& f, std::string_view s, int width, Where at) {
+  writeTextOf(f, s, width);
+  settle(f, at);
+}
+
+void eraseFile(LineFile& f, Where at) {
+  eraseFileOf(f);
+  settle(f, at);
+}
+
+FileIdentity identityOfOpen(const LineFile& f) {
+  return isOpen(f) ? sys::identityOfHandle(f.handle) : FileIdentity{};
+}
+
+void closeKeptFile(LineFile& f, Where at) {
+  if (!isOpen(f)) return;
   checkStillPresent(f);
-  checkIo(f);
-  closeFile(f);
-  checkIo(f);
+  settle(f, at);
+  closeFileOf(f);
+  settle(f, at);
 }
 
 }  // namespace qv

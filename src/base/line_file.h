@@ -1,8 +1,8 @@
 // Text files read and written in lines. A line is read up to its line end
 // (CR LF, CR or LF), at most 255 characters of it are kept, and Ctrl-Z ends
-// the text; lines are written ending in CR LF. No operation returns an error:
-// a failure sets the file's error number, every later operation on the file
-// does nothing, and the checkIo() that follows the operation stops the run.
+// the text; lines are written ending in CR LF. An operation that fails stops
+// the run itself with the run-time error stop of its error number, naming the
+// place of the call; a pending interrupt is acted on there too.
 #pragma once
 
 #include <algorithm>
@@ -23,7 +23,15 @@ inline constexpr char kCtrlZ = 26;
 
 enum class FileMode : std::uint8_t { Closed, Reading, Writing };
 
-struct LineFile {
+class LineFile {
+ public:
+  LineFile() = default;
+  LineFile(const LineFile&) = delete;
+  LineFile& operator=(const LineFile&) = delete;
+  // A file still open is closed here, and what its buffer holds is written.
+  ~LineFile();
+
+  // The state below is the line file functions' own.
   PathName name;
   bool bound = false;
   FileMode mode = FileMode::Closed;
@@ -32,30 +40,12 @@ struct LineFile {
   int pos = 0;
   int fill = 0;
   bool endOfData = false;
-  // The error number of the failed operation; 0 while none failed.
+  // The error number of an operation that failed, until its stop.
   std::uint16_t error = 0;
   // When it exists: the one file the bound name may open or erase.
   FileIdentity mustBe;
   char buffer[65536];
-
-  LineFile() = default;
-  LineFile(const LineFile&) = delete;
-  LineFile& operator=(const LineFile&) = delete;
-  // A file still open is closed here, and what its buffer holds is written.
-  ~LineFile();
 };
-
-// Follows every file operation on `f`: ends the run with the run-time error
-// stop when the operation failed, naming the place of this check. Also acts
-// on a pending interrupt.
-inline void checkIo(LineFile& f, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
-  if (f.error != 0 || interruptPending()) {
-    actOnInterrupt();
-    const std::uint16_t error = f.error;
-    f.error = 0;
-    if (error != 0) stopWithError(error, file, line);
-  }
-}
 
 // Binds `f` to `name`; `f` is closed first.
 void bindName(LineFile& f, const PathName& name);
@@ -64,51 +54,69 @@ void bindName(LineFile& f, const PathName& name);
 void expectFile(LineFile& f, const FileIdentity& made);
 // Opens the existing file from its first byte (2 missing, 3 no such directory,
 // 5 a directory or no access; 102 never bound).
-void openRead(LineFile& f);
+void openRead(LineFile& f, Where at = Where::current());
 // Creates or empties the file and opens it for writing.
-void openWrite(LineFile& f);
+void openWrite(LineFile& f, Where at = Where::current());
 // Creates the file by exactly its bound name and opens it for writing; fails
 // with 5 when any entry of that name exists, a link included. Gives the new
 // file's identity.
-FileIdentity createNew(LineFile& f);
+FileIdentity createNew(LineFile& f, Where at = Where::current());
 // Opens the existing file for writing after its last byte; a Ctrl-Z among its
 // last 128 bytes first cuts the file off there. A missing file fails with 2.
-void openAppend(LineFile& f);
+void openAppend(LineFile& f, Where at = Where::current());
 // Writes out what the buffer holds and closes (103 when not open).
-void closeFile(LineFile& f);
+void closeFile(LineFile& f, Where at = Where::current());
 // Reads the next line; an empty text at the end or at a Ctrl-Z (104 when not
 // open for reading).
-void readLine(LineFile& f, ShortText& s);
+void readLine(LineFile& f, ShortText& s, Where at = Where::current());
 // True when no character can be read or the next one is a Ctrl-Z.
-bool atEnd(LineFile& f);
+bool atEnd(LineFile& f, Where at = Where::current());
 // Writes `s` right-aligned in `width`; never cuts (105 when not open for writing).
-void writeText(LineFile& f, std::string_view s, int width = 0);
+void writeText(LineFile& f, std::string_view s, int width = 0, Where at = Where::current());
 // writeText() of a piece that needs no blanks and fits the buffer, done here.
-inline void writeTextFast(LineFile& f, std::string_view s) {
-  if (f.error == 0 && f.mode == FileMode::Writing && f.fill + s.size() < sizeof f.buffer) {
+inline void writeTextFast(LineFile& f, std::string_view s, Where at = Where::current()) {
+  if (f.mode == FileMode::Writing && f.fill + s.size() < sizeof f.buffer) {
     copyBytes(f.buffer + f.fill, s.data(), s.size());
     f.fill += static_cast<int>(s.size());
     return;
   }
-  writeText(f, s);
+  writeText(f, s, 0, at);
 }
-inline void writeText(LineFile& f, const ShortText& s, int width = 0) {
-  writeText(f, s.view(), width);
+inline void writeText(LineFile& f, const ShortText& s, int width = 0, Where at = Where::current()) {
+  writeText(f, s.view(), width, at);
 }
-inline void writeText(LineFile& f, const char* s, int width = 0) {
-  writeText(f, std::string_view(s), width);
+inline void writeText(LineFile& f, const char* s, int width = 0, Where at = Where::current()) {
+  writeText(f, std::string_view(s), width, at);
 }
-void writeChar(LineFile& f, char c, int width = 0);
-void writeInt(LineFile& f, std::int32_t value, int width = 0);
 // Ends the line with CR LF.
-inline void endLine(LineFile& f) {
-  writeTextFast(f, "\r\n");
+inline void endLine(LineFile& f, Where at = Where::current()) {
+  writeTextFast(f, "\r\n", at);
 }
 // Closes `f` when it is open, writing out what its buffer holds whatever
 // failed before; reports nothing. For files left open by a run that stops.
 void abandonFile(LineFile& f);
 // Deletes the file bound to `f`.
-void eraseFile(LineFile& f);
+void eraseFile(LineFile& f, Where at = Where::current());
+
+// True while `f` is open.
+inline bool isOpen(const LineFile& f) {
+  return f.mode != FileMode::Closed;
+}
+// The file on disk that the open `f` reads or writes.
+FileIdentity identityOfOpen(const LineFile& f);
+
+// Reads the open `f` line by line to its end and hands each line to
+// `onLine`, then closes it. The end test follows the line, so a file without
+// lines still gives one empty line.
+template <typename OnLine>
+void forEachLine(LineFile& f, OnLine&& onLine, Where at = Where::current()) {
+  ShortText line;
+  do {
+    readLine(f, line, at);
+    onLine(line);
+  } while (!atEnd(f, at));
+  closeFile(f, at);
+}
 
 // Puts the pieces of a line one after another into a LineRoom, right-aligned
 // in their widths and never cut. Short pieces go in whole moves whose tails
@@ -183,29 +191,25 @@ using LineRoom = Room<N + 2>;
 template <std::size_t N>
 char* roomForLine(LineFile& f, Room<N>& own) {
   constexpr std::size_t kNeeds = sizeof own.chars;
-  return f.error == 0 && f.mode == FileMode::Writing && f.fill + kNeeds < sizeof f.buffer
-             ? f.buffer + f.fill
-             : own.chars;
+  return f.mode == FileMode::Writing && f.fill + kNeeds < sizeof f.buffer ? f.buffer + f.fill
+                                                                          : own.chars;
 }
 
 // Ends the line that `room` holds up to `pen` and writes it; a line put
 // together in the buffer of `f` itself is already in place.
-inline void writeLine(LineFile& f, char* room, LinePen pen) {
+inline void writeLine(LineFile& f, char* room, LinePen pen, Where at = Where::current()) {
   pen.put("\r\n");
   const auto length = static_cast<std::size_t>(pen.at - room);
   if (room == f.buffer + f.fill) {
     f.fill += static_cast<int>(length);
     return;
   }
-  writeTextFast(f, std::string_view(room, length));
+  writeTextFast(f, std::string_view(room, length), at);
 }
 
-// For a file kept open across many writes: fails with 2 (file not found) when
-// its bound name no longer names the open file, as the next open would.
-void checkStillPresent(LineFile& f);
-
 // Closes a file kept open across many writes, if it is open, once it is
-// known to be still there; each step is checked.
-void closeKeptFile(LineFile& f);
+// known to be still there: fails with 2 (file not found) when its bound name
+// no longer names the open file, as the next open would.
+void closeKeptFile(LineFile& f, Where at = Where::current());
 
 }  // namespace qv

@@ -23,6 +23,8 @@ enum IoError : std::uint16_t {
   kDeviceNotReady = 152,
   kDeviceFailure = 162,
   kOutOfMemory = 203,
+  // No error of its own: a system call that a stop signal broke off.
+  kInterrupted = 1000,
 };
 
 // The exit codes of a run that ends without a run-time error.
@@ -31,6 +33,16 @@ enum ExitCode : int {
   kExitRefused = 1,  // the orderly stops of the start-up checks
   kExitInterrupted = 255,
   kExitSignalBase = 128,  // plus the number of the signal that ended the run
+};
+
+// The place in the program's source of a call: as a default argument,
+// Where::current() is where the function is called.
+struct Where {
+  const char* file;
+  int line;
+  static constexpr Where current(const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    return Where{file, line};
+  }
 };
 
 struct RunStop {
@@ -47,6 +59,9 @@ struct RunStop {
 // Ends the run with the run-time error stop of error `number`, at the check
 // in `file` and `line`.
 [[noreturn]] void stopWithError(std::uint16_t number, const char* file, int line);
+[[noreturn]] inline void stopWithError(std::uint16_t number, Where at) {
+  stopWithError(number, at.file, at.line);
+}
 
 // Number of a source file in the run-time error message: its place in
 // `sources` (base names, from 1); 0 when it is none of them.

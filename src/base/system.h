@@ -8,8 +8,10 @@
 // denied, 101 disk full, ...).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,7 +51,8 @@ enum class OpenAs {
   CreateNew,  // created by exactly this name, never through an entry that is there
 };
 // Opens `path`; kNoHandle and `error` set when it fails. A wait (a FIFO with
-// no writer) that a stop signal breaks off acts on it.
+// no writer) that a stop signal breaks off fails with kInterrupted; so does a
+// read.
 Handle openFile(const PathName& path, OpenAs how, std::uint16_t& error);
 // Bytes read (0 at the end of the data) or written; -1 and `error` on a failure.
 long readFile(Handle h, char* into, std::size_t size, std::uint16_t& error);
@@ -103,15 +106,23 @@ bool consoleIsTerminal();
 // Each standard stream that is closed is opened on the null device.
 void openClosedStandardStreams();
 
-// What the process did with the signals before the run took them over.
-struct SavedSignals {
-  std::vector<std::uint8_t> bytes;
+// For its life, Ctrl-C, a request to end and the loss of the terminal or
+// window only raise the interrupt flag (only the first of them counts), and a
+// full file or a closed stream show as failed operations rather than killing
+// the process. Its end puts back what the process did with them before,
+// unless one of them came: then later ones are let go until the process ends.
+class SignalGuard {
+ public:
+  SignalGuard();
+  ~SignalGuard();
+  SignalGuard(const SignalGuard&) = delete;
+  SignalGuard& operator=(const SignalGuard&) = delete;
+
+ private:
+  // What was there before, in the system's own records.
+  struct Saved;
+  std::unique_ptr<Saved> saved_;
 };
-// Ctrl-C, a request to end and the loss of the terminal or window only raise
-// the interrupt flag; a full file or a closed stream show as failed
-// operations rather than killing the process.
-SavedSignals prepareSignals();
-void restoreSignals(const SavedSignals& saved);
 
 // The command line as UTF-8 words, the program's name first.
 struct ProgramArguments {

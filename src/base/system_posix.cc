@@ -109,7 +109,10 @@ Handle openFile(const PathName& path, OpenAs how, std::uint16_t& error) {
     const int fd = ::open(path.c_str(), flags, 0666);
     if (fd >= 0) return fd;
     if (errno != EINTR) break;
-    actOnInterrupt();
+    if (interruptPending()) {
+      error = kInterrupted;
+      return kNoHandle;
+    }
   }
   error = lastError(path);
   return kNoHandle;
@@ -120,7 +123,10 @@ long readFile(Handle h, char* into, std::size_t size, std::uint16_t& error) {
     const ssize_t n = ::read(static_cast<int>(h), into, size);
     if (n >= 0) return static_cast<long>(n);
     if (errno != EINTR) break;
-    actOnInterrupt();
+    if (interruptPending()) {
+      error = kInterrupted;
+      return -1;
+    }
   }
   error = lastError();
   return -1;
@@ -303,36 +309,33 @@ extern "C" void onStopSignal(int signal) {
 
 }  // namespace
 
-SavedSignals prepareSignals() {
+struct SignalGuard::Saved {
+  struct sigaction old[kSaved];
+};
+
+SignalGuard::SignalGuard() : saved_(std::make_unique<Saved>()) {
   firstStopSignal = 0;
   interruptFlag = 0;
-  struct sigaction old[kSaved];
   struct sigaction act = {};
   act.sa_handler = onStopSignal;
   sigemptyset(&act.sa_mask);
   act.sa_flags = 0;  // no SA_RESTART: a blocked open or read returns
-  std::size_t n = 0;
-  for (const StopSignalOf& s : kStopSignals)
-    sigaction(s.signal, &act, &old[n++]);
   struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
+  std::size_t n = 0;
+  struct sigaction* old = saved_->old;
+  for (const StopSignalOf& s : kStopSignals)
+    sigaction(s.signal, &act, &old[n++]);
   for (int signal : kIgnoredSignals)
     sigaction(signal, &ignore, &old[n++]);
-  SavedSignals saved;
-  // The system's own records, kept as their bytes.
-  saved.bytes.resize(sizeof old);
-  std::memcpy(saved.bytes.data(), old, sizeof old);
-  return saved;
 }
 
-void restoreSignals(const SavedSignals& saved) {
-  struct sigaction old[kSaved];
+SignalGuard::~SignalGuard() {
   // A run that a signal stopped keeps the handler, which lets every later
   // signal go, so that the process ends with the first one's exit code.
   if (firstStopSignal != 0) return;
-  if (saved.bytes.size() != sizeof old) return;
-  std::memcpy(old, saved.bytes.data(), sizeof old);
+  const struct sigaction* old = saved_->old;
   std::size_t n = 0;
   for (const StopSignalOf& s : kStopSignals)
     sigaction(s.signal, &old[n++], nullptr);

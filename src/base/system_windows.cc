@@ -356,14 +356,16 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
 
 }  // namespace
 
-SavedSignals prepareSignals() {
+// The console's handler is added and taken away; nothing else to keep.
+struct SignalGuard::Saved {};
+
+SignalGuard::SignalGuard() : saved_(std::make_unique<Saved>()) {
   firstStopSignal = 0;
   interruptFlag = 0;
   ::SetConsoleCtrlHandler(onConsoleEvent, TRUE);
-  return SavedSignals{};
 }
 
-void restoreSignals(const SavedSignals&) {
+SignalGuard::~SignalGuard() {
   // A run that an event stopped keeps the handler, which lets every later
   // event go, so that the process ends with the first one's exit code.
   if (firstStopSignal != 0) return;

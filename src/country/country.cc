@@ -127,50 +127,45 @@ void addEntry(CountryTable& table, std::string_view entry, std::uint32_t record)
   }
 }
 
+// Adds the prefixes of one alias line of `record`; true when the line is the
+// record's last: its text (after the 4-column indent) does not end in ",".
+// The piece after the last "," counts only when a ";" ends it.
+bool addAliasLine(CountryTable& table, const ShortText& line, std::uint32_t record) {
+  std::string_view remainder = line.view().substr(std::min<std::size_t>(4, line.size()));
+  do {
+    const std::size_t comma = remainder.find(',');
+    if (comma == std::string_view::npos) {
+      const std::size_t semicolon = remainder.find(';');
+      if (semicolon != std::string_view::npos)
+        addEntry(table, remainder.substr(0, semicolon), record);
+      return true;
+    }
+    addEntry(table, remainder.substr(0, comma), record);
+    remainder.remove_prefix(comma + 1);
+  } while (!remainder.empty());
+  return false;
+}
+
 // Reads the records in strict alternation of one header line and its alias
-// lines. A record's last alias line is the first whose text (after the
-// 4-column indent) does not end in ","; the piece after the last "," counts
-// only when a ";" ends it.
+// lines; a file that ends inside a record ends the record.
 void loadCountryFile(CountryTable& table) {
   // Its buffer is large: on the heap, where a lack of memory is an error stop.
   const auto file = std::make_unique<LineFile>();
-  LineFile& f = *file;
-  ShortText line;
-  bindName(f, table.file);
-  openRead(f);
-  checkIo(f);
-  do {
-    readLine(f, line);
-    checkIo(f);
-    std::string_view rest = line.view().substr(std::min<std::size_t>(69, line.size()));
-    std::string_view primary = rest.find(':') == std::string_view::npos ? "" : before(rest, ':');
-    primary = before(primary, '=');
-    const auto record = static_cast<std::uint32_t>(table.primaryPrefixes.size());
-    table.primaryPrefixes.emplace_back(primary);
-    bool endOfRecord = false;
-    do {
-      readLine(f, line);
-      checkIo(f);
-      std::string_view remainder = line.view().substr(std::min<std::size_t>(4, line.size()));
-      do {
-        const std::size_t comma = remainder.find(',');
-        if (comma != std::string_view::npos) {
-          addEntry(table, remainder.substr(0, comma), record);
-          remainder.remove_prefix(comma + 1);
-        } else {
-          const std::size_t semicolon = remainder.find(';');
-          if (semicolon != std::string_view::npos) {
-            addEntry(table, remainder.substr(0, semicolon), record);
-            remainder.remove_prefix(semicolon + 1);
-          }
-          endOfRecord = true;
-        }
-      } while (!remainder.empty() && !endOfRecord);
-    } while (!endOfRecord);
-  } while (!atEnd(f));
-  checkIo(f);
-  closeFile(f);
-  checkIo(f);
+  bindName(*file, table.file);
+  openRead(*file);
+  bool inRecord = false;
+  std::uint32_t record = 0;
+  forEachLine(*file, [&](const ShortText& line) {
+    if (!inRecord) {
+      std::string_view rest = line.view().substr(std::min<std::size_t>(69, line.size()));
+      std::string_view primary = rest.find(':') == std::string_view::npos ? "" : before(rest, ':');
+      record = static_cast<std::uint32_t>(table.primaryPrefixes.size());
+      table.primaryPrefixes.emplace_back(before(primary, '='));
+      inRecord = true;
+      return;
+    }
+    if (addAliasLine(table, line, record)) inRecord = false;
+  });
   table.loaded = true;
 }
 

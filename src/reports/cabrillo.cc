@@ -8,7 +8,6 @@ void headerLine(LineFile& f, const ShortText& label, const ShortText& value) {
   writeText(f, label);
   writeText(f, value);
   endLine(f);
-  checkIo(f);
 }
 
 }  // namespace
@@ -17,7 +16,6 @@ void writeCabrilloHeader(LineFile& out, const PathName& name, const Settings& s,
                          std::int32_t score) {
   bindName(out, name);
   openWrite(out);
-  checkIo(out);
   headerLine(out, "START-OF-LOG: 2.0", "");
   headerLine(out, "ARRL-SECTION:", "");
   headerLine(out, "CONTEST: ", "");
@@ -60,13 +58,11 @@ void writeQsoLine(LineFile& out, const QsoFields& q, const ShortText& myCall) {
   pen.put("  ");
   pen.putWhole(q.rxNumber, 3);
   writeLine(out, line, pen);
-  checkIo(out);
 }
 
 void writeCabrilloTrailer(LineFile& out) {
   headerLine(out, "END-OF-LOG:", "");
   closeFile(out);
-  checkIo(out);
 }
 
 }  // namespace qv

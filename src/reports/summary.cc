@@ -13,7 +13,6 @@ constexpr const char* kDashes56 = "---------------------------------------------
 void line(LineFile& f, const ShortText& text) {
   writeText(f, text);
   endLine(f);
-  checkIo(f);
 }
 
 // A number of at most two digits right-aligned in two places, as the points
@@ -37,7 +36,6 @@ void countsRow(LineFile& f, const ShortText& label, int labelWidth, const ShortT
   writeText(f, "  ");
   writeText(f, intToText(static_cast<std::int32_t>(regions), 4));
   endLine(f);
-  checkIo(f);
 }
 
 }  // namespace
@@ -45,13 +43,11 @@ void countsRow(LineFile& f, const ShortText& label, int labelWidth, const ShortT
 void writeSummaryHeader(LineFile& out, const PathName& name) {
   bindName(out, name);
   openWrite(out);
-  checkIo(out);
   line(out, kBorder);
   line(out, "|Band|Time|  Callsign  | TX  | RX  |  Points   |Remarks|");
   line(out, "|    |QSO |            |contr|contr|QSO Reg Sum|       |");
   line(out, kBorder);
   closeFile(out);
-  checkIo(out);
 }
 
 void writeSummaryRow(LineFile& out, const QsoFields& q, const Verdict& v) {
@@ -77,7 +73,6 @@ void writeSummaryRow(LineFile& out, const QsoFields& q, const Verdict& v) {
   pen.put("  ");
   pen.putWhole(remarkText(v.remark));
   writeLine(out, row, pen);
-  checkIo(out);
 }
 
 void appendSummaryRow(SummaryRows& rows, const QsoFields& q, const Verdict& v) {
@@ -85,7 +80,6 @@ void appendSummaryRow(SummaryRows& rows, const QsoFields& q, const Verdict& v) {
   if (f.mode == FileMode::Closed) {
     bindName(f, rows.name);
     openAppend(f);
-    checkIo(f);
   }
   writeSummaryRow(f, q, v);
 }
@@ -97,7 +91,6 @@ void closeSummaryRows(SummaryRows& rows) {
 void writeSummaryTail(LineFile& out, const PathName& name, const RunTotals& t) {
   bindName(out, name);
   openAppend(out);
-  checkIo(out);
   line(out, "");
   line(out, "BAND   QSO   PTS   QTH");
   line(out, kDashes22);
@@ -119,7 +112,6 @@ void writeSummaryTail(LineFile& out, const PathName& name, const RunTotals& t) {
   line(out, "TT - QSO was spend after termination contest 01:59");
   line(out, kDashes56);
   closeFile(out);
-  checkIo(out);
 }
 
 }  // namespace qv

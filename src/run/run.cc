@@ -3,7 +3,6 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <source_location>
 #include <string_view>
 
 #include "base/interrupt.h"
@@ -74,9 +73,8 @@ struct RunState {
 };
 
 // Stops the run with `error` from a look into a folder, when one failed.
-void checkFolderRead(std::uint16_t error,
-                     std::source_location at = std::source_location::current()) {
-  if (error != 0) stopWithError(error, at.file_name(), static_cast<int>(at.line()));
+void checkFolderRead(std::uint16_t error, Where at = Where::current()) {
+  if (error != 0) stopWithError(error, at);
 }
 
 // A console line of three pieces, each written whole.
@@ -180,28 +178,17 @@ void checkWorkFilesAbsent(NameCache& names) {
 void createWorkFile(RunState& st) {
   bindName(st.output, kWorkFile);
   st.made.workFile = createNew(st.output);
-  checkIo(st.output);
   closeFile(st.output);
-  checkIo(st.output);
 }
 
 // Reads the joined log (the file `made`) line by line through `input` and
 // hands each line to `onLine`.
 template <typename OnLine>
 void runLogPass(LineFile& input, const FileIdentity& made, OnLine&& onLine) {
-  ShortText line;
   bindName(input, kCombinedLog);
   expectFile(input, made);
   openRead(input);
-  checkIo(input);
-  do {
-    readLine(input, line);
-    checkIo(input);
-    onLine(line);
-  } while (!atEnd(input));
-  checkIo(input);
-  closeFile(input);
-  checkIo(input);
+  forEachLine(input, onLine);
 }
 
 // Every QSO judged: its country looked up, its summary row written and the
@@ -265,41 +252,29 @@ void runSequence(RunState& st, const RunSetup& setup) {
   bindName(st.output, kWorkFile);
   expectFile(st.output, st.made.workFile);
   eraseFile(st.output);
-  checkIo(st.output);
   bindName(st.output, kCombinedLog);
   expectFile(st.output, st.made.combinedLog);
   eraseFile(st.output);
-  checkIo(st.output);
 }
 
 }  // namespace
 
 void joinLogs(const CommandLine& words, LineFile& output, LineFile& input, FileIdentity& made) {
-  ShortText line;
   bindName(output, kCombinedLog);
   made = createNew(output);
-  checkIo(output);
   for (int i = 1; i <= words.count; ++i) {
     const std::string_view arg = argWord(words, i);
     checkFilePresent(arg);
     bindName(input, PathName(arg));
     openRead(input);
-    checkIo(input);
     // A name of the joined log itself (/dev/fd/N) would read what it writes.
-    if (sameFile(sys::identityOfHandle(input.handle), made)) refuseOverwrite(arg);
-    do {
-      readLine(input, line);
-      checkIo(input);
+    if (sameFile(identityOfOpen(input), made)) refuseOverwrite(arg);
+    forEachLine(input, [&](const ShortText& line) {
       writeTextFast(output, line.view());
       endLine(output);
-      checkIo(output);
-    } while (!atEnd(input));
-    checkIo(input);
-    closeFile(input);
-    checkIo(input);
+    });
   }
   closeFile(output);
-  checkIo(output);
 }
 
 int stopForWantOfMemory(const char* file, int line) {
@@ -320,9 +295,9 @@ int runProgram(int argc, const char* const* argv, const RunSetup& setup) {
   openConsole(setup.console);
   RunStop stop;
   std::unique_ptr<RunState> st;
-  sys::SavedSignals signals;
+  std::unique_ptr<sys::SignalGuard> signals;
   try {
-    signals = sys::prepareSignals();
+    signals = std::make_unique<sys::SignalGuard>();
     st = std::make_unique<RunState>();
     st->words = commandLineOf(argc, argv);
     runSequence(*st, setup);
@@ -342,7 +317,7 @@ int runProgram(int argc, const char* const* argv, const RunSetup& setup) {
   }
   st.reset();
   const int code = finishStop(stop, sourceNumberOf(stop.sourceFile, kSources));
-  sys::restoreSignals(signals);
+  signals.reset();
   return code;
 }
 

@@ -197,7 +197,6 @@ void openIfClosed(WorkFile& w) {
   bindName(f, w.name);
   if (w.made.exists) expectFile(f, w.made);
   openAppend(f);
-  checkIo(f);
 }
 
 }  // namespace
@@ -240,7 +239,6 @@ void appendWorkFileLine(WorkFile& w, const ShortText& line) {
   openIfClosed(w);
   writeTextFast(w.file, line.view());
   endLine(w.file);
-  checkIo(w.file);
   WorkFileIndex& s = *w.index;
   // `line` holds at most 255 characters, as a read of the line gives them back.
   Key region;

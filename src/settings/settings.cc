@@ -55,19 +55,9 @@ Settings readSettings(const PathName& path) {
   Settings s;
   // Its buffer is large: on the heap, where a lack of memory is an error stop.
   const auto file = std::make_unique<LineFile>();
-  LineFile& f = *file;
-  ShortText line;
-  bindName(f, path);
-  openRead(f);
-  checkIo(f);
-  do {
-    readLine(f, line);
-    checkIo(f);
-    applySettingsLine(s, line);
-  } while (!atEnd(f));
-  checkIo(f);
-  closeFile(f);
-  checkIo(f);
+  bindName(*file, path);
+  openRead(*file);
+  forEachLine(*file, [&](const ShortText& line) { applySettingsLine(s, line); });
   return s;
 }
 

@@ -22,16 +22,13 @@ std::vector<std::string> readAll(const std::string& bytes) {
   LineFile f;
   bindName(f, dir.file("f").c_str());
   openRead(f);
-  checkIo(f);
   std::vector<std::string> lines;
   ShortText line;
   do {
     readLine(f, line);
-    checkIo(f);
     lines.push_back(line.str());
   } while (!atEnd(f));
   closeFile(f);
-  checkIo(f);
   return lines;
 }
 
@@ -105,11 +102,10 @@ TEST(LineFile, WritesRightAlignedAndNeverCuts) {
   openWrite(f);
   writeText(f, "ABCDE", 3);
   writeText(f, "AB", 4);
-  writeChar(f, 'z', 3);
-  writeInt(f, 42, 5);
+  writeText(f, "z", 3);
+  writeText(f, "42", 5);
   endLine(f);
   closeFile(f);
-  checkIo(f);
   EXPECT_EQ(qvtest::readFile(dir.file("out")), "ABCDE  AB  z   42\r\n");
 }
 
@@ -132,7 +128,6 @@ TEST(LineFile, AppendCutsAtCtrlZAmongLast128Bytes) {
     writeText(f, "new");
     endLine(f);
     closeFile(f);
-    checkIo(f);
     EXPECT_EQ(qvtest::readFile(dir.file("f")), c.after) << testing::PrintToString(c.before);
   }
 }
@@ -178,29 +173,25 @@ TEST(LineFile, FailuresStopWithTheirNumbers) {
        2},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(stopCode([&] {
-                c.action();
-                checkIo(f);
-              }),
-              c.code)
-        << c.what;
+    EXPECT_EQ(stopCode([&] { c.action(); }), c.code) << c.what;
   }
   EXPECT_FALSE(qvtest::fileExists(missing));  // appending never creates
   EXPECT_EQ(f.error, 0);                      // the stop took the error with it
 }
 
-TEST(LineFile, RuntimeErrorNamesTheCheck) {
+TEST(LineFile, RuntimeErrorNamesTheCall) {
   LineFile f;
+  int line = 0;
   try {
     bindName(f, "/nonexistent-dir-for-quorvant/x");
+    line = __LINE__ + 1;
     openRead(f);
-    checkIo(f);
     FAIL() << "no stop";
   } catch (const RunStop& stop) {
     EXPECT_TRUE(stop.runtimeError);
     EXPECT_EQ(stop.exitCode, 3);
     EXPECT_TRUE(std::string_view(stop.sourceFile).ends_with("line_file_test.cc"));
-    EXPECT_GT(stop.sourceLine, 0);
+    EXPECT_EQ(stop.sourceLine, line);  // the place of the call itself
   }
   const std::string_view sources[] = {"line_file.cc", "run.cc"};
   EXPECT_EQ(sourceNumberOf("/x/src/base/line_file.cc", sources), 1);
@@ -218,14 +209,12 @@ TEST(LineFile, OpensNamesWithoutRegardToCase) {
   openRead(f);
   readLine(f, s);
   closeFile(f);
-  checkIo(f);
   EXPECT_EQ(s.str(), "x");
   // Created under the existing spelling, not beside it.
   bindName(f, dir.file("CTY.DAT").c_str());
   openWrite(f);
   writeText(f, "new");
   closeFile(f);
-  checkIo(f);
   EXPECT_EQ(qvtest::listDir(dir.path), (Lines{"Cty.Dat", "QUORVANT.INI"}));
   EXPECT_EQ(qvtest::readFile(dir.file("Cty.Dat")), "new");
 }

@@ -10,14 +10,12 @@ ShortText lookupCountryByLines(const PathName& path, const ShortText& callsign) 
   LineFile f;
   bindName(f, path);
   openRead(f);
-  checkIo(f);
   int bestLength = 0;
   ShortText bestPrefix = "????";
   ShortText line, primaryPrefix, aliasEntry;
   do {
     bool endOfRecord = false;
     readLine(f, line);
-    checkIo(f);
     line = removeText(line, 1, 69);
     const int colon = findText(":", line);
     primaryPrefix = colon > 0 ? substring(line, 1, colon - 1) : ShortText();
@@ -25,7 +23,6 @@ ShortText lookupCountryByLines(const PathName& path, const ShortText& callsign) 
     if (equals > 0) primaryPrefix = substring(primaryPrefix, 1, equals - 1);
     do {
       readLine(f, line);
-      checkIo(f);
       ShortText remainder = removeText(line, 1, 4);
       do {
         const int comma = findText(",", remainder);
@@ -50,9 +47,7 @@ ShortText lookupCountryByLines(const PathName& path, const ShortText& callsign) 
       } while (!remainder.empty() && !endOfRecord);
     } while (!endOfRecord);
   } while (!atEnd(f));
-  checkIo(f);
   closeFile(f);
-  checkIo(f);
   return bestPrefix;
 }
 

@@ -19,11 +19,9 @@ std::string cabrilloLinesOf(std::initializer_list<const char*> lines, const Shor
   LineFile f;
   bindName(f, dir.file("out.cbr").c_str());
   openWrite(f);
-  checkIo(f);
   for (const char* line : lines)
     dispatchLine(line, rules, [&](const QsoFields& q) { writeQsoLine(f, q, "QY2BB       "); });
   closeFile(f);
-  checkIo(f);
   return qvtest::readFile(dir.file("out.cbr"));
 }
 

@@ -28,7 +28,6 @@ std::string qsoLine(const ShortText& frequency, const ShortText& date, const Sho
   openWrite(f);
   writeQsoLine(f, q, "QY2BB       ");
   closeFile(f);
-  checkIo(f);
   return qvtest::readFile(dir.file("x.cbr"));
 }
 

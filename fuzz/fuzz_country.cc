@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string file = bytes.substr(0, split);
   std::string calls = split == std::string::npos ? "QA1\nUR5ZZ\n" : bytes.substr(split + 4);
   qvfuzz::writeBytes("CTY.DAT", file);
-  CountryTable table("cty.dat");
+  CountryTable table(systemFileSystem(), "cty.dat");
   try {
     int asked = 0;
     std::size_t at = 0;

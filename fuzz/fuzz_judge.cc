@@ -19,7 +19,8 @@ using namespace qv;
 namespace {
 
 struct Qso {
-  ShortText dateTime, frequency, callsign, rxCode, rxNumber, prefix, mode, category;
+  int band;
+  ShortText dateTime, callsign, rxCode, rxNumber, prefix, mode, category;
 };
 
 struct Judged {
@@ -30,8 +31,7 @@ struct Judged {
 
 // Eight bytes a QSO: mostly values a log gives, now and then raw text.
 std::vector<Qso> qsosOf(const std::uint8_t* data, std::size_t size) {
-  static const char* kFrequencies[] = {" 1800", " 3500", " 7000", "14000",
-                                       "21000", "28000", "",      "1830"};
+  static const int kBandsDrawn[] = {1, 2, 3, 4, 5, 6, 0, 1};
   static const char* kModes[] = {"PH", "CW", "RY", "CW", "PH", "", "SSB", "ph"};
   static const char* kPrefixes[] = {"UR", "SP", "DL", "????", "UA9", "", "UR1234", "*4U1V"};
   static const char* kCodes[] = {"KV", "ZP", "XX", "", "NW", "kv", "K", "ZPX"};
@@ -47,7 +47,7 @@ std::vector<Qso> qsosOf(const std::uint8_t* data, std::size_t size) {
                     1 + b[1] % 31, 15 + b[2] % 10, b[3] % 60);
       q.dateTime = dateTime;
     }
-    q.frequency = kFrequencies[b[4] & 7];
+    q.band = kBandsDrawn[b[4] & 7];
     q.mode = kModes[(b[4] >> 3) & 7];
     std::string call = "QQ" + std::to_string(b[5] % 8);
     call.resize((b[5] & 0x80) != 0 ? 6 : 12, ' ');
@@ -61,31 +61,38 @@ std::vector<Qso> qsosOf(const std::uint8_t* data, std::size_t size) {
   return qsos;
 }
 
-std::vector<Judged> judgeAll(const std::vector<Qso>& qsos, const std::string& folder, bool rescan,
-                             RunTotals& totals) {
-  ::mkdir(folder.c_str(), 0755);
-  const std::string workFileName = folder + "/$";
+// Judges `qsos` through the index; every question asked of the work file is
+// asked again of its lines once the pass is over (`contradicted` counts the
+// answers they give otherwise).
+std::vector<Judged> judgeAll(const std::vector<Qso>& qsos, RunTotals& totals,
+                             std::size_t& contradicted) {
+  const std::string workFileName = "$";
   qvfuzz::writeBytes(workFileName.c_str(), "");
   totals = RunTotals{};
-  WorkFile workFile(workFileName);
-  if (rescan) workFile.answerInstead = qvtest::rescanWorkFile;
+  WorkFile workFile(systemFileSystem(), workFileName);
+  std::vector<qvtest::WorkFileQuestion> questions;
   std::vector<Judged> out;
   try {
     for (const Qso& qso : qsos) {
       QsoFields q;
       q.dateTime = qso.dateTime;
-      q.frequency = qso.frequency;
+      q.band = qso.band;
       q.callsign = qso.callsign;
       q.txCode = "KV";
       q.txNumber = "001";
       q.rxCode = qso.rxCode;
       q.rxNumber = qso.rxNumber;
       q.mode = qso.mode;
+      bool asked = false;
+      const qvtest::WorkFileQuestion question =
+          qvtest::askLikeTheJudge(workFile, q, qso.prefix, totals, asked);
+      if (asked) questions.push_back(question);
       const Verdict v = judgeQso(q, qso.prefix, qso.category, totals, workFile);
       out.push_back(Judged{v.qsoPoints, v.regionPoints, v.pointsSum,
                            std::string(remarkText(v.remark).view())});
     }
     closeWorkFile(workFile);
+    contradicted = qvtest::answersTheLinesContradict(workFileName, questions);
   } catch (const RunStop&) {
     QV_FUZZ_CHECK(false);
   }
@@ -97,11 +104,10 @@ std::vector<Judged> judgeAll(const std::vector<Qso>& qsos, const std::string& fo
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   qvfuzz::enterScratchFolder();
   const std::vector<Qso> qsos = qsosOf(data, size);
-  RunTotals totals, plainTotals;
-  const std::vector<Judged> fast = judgeAll(qsos, "fast", false, totals);
-  const std::vector<Judged> plain = judgeAll(qsos, "plain", true, plainTotals);
-  QV_FUZZ_CHECK(fast == plain);
-  QV_FUZZ_CHECK(plainTotals.score == totals.score);
+  RunTotals totals;
+  std::size_t contradicted = 0;
+  const std::vector<Judged> fast = judgeAll(qsos, totals, contradicted);
+  QV_FUZZ_CHECK(contradicted == 0);
 
   std::int64_t sum = 0;
   std::uint32_t counted = 0;

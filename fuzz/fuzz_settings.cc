@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qvfuzz::writeBytes("QUORVANT.INI", std::string(reinterpret_cast<const char*>(data), size));
   Settings s;
   try {
-    s = readSettings("quorvant.ini");
+    s = readSettings(systemFileSystem(), "quorvant.ini");
   } catch (const RunStop&) {
     QV_FUZZ_CHECK(false);
   }

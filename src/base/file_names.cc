@@ -54,8 +54,9 @@ std::uint16_t listingError(std::uint16_t error) {
 
 // The names of `folder`, read once for `cache`; nothing when there is no such
 // folder or it cannot be read (`error` tells which).
-const FolderNames* namesOf(const PathName& folder, NameCache& cache, std::uint16_t& error) {
-  const FileIdentity id = sys::identityOfPath(folder);
+const FolderNames* namesOf(const FileSystem& fs, const PathName& folder, NameCache& cache,
+                           std::uint16_t& error) {
+  const FileIdentity id = fs.identityOfPath(folder);
   if (id.exists) {
     for (const FolderNames& f : cache.folders) {
       if (sameFile(f.folder, id)) return &f;
@@ -63,7 +64,7 @@ const FolderNames* namesOf(const PathName& folder, NameCache& cache, std::uint16
   }
   FolderNames names;
   names.folder = id;
-  error = listingError(sys::listFolder(folder, [&](std::string_view name) {
+  error = listingError(fs.listFolder(folder, [&](std::string_view name) {
     names.byLowered.emplace_back(lowered(name), std::string(name));
   }));
   if (error != 0 || !id.exists) return nullptr;
@@ -73,10 +74,11 @@ const FolderNames* namesOf(const PathName& folder, NameCache& cache, std::uint16
 }
 
 // The first name of `folder` in byte order that equals `lastPart` case-blind.
-std::optional<std::string> caseBlindName(const PathName& folder, std::string_view lastPart,
-                                         NameCache* cache, std::uint16_t& error) {
+std::optional<std::string> caseBlindName(const FileSystem& fs, const PathName& folder,
+                                         std::string_view lastPart, NameCache* cache,
+                                         std::uint16_t& error) {
   if (cache != nullptr) {
-    const FolderNames* names = namesOf(folder, *cache, error);
+    const FolderNames* names = namesOf(fs, folder, *cache, error);
     if (names == nullptr) return std::nullopt;
     const std::string key = lowered(lastPart);
     const auto it = std::lower_bound(names->byLowered.begin(), names->byLowered.end(),
@@ -85,7 +87,7 @@ std::optional<std::string> caseBlindName(const PathName& folder, std::string_vie
     return it->second;
   }
   std::optional<std::string> best;
-  error = listingError(sys::listFolder(folder, [&](std::string_view name) {
+  error = listingError(fs.listFolder(folder, [&](std::string_view name) {
     if (!sameNameCaseBlind(name, lastPart)) return;
     if (!best || name < *best) best = std::string(name);
   }));
@@ -103,12 +105,14 @@ bool sameNameCaseBlind(std::string_view a, std::string_view b) {
   return true;
 }
 
-PathName caseBlindPath(const PathName& path, std::uint16_t& error, NameCache* cache) {
+PathName caseBlindPath(const FileSystem& fs, const PathName& path, std::uint16_t& error,
+                       NameCache* cache) {
   error = 0;
-  if (path.empty() || path.tooLong || sys::entryKind(path) != sys::EntryKind::None) return path;
+  if (path.empty() || path.tooLong || fs.entryKind(path) != sys::EntryKind::None) return path;
   const SplitPath split = splitPath(path);
   if (split.lastPart.empty()) return path;
-  const std::optional<std::string> name = caseBlindName(split.folder, split.lastPart, cache, error);
+  const std::optional<std::string> name =
+      caseBlindName(fs, split.folder, split.lastPart, cache, error);
   if (!name) return path;
   PathName out;
   if (split.separator != std::string_view::npos)
@@ -117,28 +121,31 @@ PathName caseBlindPath(const PathName& path, std::uint16_t& error, NameCache* ca
   return out;
 }
 
-bool isPresentFile(const PathName& path, std::uint16_t& error) {
+bool isPresentFile(const FileSystem& fs, const PathName& path, std::uint16_t& error) {
   error = 0;
   if (path.empty() || path.tooLong) return false;
-  const PathName real = caseBlindPath(path, error);
-  return error == 0 && sys::identityOfPath(real).exists && !sys::isFolder(real);
+  const PathName real = caseBlindPath(fs, path, error);
+  return error == 0 && fs.identityOfPath(real).exists && !fs.isFolder(real);
 }
 
-bool entryExists(const PathName& path, std::uint16_t& error, NameCache* cache) {
+bool entryExists(const FileSystem& fs, const PathName& path, std::uint16_t& error,
+                 NameCache* cache) {
   error = 0;
   if (path.empty() || path.tooLong) return false;
-  const PathName real = caseBlindPath(path, error, cache);
-  return error == 0 && sys::entryKind(real) != sys::EntryKind::None;
+  const PathName real = caseBlindPath(fs, path, error, cache);
+  return error == 0 && fs.entryKind(real) != sys::EntryKind::None;
 }
 
-FileIdentity identityOf(const PathName& path, std::uint16_t& error, NameCache* cache) {
+FileIdentity identityOf(const FileSystem& fs, const PathName& path, std::uint16_t& error,
+                        NameCache* cache) {
   error = 0;
   if (path.empty() || path.tooLong) return {};
-  const PathName real = caseBlindPath(path, error, cache);
-  return error == 0 ? sys::identityOfPath(real) : FileIdentity{};
+  const PathName real = caseBlindPath(fs, path, error, cache);
+  return error == 0 ? fs.identityOfPath(real) : FileIdentity{};
 }
 
-CreatedAt whereCreated(const PathName& path, std::uint16_t& error, NameCache* cache) {
+CreatedAt whereCreated(const FileSystem& fs, const PathName& path, std::uint16_t& error,
+                       NameCache* cache) {
   // A chain of links longer than the system follows is a loop.
   constexpr int kMostLinks = 40;
   error = 0;
@@ -147,19 +154,19 @@ CreatedAt whereCreated(const PathName& path, std::uint16_t& error, NameCache* ca
     if (p.empty() || p.tooLong) return {};
     // The name given is matched without regard to case; where a link points
     // is followed by the system, exactly as written.
-    const PathName real = hops == 0 ? caseBlindPath(p, error, cache) : p;
+    const PathName real = hops == 0 ? caseBlindPath(fs, p, error, cache) : p;
     if (error != 0) return {};
-    const sys::EntryKind kind = sys::entryKind(real);
+    const sys::EntryKind kind = fs.entryKind(real);
     if (kind == sys::EntryKind::None) {
       const SplitPath split = splitPath(p);
       CreatedAt at;
-      at.folder = sys::identityOfPath(split.folder);
+      at.folder = fs.identityOfPath(split.folder);
       at.lastPart.assign(split.lastPart);
-      at.found = at.folder.exists && !at.lastPart.tooLong && sys::isFolder(split.folder);
+      at.found = at.folder.exists && !at.lastPart.tooLong && fs.isFolder(split.folder);
       return at;
     }
     if (kind != sys::EntryKind::Link) return {};  // it names a file after all
-    const std::optional<PathName> to = sys::linkTarget(real);
+    const std::optional<PathName> to = fs.linkTarget(real);
     if (!to || to->empty()) return {};
     if (sys::isFolderSeparator(to->view().front())) {
       p = *to;
@@ -176,14 +183,15 @@ CreatedAt whereCreated(const PathName& path, std::uint16_t& error, NameCache* ca
   return {};
 }
 
-void eraseIfStill(const PathName& path, const FileIdentity& made) {
-  if (!made.exists || sys::entryKind(path) == sys::EntryKind::Link) return;
+void eraseIfStill(const FileSystem& fs, const PathName& path, const FileIdentity& made) {
+  if (!made.exists || fs.entryKind(path) == sys::EntryKind::Link) return;
   std::uint16_t ignored = 0;
-  if (sameFile(sys::identityOfPath(path), made)) sys::eraseEntry(path, ignored);
+  if (sameFile(fs.identityOfPath(path), made)) fs.eraseEntry(path, ignored);
 }
 
-PathName findAlongPath(const PathName& name, std::string_view dirList, std::uint16_t& error) {
-  if (isPresentFile(name, error)) return name;
+PathName findAlongPath(const FileSystem& fs, const PathName& name, std::string_view dirList,
+                       std::uint16_t& error) {
+  if (isPresentFile(fs, name, error)) return name;
   if (error != 0) return {};
   while (!dirList.empty()) {
     const std::size_t end = dirList.find(sys::kPathListSeparator);
@@ -199,7 +207,7 @@ PathName findAlongPath(const PathName& name, std::string_view dirList, std::uint
       candidate.append(name.view());
     }
     if (name.tooLong) candidate.tooLong = true;
-    if (isPresentFile(candidate, error)) return candidate;
+    if (isPresentFile(fs, candidate, error)) return candidate;
     if (error != 0) return {};
     if (end == std::string_view::npos) break;
     dirList.remove_prefix(end + 1);

@@ -1,4 +1,4 @@
-// How the program's file names meet this file system: names are matched
+// How the program's file names meet the file system `fs`: names are matched
 // without regard to the case of a-z, system errors become the program's error
 // numbers, files are searched for in the current directory and along PATH,
 // and two names can be asked whether they lead to one file.
@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/file_system.h"
 #include "base/path_name.h"
 #include "base/system.h"
 
@@ -35,18 +36,21 @@ struct NameCache {
 // cannot be (one that may be written but not read) sets `error` to the
 // listing's error number; so do the functions below. A folder that is not
 // there finds no match and sets no error.
-PathName caseBlindPath(const PathName& path, std::uint16_t& error, NameCache* cache = nullptr);
+PathName caseBlindPath(const FileSystem& fs, const PathName& path, std::uint16_t& error,
+                       NameCache* cache = nullptr);
 
 // True when `path` (matched case-blind) names an entry that is not a directory.
-bool isPresentFile(const PathName& path, std::uint16_t& error);
+bool isPresentFile(const FileSystem& fs, const PathName& path, std::uint16_t& error);
 
 // True when `path` (matched case-blind) names an entry of any kind, a link
 // that leads nowhere included.
-bool entryExists(const PathName& path, std::uint16_t& error, NameCache* cache = nullptr);
+bool entryExists(const FileSystem& fs, const PathName& path, std::uint16_t& error,
+                 NameCache* cache = nullptr);
 
 // The file `path` (matched case-blind, links followed) leads to; not existing
 // when there is none, or the path is too long.
-FileIdentity identityOf(const PathName& path, std::uint16_t& error, NameCache* cache = nullptr);
+FileIdentity identityOf(const FileSystem& fs, const PathName& path, std::uint16_t& error,
+                        NameCache* cache = nullptr);
 
 // Where a file would be made by the name of a path that names no file: links
 // that lead nowhere are followed to the name they give (the path itself is
@@ -57,11 +61,12 @@ struct CreatedAt {
   FileIdentity folder;
   PathName lastPart;
 };
-CreatedAt whereCreated(const PathName& path, std::uint16_t& error, NameCache* cache = nullptr);
+CreatedAt whereCreated(const FileSystem& fs, const PathName& path, std::uint16_t& error,
+                       NameCache* cache = nullptr);
 
 // Deletes the entry `path` (exact name) when it is still the file `made`;
 // reports nothing.
-void eraseIfStill(const PathName& path, const FileIdentity& made);
+void eraseIfStill(const FileSystem& fs, const PathName& path, const FileIdentity& made);
 
 // Case-blind equality of a-z; every other byte must be equal.
 bool sameNameCaseBlind(std::string_view a, std::string_view b);
@@ -70,6 +75,7 @@ bool sameNameCaseBlind(std::string_view a, std::string_view b);
 // each directory of `dirList`, whose elements are separated as PATH's are
 // (":" here, ";" on Windows; an empty element is the current directory).
 // Empty when none is, or when a folder could not be read (`error`).
-PathName findAlongPath(const PathName& name, std::string_view dirList, std::uint16_t& error);
+PathName findAlongPath(const FileSystem& fs, const PathName& name, std::string_view dirList,
+                       std::uint16_t& error);
 
 }  // namespace qv

@@ -66,7 +66,7 @@ void flushBuffer(LineFile& f) {
   while (done < f.fill) {
     std::uint16_t error = 0;
     const long n =
-        sys::writeFile(f.handle, f.buffer + done, static_cast<std::size_t>(f.fill - done), error);
+        f.fs->writeFile(f.handle, f.buffer + done, static_cast<std::size_t>(f.fill - done), error);
     if (n <= 0) {
       f.fill = 0;
       fail(f, n < 0 ? error : std::uint16_t{kDiskWriteError});
@@ -85,7 +85,7 @@ bool fillBuffer(LineFile& f) {
   // a time; an interrupt is acted on between two of them.
   actOnInterrupt();
   std::uint16_t error = 0;
-  const long n = sys::readFile(f.handle, f.buffer, sizeof f.buffer, error);
+  const long n = f.fs->readFile(f.handle, f.buffer, sizeof f.buffer, error);
   if (n < 0) {
     fail(f, error);
     f.endOfData = true;
@@ -105,7 +105,7 @@ void closeQuietly(LineFile& f) {
     f.error = saved;
   }
   std::uint16_t ignored = 0;
-  if (f.handle != sys::kNoHandle) sys::closeFile(f.handle, ignored);
+  if (f.handle != sys::kNoHandle) f.fs->closeFile(f.handle, ignored);
   f.handle = sys::kNoHandle;
   f.mode = FileMode::Closed;
   f.pos = f.fill = 0;
@@ -136,19 +136,20 @@ void startMode(LineFile& f, sys::Handle handle, FileMode mode) {
 // file that must be one the run made and is not fails with 5.
 sys::Handle openBound(LineFile& f, sys::OpenAs how) {
   std::uint16_t error = 0;
-  const PathName real = how == sys::OpenAs::CreateNew ? f.name : caseBlindPath(f.name, error);
+  const PathName real =
+      how == sys::OpenAs::CreateNew ? f.name : caseBlindPath(*f.fs, f.name, error);
   if (error != 0) {
     fail(f, error);
     return sys::kNoHandle;
   }
-  const sys::Handle h = sys::openFile(real, how, error);
+  const sys::Handle h = f.fs->openFile(real, how, error);
   if (h == sys::kNoHandle) {
     fail(f, error);
     return h;
   }
-  if (f.mustBe.exists && !sameFile(sys::identityOfHandle(h), f.mustBe)) {
+  if (f.mustBe.exists && !sameFile(f.fs->identityOfHandle(h), f.mustBe)) {
     std::uint16_t ignored = 0;
-    sys::closeFile(h, ignored);
+    f.fs->closeFile(h, ignored);
     fail(f, kAccessDenied);
     return sys::kNoHandle;
   }
@@ -157,7 +158,7 @@ sys::Handle openBound(LineFile& f, sys::OpenAs how) {
 
 void closeAfterFailure(LineFile& f, sys::Handle h, std::uint16_t error) {
   std::uint16_t ignored = 0;
-  sys::closeFile(h, ignored);
+  f.fs->closeFile(h, ignored);
   fail(f, error);
 }
 
@@ -228,7 +229,7 @@ void openReadOf(LineFile& f) {
   if (!prepareOpen(f)) return;
   const sys::Handle h = openBound(f, sys::OpenAs::Read);
   if (h == sys::kNoHandle) return;
-  if (sys::isFolderHandle(h)) return closeAfterFailure(f, h, kAccessDenied);
+  if (f.fs->isFolderHandle(h)) return closeAfterFailure(f, h, kAccessDenied);
   startMode(f, h, FileMode::Reading);
 }
 
@@ -245,7 +246,7 @@ FileIdentity createNewOf(LineFile& f) {
   const sys::Handle h = openBound(f, sys::OpenAs::CreateNew);
   if (h == sys::kNoHandle) return {};
   startMode(f, h, FileMode::Writing);
-  return sys::identityOfHandle(h);
+  return f.fs->identityOfHandle(h);
 }
 
 void openAppendOf(LineFile& f) {
@@ -253,21 +254,21 @@ void openAppendOf(LineFile& f) {
   const sys::Handle h = openBound(f, sys::OpenAs::Update);
   if (h == sys::kNoHandle) return;
   std::uint16_t error = 0;
-  const std::int64_t size = sys::fileSize(h, error);
+  const std::int64_t size = f.fs->fileSize(h, error);
   if (size < 0) return closeAfterFailure(f, h, error);
   // Text that an older writer closed with Ctrl-Z: new text follows the old text
   // directly, so the mark and what follows it go.
   const std::int64_t from = std::max<std::int64_t>(0, size - kCtrlZWindow);
   char tail[kCtrlZWindow];
-  const long got = sys::readAt(h, from, tail, static_cast<std::size_t>(size - from), error);
+  const long got = f.fs->readAt(h, from, tail, static_cast<std::size_t>(size - from), error);
   if (got > 0) {
     const void* mark = std::memchr(tail, kCtrlZ, static_cast<std::size_t>(got));
     if (mark != nullptr) {
       const std::int64_t cut = from + (static_cast<const char*>(mark) - tail);
-      if (!sys::truncateAt(h, cut, error)) return closeAfterFailure(f, h, error);
+      if (!f.fs->truncateAt(h, cut, error)) return closeAfterFailure(f, h, error);
     }
   }
-  if (!sys::seekToEnd(h, error)) return closeAfterFailure(f, h, error);
+  if (!f.fs->seekToEnd(h, error)) return closeAfterFailure(f, h, error);
   startMode(f, h, FileMode::Writing);
 }
 
@@ -281,7 +282,7 @@ void closeFileOf(LineFile& f) {
   f.pos = f.fill = 0;
   f.endOfData = false;
   std::uint16_t error = 0;
-  if (!sys::closeFile(h, error) && !failed(f)) fail(f, error);
+  if (!f.fs->closeFile(h, error) && !failed(f)) fail(f, error);
 }
 
 void readLineOf(LineFile& f, ShortText& s) {
@@ -333,26 +334,26 @@ void eraseFileOf(LineFile& f) {
   if (f.mode != FileMode::Closed) closeQuietly(f);
   if (f.name.tooLong) return fail(f, kPathNotFound);
   std::uint16_t error = 0;
-  const PathName real = caseBlindPath(f.name, error);
+  const PathName real = caseBlindPath(*f.fs, f.name, error);
   if (error != 0) return fail(f, error);
   if (f.mustBe.exists) {
     // Only the file the run made, and never through a link.
     if (sys::entryKind(real) == sys::EntryKind::Link ||
-        !sameFile(sys::identityOfPath(real), f.mustBe))
+        !sameFile(f.fs->identityOfPath(real), f.mustBe))
       return fail(f, kAccessDenied);
   }
-  if (!sys::eraseEntry(real, error)) fail(f, error);
+  if (!f.fs->eraseEntry(real, error)) fail(f, error);
 }
 
 void checkStillPresent(LineFile& f) {
   if (failed(f) || f.mode == FileMode::Closed) return;
   std::uint16_t error = 0;
-  const PathName real = caseBlindPath(f.name, error);
+  const PathName real = caseBlindPath(*f.fs, f.name, error);
   if (error != 0) return fail(f, error);
   if (real.tooLong) return fail(f, kPathNotFound);
-  const FileIdentity byName = sys::identityOfPath(real);
-  if (!byName.exists) return fail(f, sys::missingNameError(real));
-  if (!sameFile(byName, sys::identityOfHandle(f.handle))) fail(f, kFileNotFound);
+  const FileIdentity byName = f.fs->identityOfPath(real);
+  if (!byName.exists) return fail(f, f.fs->missingNameError(real));
+  if (!sameFile(byName, f.fs->identityOfHandle(f.handle))) fail(f, kFileNotFound);
 }
 
 }  // namespace
@@ -410,7 +411,7 @@ void eraseFile(LineFile& f, Where at) {
 }
 
 FileIdentity identityOfOpen(const LineFile& f) {
-  return isOpen(f) ? sys::identityOfHandle(f.handle) : FileIdentity{};
+  return isOpen(f) ? f.fs->identityOfHandle(f.handle) : FileIdentity{};
 }
 
 void closeKeptFile(LineFile& f, Where at) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/file_system.h"
 #include "base/interrupt.h"
 #include "base/path_name.h"
 #include "base/room.h"
@@ -25,13 +26,14 @@ enum class FileMode : std::uint8_t { Closed, Reading, Writing };
 
 class LineFile {
  public:
-  LineFile() = default;
+  explicit LineFile(const FileSystem& files = systemFileSystem()) : fs(&files) {}
   LineFile(const LineFile&) = delete;
   LineFile& operator=(const LineFile&) = delete;
   // A file still open is closed here, and what its buffer holds is written.
   ~LineFile();
 
   // The state below is the line file functions' own.
+  const FileSystem* fs;  // where the file is
   PathName name;
   bool bound = false;
   FileMode mode = FileMode::Closed;

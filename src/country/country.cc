@@ -150,7 +150,7 @@ bool addAliasLine(CountryTable& table, const ShortText& line, std::uint32_t reco
 // lines; a file that ends inside a record ends the record.
 void loadCountryFile(CountryTable& table) {
   // Its buffer is large: on the heap, where a lack of memory is an error stop.
-  const auto file = std::make_unique<LineFile>();
+  const auto file = std::make_unique<LineFile>(*table.fs);
   bindName(*file, table.file);
   openRead(*file);
   bool inRecord = false;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_system.h"
 #include "base/path_name.h"
 #include "base/short_text.h"
 
@@ -38,6 +39,7 @@ struct PrefixTable {
 // their own, so that those a callsign can begin with are few enough to stay
 // in the cache. Per first character the lengths that occur.
 struct CountryTable {
+  const FileSystem* fs;
   PathName file;  // the country file, opened at the first lookup
   bool loaded = false;
   std::vector<ShortText> primaryPrefixes;
@@ -48,7 +50,8 @@ struct CountryTable {
   std::uint64_t lengthsOfFirst[256] = {};  // bit n: an entry of length n+1
   bool longerOfFirst[256] = {};            // an entry of more than 64 characters
 
-  explicit CountryTable(const PathName& countryFile) : file(countryFile) {}
+  CountryTable(const FileSystem& files, const PathName& countryFile)
+      : fs(&files), file(countryFile) {}
   CountryTable(const CountryTable&) = delete;
   CountryTable& operator=(const CountryTable&) = delete;
   ~CountryTable();

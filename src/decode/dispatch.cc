@@ -15,12 +15,14 @@ LineRules lineRulesOf(const Settings& s) {
 void applyRoundOverrides(QsoFields& q, const LineRules& rules) {
   // Some loggers mark the rounds of the contest in the band code; a round
   // code found there puts the QSO on its band. The last match wins.
-  const std::string_view f160 = kBandTable[kBand160 - 1].frequency;
-  const std::string_view f80 = kBandTable[kBand80 - 1].frequency;
-  if (containsText(q.bandCode, rules.round160_1)) q.frequency.assign(f160);
-  if (containsText(q.bandCode, rules.round160_2)) q.frequency.assign(f160);
-  if (containsText(q.bandCode, rules.round80_1)) q.frequency.assign(f80);
-  if (containsText(q.bandCode, rules.round80_2)) q.frequency.assign(f80);
+  int band = 0;
+  if (containsText(q.bandCode, rules.round160_1)) band = kBand160;
+  if (containsText(q.bandCode, rules.round160_2)) band = kBand160;
+  if (containsText(q.bandCode, rules.round80_1)) band = kBand80;
+  if (containsText(q.bandCode, rules.round80_2)) band = kBand80;
+  if (band == 0) return;
+  q.band = band;
+  q.frequency.assign(kBandTable[band - 1].frequency);
 }
 
 void joinDateTime(QsoFields& q) {

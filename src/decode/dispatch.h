@@ -23,7 +23,7 @@ inline bool isQsoLine(const ShortText& line) {
 }
 
 // Moves the QSO onto 160 m or 80 m when a round code occurs in its band
-// code; only the frequency changes.
+// code; only the band and its frequency change.
 void applyRoundOverrides(QsoFields& q, const LineRules& rules);
 
 // `date`, a blank and `time`, as the judge reads them.

@@ -122,14 +122,14 @@ void zeroBlanksCutField(ShortText& s) {
   transformCutField<zeroBlanksWord, zeroBlankChar>(s);
 }
 
-void setFrequency(const ShortText& bandCode, ShortText& frequency) {
-  const int band = bandOfCode(bandCode.view());
-  if (band == 0) {
-    frequency.length = 0;
+void setBand(QsoFields& q) {
+  q.band = bandOfCode(q.bandCode.view());
+  if (q.band == 0) {
+    q.frequency.length = 0;
     return;
   }
-  std::memcpy(frequency.chars, kFrequencyWords.text[band - 1], 8);
-  frequency.length = static_cast<std::uint8_t>(kBandTable[band - 1].frequency.size());
+  std::memcpy(q.frequency.chars, kFrequencyWords.text[q.band - 1], 8);
+  q.frequency.length = static_cast<std::uint8_t>(kBandTable[q.band - 1].frequency.size());
 }
 
 }  // namespace
@@ -210,7 +210,7 @@ QsoFields decodeQso(const ShortText& line, const MaskPlan& plan) {
   upperCutField(q.txCode);
   zeroBlanksCutField(q.rxNumber);
   upperCutField(q.rxCode);
-  setFrequency(q.bandCode, q.frequency);
+  setBand(q);
   return q;
 }
 

@@ -12,6 +12,7 @@ namespace qv {
 struct QsoFields {
   ShortText bandCode, mode, date, time, txNumber, callsign, txCode, rxNumber, rxCode;
   ShortText frequency;
+  int band = 0;        // the BandIndex 1..6 of the frequency; 0 for none
   ShortText dateTime;  // date, a blank and time; set by the dispatch
 };
 

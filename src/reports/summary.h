@@ -19,6 +19,7 @@ void writeSummaryRow(LineFile& out, const QsoFields& q, const Verdict& v);
 // The rows of the scoring pass go to the summary file on a handle of their
 // own, opened for appending at the first row and kept open through the pass.
 struct SummaryRows {
+  explicit SummaryRows(const FileSystem& fs) : file(fs) {}
   PathName name;
   LineFile file;
 };

@@ -59,13 +59,21 @@ struct MadeWorkFiles {
 
 // Everything one run keeps, from the command line to the open reports.
 struct RunState {
+  explicit RunState(const FileSystem& files)
+      : fs(files),
+        country(fs, kCountryFileOpened),
+        workFile(fs, kWorkFile),
+        rows(fs),
+        output(fs),
+        input(fs) {}
+  const FileSystem& fs;
   CommandLine words;
   Settings settings;
   LineRules rules;  // how the lines are cut, made once from the settings
   PathName summaryName, cabrilloName;
   RunTotals totals;
-  CountryTable country{kCountryFileOpened};
-  WorkFile workFile{kWorkFile};
+  CountryTable country;
+  WorkFile workFile;
   SummaryRows rows;
   LineFile output;
   LineFile input;
@@ -93,11 +101,11 @@ void consoleLine3(std::string_view a, std::string_view b, std::string_view c) {
 
 // Returns when `name` is "NONE", empty, or found in the current directory or
 // along PATH; otherwise "File NAME not found!" and exit code 1.
-void checkFilePresent(std::string_view name) {
+void checkFilePresent(const FileSystem& fs, std::string_view name) {
   if (name.empty() || name == "NONE") return;
   const std::optional<std::string> path = sys::environmentValue("PATH");
   std::uint16_t error = 0;
-  const PathName found = findAlongPath(PathName(name), path.value_or(std::string()), error);
+  const PathName found = findAlongPath(fs, PathName(name), path.value_or(std::string()), error);
   checkFolderRead(error);
   if (!found.empty()) return;
   consoleLine3("File ", name, " not found!");
@@ -131,15 +139,15 @@ void checkReadFilesNotWritten(const RunState& st, NameCache& names) {
   };
   std::uint16_t error = 0;
   for (Written& w : written) {
-    w.file = identityOf(w.name, error, &names);
+    w.file = identityOf(st.fs, w.name, error, &names);
     checkFolderRead(error);
   }
-  const FileIdentity here = identityOf(".", error);
+  const FileIdentity here = identityOf(st.fs, ".", error);
   checkFolderRead(error);
   // A file read is one the run writes when both are one file on disk, or when
   // no file of its name exists yet and the name is one the run creates here.
   auto isWritten = [&](const PathName& read) {
-    const FileIdentity file = identityOf(read, error, &names);
+    const FileIdentity file = identityOf(st.fs, read, error, &names);
     checkFolderRead(error);
     if (file.exists) {
       for (const Written& w : written) {
@@ -147,7 +155,7 @@ void checkReadFilesNotWritten(const RunState& st, NameCache& names) {
       }
       return false;
     }
-    const CreatedAt at = whereCreated(read, error, &names);
+    const CreatedAt at = whereCreated(st.fs, read, error, &names);
     checkFolderRead(error);
     if (!at.found || !sameFile(at.folder, here)) return false;
     for (const Written& w : written) {
@@ -165,11 +173,11 @@ void checkReadFilesNotWritten(const RunState& st, NameCache& names) {
 
 // Refuses, with exit code 1, a run that finds an entry by the name of a work
 // file: it is not the run's own.
-void checkWorkFilesAbsent(NameCache& names) {
+void checkWorkFilesAbsent(const FileSystem& fs, NameCache& names) {
   // Whatever is there by these names is somebody else's: a file, a folder, a link.
   for (const char* name : {kCombinedLog, kWorkFile}) {
     std::uint16_t error = 0;
-    const bool there = entryExists(name, error, &names);
+    const bool there = entryExists(fs, name, error, &names);
     checkFolderRead(error);
     if (there) refuseOverwrite(name);
   }
@@ -193,14 +201,12 @@ void runLogPass(LineFile& input, const FileIdentity& made, OnLine&& onLine) {
 
 // Every QSO judged: its country looked up, its summary row written and the
 // count shown.
-void runScoringPass(RunState& st, const RunSetup& setup) {
-  st.workFile.answerInstead = setup.workFileAnswer;
+void runScoringPass(RunState& st) {
   st.workFile.made = st.made.workFile;
   st.rows.name = st.summaryName;
   runLogPass(st.input, st.made.combinedLog, [&](const ShortText& line) {
     dispatchLine(line, st.rules, [&](const QsoFields& q) {
-      const ShortText prefix = setup.countryAnswer ? setup.countryAnswer(q.callsign)
-                                                   : lookupCountry(st.country, q.callsign);
+      const ShortText prefix = lookupCountry(st.country, q.callsign);
       const Verdict v = judgeQso(q, prefix, st.settings.category, st.totals, st.workFile);
       appendSummaryRow(st.rows, q, v);
       showProgress(st.totals.rowsDone, " QSO's done.");
@@ -222,14 +228,14 @@ void writeCabrilloLog(RunState& st) {
   writeCabrilloTrailer(st.output);
 }
 
-void runSequence(RunState& st, const RunSetup& setup) {
+void runSequence(RunState& st) {
   clearScreen();
   consoleWriteLine(kBanner);
   consoleWriteLine("");
   if (st.words.count == 0) showUsage();
-  checkFilePresent(kCountryFile);
-  checkFilePresent(kSettingsFile);
-  st.settings = readSettings(kSettingsFileOpened);
+  checkFilePresent(st.fs, kCountryFile);
+  checkFilePresent(st.fs, kSettingsFile);
+  st.settings = readSettings(st.fs, kSettingsFileOpened);
   checkCallsign(st.settings.myCall);
   st.rules = lineRulesOf(st.settings);
   st.summaryName = reportFileName(st.settings.myCall, ".sum");
@@ -237,13 +243,13 @@ void runSequence(RunState& st, const RunSetup& setup) {
   {
     NameCache names;
     checkReadFilesNotWritten(st, names);
-    checkWorkFilesAbsent(names);
+    checkWorkFilesAbsent(st.fs, names);
   }
   joinLogs(st.words, st.output, st.input, st.made.combinedLog);
   createWorkFile(st);
 
   writeSummaryHeader(st.output, st.summaryName);
-  runScoringPass(st, setup);
+  runScoringPass(st);
   writeSummaryTail(st.output, st.summaryName, st.totals);
 
   writeCabrilloLog(st);
@@ -264,7 +270,7 @@ void joinLogs(const CommandLine& words, LineFile& output, LineFile& input, FileI
   made = createNew(output);
   for (int i = 1; i <= words.count; ++i) {
     const std::string_view arg = argWord(words, i);
-    checkFilePresent(arg);
+    checkFilePresent(*input.fs, arg);
     bindName(input, PathName(arg));
     openRead(input);
     // A name of the joined log itself (/dev/fd/N) would read what it writes.
@@ -298,9 +304,9 @@ int runProgram(int argc, const char* const* argv, const RunSetup& setup) {
   std::unique_ptr<sys::SignalGuard> signals;
   try {
     signals = std::make_unique<sys::SignalGuard>();
-    st = std::make_unique<RunState>();
+    st = std::make_unique<RunState>(setup.files != nullptr ? *setup.files : systemFileSystem());
     st->words = commandLineOf(argc, argv);
-    runSequence(*st, setup);
+    runSequence(*st);
   } catch (const RunStop& s) {
     stop = s;
   } catch (const std::bad_alloc&) {
@@ -312,8 +318,8 @@ int runProgram(int argc, const char* const* argv, const RunSetup& setup) {
     // as they were written.
     for (LineFile* f : {&st->workFile.file, &st->rows.file, &st->output, &st->input})
       abandonFile(*f);
-    eraseIfStill(kWorkFile, st->made.workFile);
-    eraseIfStill(kCombinedLog, st->made.combinedLog);
+    eraseIfStill(st->fs, kWorkFile, st->made.workFile);
+    eraseIfStill(st->fs, kCombinedLog, st->made.combinedLog);
   }
   st.reset();
   const int code = finishStop(stop, sourceNumberOf(stop.sourceFile, kSources));

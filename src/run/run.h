@@ -17,11 +17,8 @@ namespace qv {
 // What a run is given besides its command line.
 struct RunSetup {
   ConsoleKind console = ConsoleKind::Detect;
-  // Other answers to the questions of the scoring pass, for tests that check
-  // the program's kept tables against a plain reading of the files: the
-  // country of a callsign, what the work file holds. Empty: the tables answer.
-  std::function<ShortText(const ShortText& callsign)> countryAnswer;
-  WorkFileAnswer workFileAnswer;
+  // The file system the run works on; none: the system's own.
+  const FileSystem* files = nullptr;
 };
 
 // The whole program: returns the exit code (0 done, 1 an orderly stop, 255 an

@@ -9,99 +9,132 @@
 
 namespace qv {
 
-Verdict judgeQso(const QsoFields& q, const ShortText& countryPrefix, const ShortText& category,
-                 RunTotals& t, WorkFile& workFile) {
-  bool outOfPeriod = false, checkLogOnly = false, repeatWithin30Min = false;
-  bool bandHopWithin5Min = false, tooManyBandChanges = false, regionWorked = false;
-  Verdict v;
-
+QsoFacts factsOf(const QsoFields& q, const ShortText& countryPrefix) {
+  QsoFacts f;
+  f.band = q.band;
+  f.now = minuteStampOf(q.dateTime);
+  f.hour = subview(q.dateTime, 12, 2);
+  f.period = periodOfHour(f.hour);
   // The country prefix takes exactly four columns: cut, or filled with blanks.
-  ShortText prefix(subview(countryPrefix, 1, 4));
-  while (prefix.size() < 4)
-    prefix.push(' ');
-  if (containsText(category, "CHECKLOG")) checkLogOnly = true;
-  const int b = bandIndexOf(q.frequency);
-  v.band = b;
-  const std::int32_t now = minuteStampOf(q.dateTime);
-  const std::string_view hour = subview(q.dateTime, 12, 2);
-  const char period = periodOf(hour);
-  const std::string_view periodText(&period, 1);
+  f.prefix.assign(subview(countryPrefix, 1, 4));
+  while (f.prefix.size() < 4)
+    f.prefix.push(' ');
+  return f;
+}
 
+RuleChecks checkRules(const QsoFields& q, const QsoFacts& f, const ShortText& category) {
+  RuleChecks c;
   // Phone counts only in the first period, CW only in the third.
-  if (period == kNoPeriod) outOfPeriod = true;
-  if (sameBytes(q.mode.view(), "PH") && period != kPhonePeriod) outOfPeriod = true;
-  if (sameBytes(q.mode.view(), "CW") && period != kCwPeriod) outOfPeriod = true;
+  c.outOfPeriod = f.period == kNoPeriod ||
+                  (sameBytes(q.mode.view(), "PH") && f.period != kPhonePeriod) ||
+                  (sameBytes(q.mode.view(), "CW") && f.period != kCwPeriod);
+  c.checkLogOnly = containsText(category, "CHECKLOG") || q.rxCode.empty() || q.rxNumber.empty() ||
+                   sameBytes(f.prefix.view(), "????") ||
+                   (containsText(f.prefix, kRegionCountry) && !isRegionCode(q.rxCode.view())) ||
+                   f.band == 0;  // no band: nothing to compare it with
+  return c;
+}
 
-  if (q.rxCode.empty() || q.rxNumber.empty()) checkLogOnly = true;
-  if (sameBytes(prefix.view(), "????")) checkLogOnly = true;
-  if (containsText(prefix, kRegionCountry) && !isRegionCode(q.rxCode.view())) checkLogOnly = true;
-
-  // The work file's columns 1-18 of this QSO; its line continues from them.
-  ShortText repeatKey;
-  if (b == 0) {
-    // No band: nothing to compare it with, and no band to move onto.
-    checkLogOnly = true;
-  } else {
-    TextPen repeatPen(repeatKey);
-    repeatPen.put(bandCodeOf(b));
-    repeatPen.putWhole(q.mode);
-    repeatPen.putWhole(q.callsign);
-    repeatPen.put(periodText);
-    repeatPen.done();
-    ShortText regionKey;
-    TextPen regionPen(regionKey);
-    regionPen.put(bandCodeOf(b));
-    regionPen.putWhole(q.mode);
-    regionPen.put(periodText);
-    regionPen.putWhole(q.rxCode);
-    regionPen.put(prefix.view());
-    regionPen.done();
-    const WorkFileMatch match = scanWorkFile(workFile, repeatKey, regionKey, now);
-    repeatWithin30Min = match.repeatWithin30Min;
-    regionWorked = match.regionWorked;
-
-    if (b != t.lastBand) t.bandEntryStamp[b - 1] = now;
+BandMove moveBand(const QsoFacts& f, RunTotals& t) {
+  BandMove m;
+  const int b = f.band;
+  if (b != 0) {
+    if (b != t.lastBand) t.bandEntryStamp[b - 1] = f.now;
     for (int i = 1; i <= kBands; ++i) {
-      if (i != b && std::abs(now - t.bandEntryStamp[i - 1]) < 5) bandHopWithin5Min = true;
+      if (i != b && std::abs(f.now - t.bandEntryStamp[i - 1]) < 5) m.hopWithin5Min = true;
     }
-    if (sameBytes(hour, t.lastHour.view())) {
+    if (sameBytes(f.hour, t.lastHour.view())) {
       if (b != t.lastBand) ++t.bandChangesInHour;
     } else {
       // The first QSO of a new hour starts the count again, band change or not.
       t.bandChangesInHour = 0;
     }
     t.lastBand = b;
-    t.lastHour.assign(hour);
+    t.lastHour.assign(f.hour);
   }
+  // A QSO of no band moves nothing, but the count of the hour still holds.
+  m.tooManyChanges = t.bandChangesInHour > 15;
+  return m;
+}
 
-  if (t.bandChangesInHour > 15) tooManyBandChanges = true;
+WorkFileKeys workFileKeys(const QsoFields& q, const QsoFacts& f) {
+  WorkFileKeys k;
+  const std::string_view periodText(&f.period, 1);
+  TextPen repeatPen(k.repeatKey);
+  repeatPen.put(bandCodeOf(f.band));
+  repeatPen.putWhole(q.mode);
+  repeatPen.putWhole(q.callsign);
+  repeatPen.put(periodText);
+  repeatPen.done();
+  TextPen regionPen(k.regionKey);
+  regionPen.put(bandCodeOf(f.band));
+  regionPen.putWhole(q.mode);
+  regionPen.put(periodText);
+  regionPen.putWhole(q.rxCode);
+  regionPen.put(f.prefix.view());
+  regionPen.done();
+  return k;
+}
 
-  if (!outOfPeriod && !tooManyBandChanges && !bandHopWithin5Min && !repeatWithin30Min &&
-      !checkLogOnly) {
+Verdict verdictOf(const QsoFacts& f, const RuleChecks& checks, const BandMove& move,
+                  const WorkFileMatch& match) {
+  Verdict v;
+  v.band = f.band;
+  // The Remark of highest priority.
+  if (checks.checkLogOnly) {
+    v.remark = Remark::Chk;
+  } else if (checks.outOfPeriod) {
+    v.remark = Remark::Tt;
+  } else if (move.tooManyChanges) {
+    v.remark = Remark::Over15Changes;
+  } else if (move.hopWithin5Min) {
+    v.remark = Remark::Within5Min;
+  } else if (match.repeatWithin30Min) {
+    v.remark = Remark::Within30Min;
+  } else {
     v.qsoPoints = 2;
-    v.regionPoints = regionWorked ? 0 : 10;
+    v.regionPoints = match.regionWorked ? 0 : 10;
     v.pointsSum = static_cast<std::uint8_t>(v.qsoPoints + v.regionPoints);
-    if (!regionWorked) ++t.newRegionsPerBand[b - 1];
-    ++t.qsosPerBand[b - 1];
-    t.pointsPerBand[b - 1] += v.pointsSum;
-    t.score += v.pointsSum;
-    ShortText line;
-    TextPen linePen(line);
-    linePen.put(repeatKey.view());
-    linePen.putWhole(q.rxCode);
-    linePen.put(prefix.view());
-    linePen.putWhole(q.dateTime);
-    linePen.done();
-    appendWorkFileLine(workFile, line);
   }
+  return v;
+}
 
-  if (repeatWithin30Min) v.remark = Remark::Within30Min;
-  if (bandHopWithin5Min) v.remark = Remark::Within5Min;
-  if (tooManyBandChanges) v.remark = Remark::Over15Changes;
-  if (outOfPeriod) v.remark = Remark::Tt;
-  if (checkLogOnly) v.remark = Remark::Chk;
+namespace {
 
-  ++t.rowsDone;
+// A counted QSO: in the totals, and in the work file as its line.
+void countQso(const QsoFields& q, const QsoFacts& f, const WorkFileKeys& keys, const Verdict& v,
+              RunTotals& t, WorkFile& workFile) {
+  const int b = f.band;
+  if (v.regionPoints != 0) ++t.newRegionsPerBand[b - 1];
+  ++t.qsosPerBand[b - 1];
+  t.pointsPerBand[b - 1] += v.pointsSum;
+  t.score += v.pointsSum;
+  ShortText line;
+  TextPen linePen(line);
+  linePen.put(keys.repeatKey.view());
+  linePen.putWhole(q.rxCode);
+  linePen.put(f.prefix.view());
+  linePen.putWhole(q.dateTime);
+  linePen.done();
+  appendWorkFileLine(workFile, line);
+}
+
+}  // namespace
+
+Verdict judgeQso(const QsoFields& q, const ShortText& countryPrefix, const ShortText& category,
+                 RunTotals& totals, WorkFile& workFile) {
+  const QsoFacts f = factsOf(q, countryPrefix);
+  const RuleChecks checks = checkRules(q, f, category);
+  WorkFileKeys keys;
+  WorkFileMatch match;
+  if (f.band != 0) {
+    keys = workFileKeys(q, f);
+    match = scanWorkFile(workFile, keys.repeatKey, keys.regionKey, f.now);
+  }
+  const BandMove move = moveBand(f, totals);
+  const Verdict v = verdictOf(f, checks, move, match);
+  if (v.qsoPoints != 0) countQso(q, f, keys, v, totals, workFile);
+  ++totals.rowsDone;
   return v;
 }
 

@@ -1,6 +1,8 @@
 // The QSO judge: applies the contest rules to one QSO of the scoring pass,
 // scores it, keeps a counted QSO in the work file and counts it in the run
-// totals.
+// totals. It goes in small steps over typed values: what the QSO is (band,
+// minute stamp, period, country), the rule checks, the move between bands,
+// the match in the work file, and the verdict.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +33,42 @@ struct Verdict {
   std::uint8_t pointsSum = 0;
   Remark remark = Remark::None;
 };
+
+// A QSO as the rules read it, each value decoded once.
+struct QsoFacts {
+  int band = 0;           // BandIndex 1..6; 0 for none
+  std::int32_t now = 0;   // its minute stamp
+  char period = '0';      // the contest period of its hour
+  std::string_view hour;  // the two characters of its hour, in the QSO's dateTime
+  ShortText prefix;       // the country prefix in exactly four columns
+};
+QsoFacts factsOf(const QsoFields& q, const ShortText& countryPrefix);
+
+// The rules that need neither the work file nor the other QSOs.
+struct RuleChecks {
+  bool outOfPeriod = false;   // outside the periods, or phone or CW in another's
+  bool checkLogOnly = false;  // a check log, no exchange, no country or region, no band
+};
+RuleChecks checkRules(const QsoFields& q, const QsoFacts& f, const ShortText& category);
+
+// The band bookkeeping of the run, moved on by one QSO of a band.
+struct BandMove {
+  bool hopWithin5Min = false;   // less than 5 minutes from a move onto another band
+  bool tooManyChanges = false;  // from the 16th band change of the clock hour on
+};
+BandMove moveBand(const QsoFacts& f, RunTotals& t);
+
+// The work file's columns 1-18 of the QSO (band, mode, callsign, period), and
+// 1-5 with 18-24 (band, mode, period, received code, country).
+struct WorkFileKeys {
+  ShortText repeatKey;
+  ShortText regionKey;
+};
+WorkFileKeys workFileKeys(const QsoFields& q, const QsoFacts& f);
+
+// The points and Remark from the steps before.
+Verdict verdictOf(const QsoFacts& f, const RuleChecks& checks, const BandMove& move,
+                  const WorkFileMatch& match);
 
 // A QSO counts unless it lies outside the contest periods or is made in the
 // wrong mode for its period ("TT"), belongs to a check log (`category` holds

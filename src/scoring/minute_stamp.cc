@@ -2,9 +2,6 @@
 
 #include <cstring>
 
-#include "contest/bands.h"
-#include "contest/calendar.h"
-
 namespace qv {
 
 namespace {
@@ -43,40 +40,6 @@ std::int32_t minuteStampOf(std::string_view dateTime) {
   const std::int32_t hour = fieldValue(piece(dateTime, 12, 2));
   const std::int32_t minute = fieldValue(piece(dateTime, 14, 2));
   return month * 43200 + day * 1440 + hour * 60 + minute;
-}
-
-char periodOf(std::string_view hour) {
-  return periodOfHour(hour);
-}
-
-int bandIndexOf(const ShortText& frequency) {
-  // The frequencies of the band table, as nearly every QSO has one of them.
-  if (frequency.size() == 5) {
-    for (int i = 0; i < kBands; ++i) {
-      if (std::memcmp(frequency.chars, kFrequencyWords.text[i], 5) == 0) return i + 1;
-    }
-  }
-  // Only the digits count, and of them only the first two decide the band.
-  char first[2];
-  int n = 0;
-  for (char c : frequency.view()) {
-    if (c >= '0' && c <= '9') {
-      first[n++] = c;
-      if (n == 2) break;
-    }
-  }
-  const std::string_view digits(first, static_cast<std::size_t>(n));
-  struct Prefix {
-    const char* digits;
-    int band;
-  };
-  static constexpr Prefix kPrefixes[] = {{"18", 1}, {"3", 2},  {"7", 3},
-                                         {"14", 4}, {"21", 5}, {"28", 6}};
-  int band = 0;
-  for (const Prefix& p : kPrefixes) {
-    if (digits.starts_with(p.digits)) band = p.band;
-  }
-  return band;
 }
 
 }  // namespace qv

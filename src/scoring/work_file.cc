@@ -209,13 +209,12 @@ struct WorkFileIndex {
   FlatTable<bool> regionKeys;
 };
 
-WorkFile::WorkFile(const PathName& workFileName)
-    : name(workFileName), index(std::make_unique<WorkFileIndex>()) {}
+WorkFile::WorkFile(const FileSystem& fs, const PathName& workFileName)
+    : name(workFileName), file(fs), index(std::make_unique<WorkFileIndex>()) {}
 WorkFile::~WorkFile() = default;
 
 WorkFileMatch scanWorkFile(WorkFile& w, const ShortText& repeatKey, const ShortText& regionKey,
                            std::int32_t now) {
-  if (w.answerInstead) return w.answerInstead(w, repeatKey, regionKey, now);
   openIfClosed(w);
   WorkFileIndex& s = *w.index;
   WorkFileMatch m;

@@ -26,10 +26,6 @@ struct WorkFileMatch {
 
 struct WorkFile;
 
-// Another way to answer scanWorkFile(), for tests that read the file back.
-using WorkFileAnswer = std::function<WorkFileMatch(WorkFile& workFile, const ShortText& repeatKey,
-                                                   const ShortText& regionKey, std::int32_t now)>;
-
 // The index of the lines written so far.
 struct WorkFileIndex;
 
@@ -40,9 +36,8 @@ struct WorkFile {
   FileIdentity made;  // the file the run made by that name
   LineFile file;
   std::unique_ptr<WorkFileIndex> index;
-  WorkFileAnswer answerInstead;  // empty: the index answers
 
-  explicit WorkFile(const PathName& workFileName);
+  WorkFile(const FileSystem& fs, const PathName& workFileName);
   WorkFile(const WorkFile&) = delete;
   WorkFile& operator=(const WorkFile&) = delete;
   ~WorkFile();

@@ -51,10 +51,10 @@ void applySettingsLine(Settings& s, const ShortText& line) {
   if (startsWith(line, "mask=", v)) s.mask = v;
 }
 
-Settings readSettings(const PathName& path) {
+Settings readSettings(const FileSystem& fs, const PathName& path) {
   Settings s;
   // Its buffer is large: on the heap, where a lack of memory is an error stop.
-  const auto file = std::make_unique<LineFile>();
+  const auto file = std::make_unique<LineFile>(fs);
   bindName(*file, path);
   openRead(*file);
   forEachLine(*file, [&](const ShortText& line) { applySettingsLine(s, line); });

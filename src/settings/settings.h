@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "base/file_system.h"
 #include "base/path_name.h"
 #include "base/short_text.h"
 
@@ -29,7 +30,7 @@ struct Settings {
 // twelve keys sets its value (everything after the "=", exactly); every other
 // line is ignored. An 11th "address=" or "comments=" line is ignored. A file
 // that cannot be read stops the run.
-Settings readSettings(const PathName& path);
+Settings readSettings(const FileSystem& fs, const PathName& path);
 
 // Applies one settings line to `s`, as readSettings() does for every line.
 void applySettingsLine(Settings& s, const ShortText& line);

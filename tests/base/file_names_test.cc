@@ -20,14 +20,14 @@ std::string along(const std::string& dir, const std::string& name) {
 // findAlongPath() of a search that reads every folder it needs.
 PathName findAlongPath(const PathName& name, std::string_view dirList) {
   std::uint16_t error = 0;
-  PathName found = qv::findAlongPath(name, dirList, error);
+  PathName found = qv::findAlongPath(systemFileSystem(), name, dirList, error);
   EXPECT_EQ(error, 0) << name.view();
   return found;
 }
 
 [[maybe_unused]] PathName caseBlindPath(const PathName& path) {
   std::uint16_t error = 0;
-  PathName found = qv::caseBlindPath(path, error);
+  PathName found = qv::caseBlindPath(systemFileSystem(), path, error);
   EXPECT_EQ(error, 0) << path.view();
   return found;
 }

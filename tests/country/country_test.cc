@@ -23,7 +23,8 @@ struct CountryFolder {
   PathName file;
   CountryTable table;
   explicit CountryFolder(const std::string& bytes)
-      : file(dir.file("cty.dat").c_str()), table(PathName(dir.file("cty.dat").c_str())) {
+      : file(dir.file("cty.dat").c_str()),
+        table(systemFileSystem(), PathName(dir.file("cty.dat").c_str())) {
     qvtest::writeFile(dir.file("CTY.DAT"), bytes);
   }
   // Both ways of reading the file must agree; the answer is returned.
@@ -85,7 +86,7 @@ TEST(Country, OddRecords) {
 
 TEST(Country, MissingFileStopsAtTheFirstLookup) {
   qvtest::TempDir dir;
-  CountryTable table(PathName(dir.file("cty.dat").c_str()));
+  CountryTable table(systemFileSystem(), PathName(dir.file("cty.dat").c_str()));
   try {
     lookupCountry(table, "QA1");
     FAIL() << "no stop";

@@ -20,8 +20,11 @@
 #include <thread>
 #include <vector>
 
+#include "base/interrupt.h"
 #include "e2e/expected.h"
+#include "fake_file_system.h"
 #include "log_generator.h"
+#include "run/run.h"
 #include "test_support.h"
 
 namespace qvtest {
@@ -36,18 +39,6 @@ bool isRuntimeError(const std::string& out, const std::string& number) {
   return std::regex_match(
       out, std::regex("Runtime error " + number + " at [0-9A-F]{4}:[0-9A-F]{4}\\.\n"));
 }
-
-#ifndef _WIN32
-RunOptions fileSizeLimit(rlim_t bytes) {
-  RunOptions o;
-  o.beforeExec = [bytes] {
-    struct rlimit limit = {bytes, bytes};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  };
-  return o;
-}
-
-#endif  // _WIN32
 
 // 2000 QSO lines of 42 characters; no country file entry fits, so every row
 // is "CHK" (54 bytes with its line end) and the work file stays empty. The
@@ -69,38 +60,167 @@ struct CompactFolder {
   }
 };
 
-#ifndef _WIN32
-TEST(Faults, DiskFullDuringTheSummaryRows) {
-  CompactFolder f;
-  const RunResult r = runQuorvant(f.dir.path, {"A.LOG"}, fileSizeLimit(96 * 1024));
-  EXPECT_EQ(r.exitCode, 101);
-  EXPECT_TRUE(isRuntimeError(r.out, "101")) << r.out;
-  EXPECT_EQ(listDir(f.dir.path), (Names{"A.LOG", "CTY.DAT", "QUORVANT.INI", "QY2BB.sum"}));
-  const std::string summary = readFile(f.dir.file("QY2BB.sum"));
-  EXPECT_EQ(summary.find("Total score"), std::string::npos);
-  EXPECT_GT(summary.size(), 64u * 1024);  // the rows written before the disk filled up
+// The program's code run in a child in `dir` on a file system with `faults`.
+RunResult runWithFaults(const std::string& dir, Faults& faults) {
+  return runInChild(dir, [&] {
+    const qv::FileSystem fs = faultyFileSystem(faults);
+    qv::RunSetup setup;
+    setup.console = qv::ConsoleKind::Plain;
+    setup.files = &fs;
+    const char* argv[] = {"quorvant", "A.LOG"};
+    return qv::runProgram(2, argv, setup);
+  });
 }
-#else
-QV_SKIPPED_TEST(Faults, DiskFullDuringTheSummaryRows,
-                "a full disk is made with a file-size limit (setrlimit), which is POSIX-only")
-#endif  // _WIN32
 
-#ifndef _WIN32
-TEST(Faults, DiskFullDuringTheCabrilloPass) {
-  CompactFolder f;
-  const RunResult r = runQuorvant(f.dir.path, {"A.LOG"}, fileSizeLimit(128 * 1024));
-  EXPECT_EQ(r.exitCode, 101);
-  EXPECT_TRUE(isRuntimeError(r.out, "101")) << r.out;
-  EXPECT_NE(readFile(f.dir.file("QY2BB.sum")).find("Total score: 0"), std::string::npos);
-  const std::string cabrillo = readFile(f.dir.file("QY2BB.cbr"));
-  EXPECT_EQ(cabrillo.find("END-OF-LOG:"), std::string::npos);
-  EXPECT_FALSE(fileExists(f.dir.file("common.log")));
-  EXPECT_FALSE(fileExists(f.dir.file("$")));
+TEST(Faults, DiskFullOrAFailedWrite) {
+  struct Case {
+    std::string file;
+    std::int64_t writable;
+    std::uint16_t error;
+    Names left;
+  } cases[] = {
+      {"common.log", 16384, 101, {"A.LOG", "CTY.DAT", "QUORVANT.INI"}},
+      {"QY2BB.sum", 96 * 1024, 101, {"A.LOG", "CTY.DAT", "QUORVANT.INI", "QY2BB.sum"}},
+      {"QY2BB.sum", 300, 162, {"A.LOG", "CTY.DAT", "QUORVANT.INI", "QY2BB.sum"}},
+      {"QY2BB.cbr",
+       128 * 1024,
+       101,
+       {"A.LOG", "CTY.DAT", "QUORVANT.INI", "QY2BB.cbr", "QY2BB.sum"}},
+  };
+  for (const Case& c : cases) {
+    const std::string what = c.file + " holding " + std::to_string(c.writable);
+    CompactFolder f;
+    Faults faults;
+    faults.fullFile = c.file;
+    faults.writableBytes = c.writable;
+    faults.writeError = c.error;
+    const RunResult r = runWithFaults(f.dir.path, faults);
+    char number[8];
+    std::snprintf(number, sizeof number, "%03d", c.error);
+    EXPECT_EQ(r.exitCode, c.error) << what;
+    EXPECT_TRUE(isRuntimeError(r.out, number)) << what << ": " << r.out;
+    EXPECT_EQ(listDir(f.dir.path), c.left) << what;
+    if (fileExists(f.dir.file("QY2BB.sum")) && c.file == "QY2BB.sum") {
+      // The rows written before the disk filled up, and no tail.
+      const std::string summary = readFile(f.dir.file("QY2BB.sum"));
+      EXPECT_EQ(summary.size(), static_cast<std::size_t>(c.writable)) << what;
+      EXPECT_EQ(summary.find("Total score"), std::string::npos) << what;
+    }
+    if (c.file == "QY2BB.cbr") {
+      EXPECT_NE(readFile(f.dir.file("QY2BB.sum")).find("Total score: 0"), std::string::npos);
+      EXPECT_EQ(readFile(f.dir.file("QY2BB.cbr")).find("END-OF-LOG:"), std::string::npos);
+    }
+  }
 }
-#else
-QV_SKIPPED_TEST(Faults, DiskFullDuringTheCabrilloPass,
-                "a full disk is made with a file-size limit (setrlimit), which is POSIX-only")
-#endif  // _WIN32
+
+// A folder whose log of counted QSOs fills the summary, the work file and the
+// Cabrillo log past their first 64 KiB buffers.
+struct CountedFolder {
+  TempDir dir;
+  CountedFolder() {
+    const std::string country = readFile(sourceDir() + "/examples/CTY.DAT");
+    writeFile(dir.file("QUORVANT.INI"),
+              std::string("mycall=QY2BB\r\nmask=") + kStandardMask + "\r\n");
+    writeFile(dir.file("CTY.DAT"), country);
+    qvbench::LogShape shape;
+    shape.qsos = 20000;
+    shape.unknownCall = 0;
+    writeFile(dir.file("A.LOG"),
+              qvbench::generateLog(shape, qvbench::prefixesOfCountryFile(country)));
+  }
+};
+
+TEST(Faults, FilesThatVanishOrAreReplacedDuringTheRun) {
+  using Then = Faults::Then;
+  struct Case {
+    std::string target;
+    Then then;
+    std::string trigger;
+    int exitCode;
+    Names left;  // besides the contest's own files
+  } cases[] = {
+      // The kept files are closed at the end of the pass: their names must
+      // still lead to them.
+      {"$", Then::Vanish, "QY2BB.sum", 2, {"$", "OTHER", "QY2BB.sum"}},
+      {"QY2BB.sum", Then::Vanish, "QY2BB.sum", 2, {"OTHER", "QY2BB.sum"}},
+      {"$", Then::Replace, "QY2BB.sum", 2, {"$", "OTHER", "QY2BB.sum"}},
+      // The joined log is opened again for the Cabrillo pass, and erased at
+      // the end only while its name leads to the file the run made.
+      {"common.log",
+       Then::Replace,
+       "QY2BB.sum",
+       5,
+       {"OTHER", "QY2BB.cbr", "QY2BB.sum", "common.log"}},
+      {"common.log",
+       Then::Replace,
+       "QY2BB.cbr",
+       5,
+       {"OTHER", "QY2BB.cbr", "QY2BB.sum", "common.log"}},
+  };
+  for (const Case& c : cases) {
+    const std::string what = c.target + (c.then == Then::Vanish ? " vanishing" : " replaced") +
+                             " while " + c.trigger + " grows";
+    CountedFolder f;
+    const std::string other = "somebody else's file\r\n";
+    writeFile(f.dir.file("OTHER"), other);
+    Faults faults;
+    faults.trigger = c.trigger;
+    faults.afterBytes = 300;
+    faults.then = c.then;
+    faults.target = c.target;
+    faults.replacement = "OTHER";
+    const RunResult r = runWithFaults(f.dir.path, faults);
+    char number[8];
+    std::snprintf(number, sizeof number, "%03d", c.exitCode);
+    EXPECT_EQ(r.exitCode, c.exitCode) << what;
+    EXPECT_TRUE(isRuntimeError(r.out, number)) << what << ": " << r.out;
+    Names left = c.left;
+    for (const char* own : {"A.LOG", "CTY.DAT", "QUORVANT.INI"})
+      left.push_back(own);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(listDir(f.dir.path), left) << what;
+    // The file that took a work file's name is never written or erased.
+    EXPECT_EQ(readFile(f.dir.file("OTHER")), other) << what;
+  }
+}
+
+TEST(Faults, StopSignalsAtEveryPhase) {
+  struct Case {
+    std::string trigger;
+    bool onRead;
+    int signal;
+    int exitCode;
+    Names left;  // besides the contest's own files
+  } cases[] = {
+      {"A.LOG", true, qv::kInterruptSignal, 255, {}},
+      {"QY2BB.sum", false, qv::kInterruptSignal, 255, {"QY2BB.sum"}},
+      {"QY2BB.cbr", false, qv::kInterruptSignal, 255, {"QY2BB.cbr", "QY2BB.sum"}},
+      {"QY2BB.sum", false, qv::kTerminateSignal, 143, {"QY2BB.sum"}},
+      {"QY2BB.cbr", false, qv::kHangUpSignal, 129, {"QY2BB.cbr", "QY2BB.sum"}},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(c.signal) + " while " + c.trigger + " moves";
+    CountedFolder f;
+    Faults faults;
+    faults.trigger = c.trigger;
+    faults.onRead = c.onRead;
+    faults.afterBytes = c.onRead ? 65536 : 300;
+    faults.then = Faults::Then::Signal;
+    faults.signal = c.signal;
+    const RunResult r = runWithFaults(f.dir.path, faults);
+    EXPECT_EQ(r.exitCode, c.exitCode) << what;
+    EXPECT_EQ(r.out, "") << what;
+    // Past the scoring pass, its progress line has been written.
+    const std::string progress = c.trigger == "QY2BB.cbr" ? "20000 QSO's done.\n" : "";
+    EXPECT_EQ(r.console, kBanner + progress + (c.signal == qv::kInterruptSignal ? "^C\n" : ""))
+        << what;
+    Names left = c.left;
+    for (const char* own : {"A.LOG", "CTY.DAT", "QUORVANT.INI"})
+      left.push_back(own);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(listDir(f.dir.path), left) << what;
+  }
+}
 
 #ifndef _WIN32
 // A folder with a long log of counted QSOs, long enough for the test to act
@@ -135,31 +255,6 @@ struct LongRunFolder {
   }
 };
 
-#endif  // _WIN32
-
-#ifndef _WIN32
-TEST(Faults, FilesVanishingDuringTheScoringPass) {
-  for (const std::string name : {"$", "QY2BB.sum"}) {
-    LongRunFolder f;
-    bool acted = false;
-    RunOptions o;
-    o.whileRunning = [&](int pid) {
-      acted = f.when(name, 300, pid, [&] { ::unlink(f.dir.file(name).c_str()); });
-    };
-    const RunResult r = runQuorvant(f.dir.path, {"A.LOG"}, o);
-    ASSERT_TRUE(acted) << name;
-    // Never a complete-looking run: the stop names the missing file.
-    EXPECT_EQ(r.exitCode, 2) << name;
-    EXPECT_TRUE(isRuntimeError(r.out, "002")) << name << ": " << r.out;
-    // No Cabrillo log, no work file; the summary as far as it was written.
-    Names left{"A.LOG", "CTY.DAT", "QUORVANT.INI"};
-    if (name != "QY2BB.sum") left.push_back("QY2BB.sum");
-    EXPECT_EQ(listDir(f.dir.path), left) << name;
-  }
-}
-#else
-QV_SKIPPED_TEST(Faults, FilesVanishingDuringTheScoringPass,
-                "deleting a file another process holds open is POSIX behaviour")
 #endif  // _WIN32
 
 #ifndef _WIN32
@@ -200,7 +295,7 @@ TEST(Faults, WorkFilesReplacedDuringTheRun) {
     const RunResult r = runQuorvant(f.dir.path, {"A.LOG"}, o);
     ASSERT_TRUE(acted) << what;
     EXPECT_EQ(r.exitCode, c.exitCode) << what;
-    char number[4];
+    char number[8];
     std::snprintf(number, sizeof number, "%03d", c.exitCode);
     EXPECT_TRUE(isRuntimeError(r.out, number)) << what << ": " << r.out;
     // The file that took the work file's name is never erased.

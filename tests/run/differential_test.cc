@@ -1,50 +1,74 @@
 // The program's fast paths (the country file kept as a table, the work file
 // answered from an index) against the plain ones (the country file read line
-// by line for every QSO, the work file read again from its first line): on
-// many generated logs both give the same reports, byte for byte.
+// by line for every QSO, the work file's lines read again for every question):
+// on many generated logs every answer is the same, so the reports are too.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "base/line_file.h"
+#include "country/country.h"
 #include "country/reference_country.h"
+#include "decode/dispatch.h"
 #include "log_generator.h"
-#include "run/run.h"
+#include "scoring/judge.h"
 #include "scoring/reference_work_file.h"
+#include "settings/settings.h"
 #include "test_support.h"
 
 namespace qv {
 namespace {
 
-struct Reports {
-  int exitCode;
-  std::string summary, cabrillo;
+// Every line of `bytes`, as a read of the file gives them.
+std::vector<ShortText> linesOf(const qvtest::TempDir& dir, const std::string& bytes) {
+  qvtest::writeFile(dir.file("lines"), bytes);
+  std::vector<ShortText> lines;
+  const auto f = std::make_unique<LineFile>();
+  bindName(*f, dir.file("lines"));
+  openRead(*f);
+  forEachLine(*f, [&](const ShortText& line) { lines.push_back(line); });
+  return lines;
+}
+
+struct Differences {
+  int qsos = 0;
+  int countries = 0;         // callsigns whose country the table gives otherwise
+  std::size_t workFile = 0;  // questions the work file's lines answer otherwise
 };
 
-// Runs the program in a folder of its own: the built program, or the
-// program's code in a child that answers from plain readings of the files.
-Reports runIn(const std::string& ini, const std::string& country, const std::string& log,
-              bool plainPaths) {
+// The scoring pass of `log` under `ini`, each answer of a fast path checked
+// against the plain reading.
+Differences scoreBothWays(const std::string& ini, const std::string& country,
+                          const std::string& log) {
   qvtest::TempDir dir;
-  qvtest::writeFile(dir.file("QUORVANT.INI"), ini);
   qvtest::writeFile(dir.file("CTY.DAT"), country);
-  qvtest::writeFile(dir.file("GEN.LOG"), log);
-  int code = 0;
-  if (plainPaths) {
-    code = qvtest::runInChild(dir.path, [] {
-             RunSetup setup;
-             setup.console = ConsoleKind::Plain;
-             setup.countryAnswer = [](const ShortText& callsign) {
-               return qvtest::lookupCountryByLines("cty.dat", callsign);
-             };
-             setup.workFileAnswer = qvtest::rescanWorkFile;
-             const char* argv[] = {"quorvant", "GEN.LOG"};
-             return runProgram(2, argv, setup);
-           }).exitCode;
-  } else {
-    code = qvtest::runQuorvant(dir.path, {"GEN.LOG"}).exitCode;
+  qvtest::writeFile(dir.file("$"), "");
+  Settings settings;
+  for (const ShortText& line : linesOf(dir, ini))
+    applySettingsLine(settings, line);
+  const LineRules rules = lineRulesOf(settings);
+  CountryTable table(systemFileSystem(), dir.file("CTY.DAT"));
+  WorkFile workFile(systemFileSystem(), dir.file("$"));
+  RunTotals totals;
+  std::vector<qvtest::WorkFileQuestion> questions;
+  Differences d;
+  for (const ShortText& line : linesOf(dir, log)) {
+    dispatchLine(line, rules, [&](const QsoFields& q) {
+      ++d.qsos;
+      const ShortText prefix = lookupCountry(table, q.callsign);
+      if (!(prefix == qvtest::lookupCountryByLines(dir.file("CTY.DAT"), q.callsign))) ++d.countries;
+      bool asked = false;
+      const qvtest::WorkFileQuestion question =
+          qvtest::askLikeTheJudge(workFile, q, prefix, totals, asked);
+      if (asked) questions.push_back(question);
+      judgeQso(q, prefix, settings.category, totals, workFile);
+    });
   }
-  return {code, qvtest::readFile(dir.file("QY2BB.sum")), qvtest::readFile(dir.file("QY2BB.cbr"))};
+  closeWorkFile(workFile);
+  d.workFile = qvtest::answersTheLinesContradict(dir.file("$"), questions);
+  return d;
 }
 
 struct Variant {
@@ -58,7 +82,7 @@ struct Variant {
   bool allRemarks;
 };
 
-TEST(FastPaths, SameReportsAsThePlainReading) {
+TEST(FastPaths, SameAnswersAsThePlainReading) {
   const std::string real = qvtest::readFile(qvtest::realCountryFile());
   const std::string small = qvtest::readFile(qvtest::sourceDir() + "/examples/CTY.DAT");
   const std::string standard = "111222 333333333 44444 555 666666666666 77 888 99";
@@ -94,17 +118,22 @@ TEST(FastPaths, SameReportsAsThePlainReading) {
     const std::string& country = v.realCountryFile ? real : small;
     const std::string log = qvbench::generateLog(shape, qvbench::prefixesOfCountryFile(country));
     const std::string ini = "mycall=qy2bb\r\nmask=" + v.mask + "\r\n" + v.extraSettings;
-    const Reports fast = runIn(ini, country, log, false);
-    const Reports plain = runIn(ini, country, log, true);
-    ASSERT_EQ(fast.exitCode, 0) << v.what;
-    ASSERT_EQ(plain.exitCode, 0) << v.what;
-    EXPECT_EQ(fast.summary, plain.summary) << v.what;
-    EXPECT_EQ(fast.cabrillo, plain.cabrillo) << v.what;
+    const Differences d = scoreBothWays(ini, country, log);
+    EXPECT_GT(d.qsos, v.qsos / 2) << v.what;
+    EXPECT_EQ(d.countries, 0) << v.what;
+    EXPECT_EQ(d.workFile, 0u) << v.what;
+    // The built program on the same folder: every Remark comes up.
+    qvtest::TempDir dir;
+    qvtest::writeFile(dir.file("QUORVANT.INI"), ini);
+    qvtest::writeFile(dir.file("CTY.DAT"), country);
+    qvtest::writeFile(dir.file("GEN.LOG"), log);
+    ASSERT_EQ(qvtest::runQuorvant(dir.path, {"GEN.LOG"}).exitCode, 0) << v.what;
+    const std::string summary = qvtest::readFile(dir.file("QY2BB.sum"));
     // The logs are made so that every Remark comes up.
     if (v.allRemarks) {
       for (const char* remark :
            {"  CHK", "  TT", "  >15SKIP", "  <5MIN", "  <30MIN", "  2  10  12"}) {
-        EXPECT_NE(fast.summary.find(remark), std::string::npos) << v.what << ": " << remark;
+        EXPECT_NE(summary.find(remark), std::string::npos) << v.what << ": " << remark;
       }
     }
   }

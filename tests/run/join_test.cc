@@ -25,7 +25,8 @@ std::string joined(const std::vector<std::pair<std::string, std::string>>& logs,
     FileIdentity made;
     joinLogs(commandLineOf(static_cast<int>(args.size()), args.data()), output, input, made);
     std::uint16_t error = 0;
-    return sameFile(made, identityOf("common.log", error)) && error == 0 ? 0 : 1;
+    return sameFile(made, identityOf(systemFileSystem(), "common.log", error)) && error == 0 ? 0
+                                                                                             : 1;
   });
   EXPECT_EQ(r.exitCode, 0) << "the join made another file";
   return qvtest::readFile(dir.file("common.log"));

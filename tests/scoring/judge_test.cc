@@ -17,7 +17,7 @@ namespace {
 
 struct Qso {
   const char* time;
-  const char* frequency;
+  int band;
   const char* callsign;
   const char* mode = "PH";
   const char* rxCode = "ZP";
@@ -26,16 +26,16 @@ struct Qso {
   const char* date = "2026-12-19";
 };
 
-constexpr const char* k160 = " 1800";
-constexpr const char* k80 = " 3500";
+constexpr int k160 = kBand160;
+constexpr int k80 = kBand80;
 
 // The judge as the scoring pass calls it, with a work file and a summary row
 // file of its own; each verdict's row is written as the pass writes it.
 struct Scenario {
   qvtest::TempDir dir;
   RunTotals totals;
-  WorkFile workFile{PathName(dir.file("$"))};
-  SummaryRows rows;
+  WorkFile workFile{systemFileSystem(), PathName(dir.file("$"))};
+  SummaryRows rows{systemFileSystem()};
   Scenario() {
     qvtest::writeFile(dir.file("$"), "");
     qvtest::writeFile(dir.file("QY2BB.sum"), "");
@@ -54,7 +54,7 @@ struct Scenario {
     for (const Qso& qso : qsos) {
       QsoFields q;
       q.dateTime = std::string(qso.date) + " " + qso.time;
-      q.frequency = qso.frequency;
+      q.band = qso.band;
       // The callsign columns of the mask are 12 wide, as the work file expects.
       std::string callsign = qso.callsign;
       if (callsign.size() < 12) callsign.resize(12, ' ');
@@ -216,7 +216,7 @@ TEST(Judge, ExchangeAndCountry) {
 TEST(Judge, WorkFileLinesAndNoBand) {
   Scenario s;
   EXPECT_EQ(s.judge({{"1700", k160, "SP1AAA      ", "PH", "ZP", "001", "SP"},
-                     {"1710", "", "SP2AAA      "},
+                     {"1710", 0, "SP2AAA      "},
                      {"1720", k160, "SP3AAA      ", "RY", "WA", "001", "ABCDEF"}}),
             (Results{"2 10 12", "0 0 0 CHK", "2 10 12"}));
   // The QSO of no band left the band bookkeeping alone.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "contest/calendar.h"
 #include "scoring/run_totals.h"
 
 namespace qv {
@@ -34,18 +35,7 @@ TEST(MinuteStamp, Periods) {
   } cases[] = {{"16", "0"}, {"17", "1"}, {"18", "1"}, {"19", "2"}, {"20", "2"}, {"21", "3"},
                {"22", "3"}, {"23", "0"}, {"00", "0"}, {"", "0"},   {"7", "0"},  {" 17", "0"}};
   for (const Case& c : cases)
-    EXPECT_EQ(std::string(1, periodOf(c.hour)), c.period) << c.hour;
-}
-
-TEST(MinuteStamp, BandIndex) {
-  struct Case {
-    const char* frequency;
-    int band;
-  } cases[] = {{" 1800", 1}, {" 3500", 2},  {" 7000", 3}, {"14000", 4}, {"21000", 5},
-               {"28000", 6}, {"f=1830", 1}, {"3550", 2},  {"", 0},      {"abc", 0},
-               {"10100", 0}, {"50000", 0},  {"1.8", 1}};
-  for (const Case& c : cases)
-    EXPECT_EQ(bandIndexOf(c.frequency), c.band) << c.frequency;
+    EXPECT_EQ(std::string(1, periodOfHour(c.hour)), c.period) << c.hour;
 }
 
 TEST(RunTotals, SumOfSixCoversEveryBand) {

@@ -71,7 +71,7 @@ TEST(Settings, ReadsTheFileCaseBlindWithLongLinesCut) {
   qvtest::TempDir dir;
   qvtest::writeFile(dir.file("QUORVANT.INI"),
                     "mycall=qy2bb\r\nmask=" + std::string(300, '6') + "\r\ncategory=checklog");
-  const Settings s = readSettings(dir.file("quorvant.ini"));
+  const Settings s = readSettings(systemFileSystem(), dir.file("quorvant.ini"));
   EXPECT_EQ(s.myCall.str(), "QY2BB       ");
   EXPECT_EQ(s.mask.size(), 250);
   EXPECT_EQ(s.category.str(), "CHECKLOG");

@@ -1,0 +1,16 @@
+#include "base/file_system.h"
+
+namespace qv {
+
+const FileSystem& systemFileSystem() {
+  static const FileSystem table{
+      sys::openFile,         sys::readFile,         sys::writeFile,  sys::closeFile,
+      sys::fileSize,         sys::readAt,           sys::truncateAt, sys::seekToEnd,
+      sys::isFolderHandle,   sys::identityOfHandle, sys::entryKind,  sys::identityOfPath,
+      sys::isFolder,         sys::linkTarget,       sys::eraseEntry, sys::listFolder,
+      sys::missingNameError,
+  };
+  return table;
+}
+
+}  // namespace qv

@@ -1,0 +1,45 @@
+// A file system for tests: every call goes to the system, except the faults a
+// test sets up, on any platform: a file whose writes fail once it holds so
+// many bytes (a full disk, a failed write), and, once a chosen file has had
+// so many bytes written to or read from it, an entry that vanishes, an entry
+// that another file takes the place of, or a signal that asks the run to stop.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "base/file_system.h"
+
+namespace qvtest {
+
+struct Faults {
+  // Writes to the file of this name fail with `writeError` once it holds
+  // `writableBytes` (what fits is written first).
+  std::string fullFile;
+  std::int64_t writableBytes = 0;
+  std::uint16_t writeError = 101;
+
+  enum class Then { Nothing, Vanish, Replace, Signal };
+  // When the file `trigger` has had more than `afterBytes` written to it (or,
+  // with `onRead`, read from it): the entry `target` names nothing from then
+  // on (Vanish), or leads to the file `replacement` of its folder (Replace),
+  // or the stop signal `signal` arrives (Signal).
+  std::string trigger;
+  bool onRead = false;
+  std::int64_t afterBytes = 0;
+  Then then = Then::Nothing;
+  std::string target;
+  std::string replacement;
+  int signal = 0;
+
+  // Kept by the file system: whether the fault of `trigger` came.
+  bool triggered = false;
+  std::map<std::intptr_t, std::string> names;         // open handle -> last part of its name
+  std::map<std::string, std::int64_t> written, read;  // bytes by last part of the name
+};
+
+// A file system over the system's own with `faults`, which must outlive it.
+qv::FileSystem faultyFileSystem(Faults& faults);
+
+}  // namespace qvtest

@@ -195,17 +195,19 @@ void putPadding(LineFile& f, int count) {
   }
 }
 
-// Ends the operation that just ran on `f`: a failure stops the run with its
-// error number at `at`; a pending interrupt stops it too.
-void settle(LineFile& f, const Where& at) {
-  if (f.error == 0 && !interruptPending()) return;
+}  // namespace
+
+namespace lines {
+
+void stopAfter(LineFile& f, Where at) {
   const std::uint16_t error = f.error;
   f.error = 0;
   if (error == kInterrupted || interruptPending()) actOnInterrupt();
-  if (error != 0 && error != kInterrupted) stopWithError(error, at);
+  // A flag that was cleared on the way leaves the error to stop with.
+  stopWithError(error == kInterrupted ? std::uint16_t{kDeviceNotReady} : error, at);
 }
 
-}  // namespace
+}  // namespace lines
 
 LineFile::~LineFile() {
   if (mode != FileMode::Closed) closeQuietly(*this);
@@ -285,7 +287,9 @@ void closeFileOf(LineFile& f) {
   if (!f.fs->closeFile(h, error) && !failed(f)) fail(f, error);
 }
 
-void readLineOf(LineFile& f, ShortText& s) {
+}  // namespace
+
+void lines::readLine(LineFile& f, ShortText& s) {
   s.length = 0;
   if (failed(f)) return;
   if (f.mode != FileMode::Reading) return fail(f, kNotOpenForReading);
@@ -306,7 +310,7 @@ void readLineOf(LineFile& f, ShortText& s) {
   }
 }
 
-bool atEndOf(LineFile& f) {
+bool lines::atEnd(LineFile& f) {
   if (failed(f)) return true;
   if (f.mode != FileMode::Reading) {
     fail(f, kNotOpenForReading);
@@ -315,6 +319,8 @@ bool atEndOf(LineFile& f) {
   if (!fillBuffer(f)) return true;
   return f.buffer[f.pos] == kCtrlZ;
 }
+
+namespace {
 
 void writeTextOf(LineFile& f, std::string_view s, int width) {
   if (!writable(f)) return;
@@ -365,49 +371,38 @@ void abandonFile(LineFile& f) {
 
 void openRead(LineFile& f, Where at) {
   openReadOf(f);
-  settle(f, at);
+  lines::settle(f, at);
 }
 
 void openWrite(LineFile& f, Where at) {
   openWriteOf(f);
-  settle(f, at);
+  lines::settle(f, at);
 }
 
 FileIdentity createNew(LineFile& f, Where at) {
   const FileIdentity made = createNewOf(f);
-  settle(f, at);
+  lines::settle(f, at);
   return made;
 }
 
 void openAppend(LineFile& f, Where at) {
   openAppendOf(f);
-  settle(f, at);
+  lines::settle(f, at);
 }
 
 void closeFile(LineFile& f, Where at) {
   closeFileOf(f);
-  settle(f, at);
-}
-
-void readLine(LineFile& f, ShortText& s, Where at) {
-  readLineOf(f, s);
-  settle(f, at);
-}
-
-bool atEnd(LineFile& f, Where at) {
-  const bool end = atEndOf(f);
-  settle(f, at);
-  return end;
+  lines::settle(f, at);
 }
 
 void writeText(LineFile& f, std::string_view s, int width, Where at) {
   writeTextOf(f, s, width);
-  settle(f, at);
+  lines::settle(f, at);
 }
 
 void eraseFile(LineFile& f, Where at) {
   eraseFileOf(f);
-  settle(f, at);
+  lines::settle(f, at);
 }
 
 FileIdentity identityOfOpen(const LineFile& f) {
@@ -417,9 +412,9 @@ FileIdentity identityOfOpen(const LineFile& f) {
 void closeKeptFile(LineFile& f, Where at) {
   if (!isOpen(f)) return;
   checkStillPresent(f);
-  settle(f, at);
+  lines::settle(f, at);
   closeFileOf(f);
-  settle(f, at);
+  lines::settle(f, at);
 }
 
 }  // namespace qv

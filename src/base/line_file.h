@@ -68,11 +68,30 @@ FileIdentity createNew(LineFile& f, Where at = Where::current());
 void openAppend(LineFile& f, Where at = Where::current());
 // Writes out what the buffer holds and closes (103 when not open).
 void closeFile(LineFile& f, Where at = Where::current());
+// The work of the line file functions, and the stop of one that failed.
+namespace lines {
+void readLine(LineFile& f, ShortText& s);
+bool atEnd(LineFile& f);
+[[noreturn]] void stopAfter(LineFile& f, Where at);
+// Ends an operation: a failure, or a pending interrupt, stops the run at `at`.
+inline void settle(LineFile& f, const Where& at) {
+  if (f.error != 0 || interruptPending()) [[unlikely]]
+    stopAfter(f, at);
+}
+}  // namespace lines
+
 // Reads the next line; an empty text at the end or at a Ctrl-Z (104 when not
 // open for reading).
-void readLine(LineFile& f, ShortText& s, Where at = Where::current());
+inline void readLine(LineFile& f, ShortText& s, Where at = Where::current()) {
+  lines::readLine(f, s);
+  lines::settle(f, at);
+}
 // True when no character can be read or the next one is a Ctrl-Z.
-bool atEnd(LineFile& f, Where at = Where::current());
+inline bool atEnd(LineFile& f, Where at = Where::current()) {
+  const bool end = lines::atEnd(f);
+  lines::settle(f, at);
+  return end;
+}
 // Writes `s` right-aligned in `width`; never cuts (105 when not open for writing).
 void writeText(LineFile& f, std::string_view s, int width = 0, Where at = Where::current());
 // writeText() of a piece that needs no blanks and fits the buffer, done here.

@@ -23,74 +23,25 @@ inline std::uint64_t hashStep(std::uint64_t h, char c) {
   return (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
 }
 
-PrefixTable& tableFor(CountryTable& table, char first) {
+OpenTable<PrefixSlot>& tableFor(CountryTable& table, char first) {
   return first == '=' ? table.wholeCalls : table.plain;
 }
 
 // The low bits of an FNV-1a hash depend on the low bits of the characters
-// alone, so the slot is taken from a mix of all of them.
-std::size_t slotOf(std::uint64_t hash) {
+// alone, so the table is given a mix of all of them.
+std::uint64_t mixed(std::uint64_t hash) {
   hash = (hash ^ (hash >> 32)) * 0x9E3779B97F4A7C15ull;
-  return static_cast<std::size_t>(hash ^ (hash >> 29));
+  return hash ^ (hash >> 29);
 }
 
-std::uint16_t tagOf(std::uint64_t hash) {
-  return static_cast<std::uint16_t>((hash >> 48) | 1u);
-}
-
-// The place of `prefix` in `t`, or of the empty slot where it would go.
-std::size_t probe(const CountryTable& table, const PrefixTable& t, std::string_view prefix,
-                  std::uint64_t hash) {
-  const std::uint16_t tag = tagOf(hash);
-  for (std::size_t i = slotOf(hash) & t.mask;; i = (i + 1) & t.mask) {
-    if (t.tags[i] == 0) return i;
-    if (t.tags[i] != tag) continue;
-    const PrefixSlot& slot = t.slots[i];
-    if (sameBytes(std::string_view(table.texts.data() + slot.text, slot.length), prefix)) return i;
+// Whether `slot` holds `prefix`.
+struct SamePrefix {
+  const CountryTable& table;
+  std::string_view prefix;
+  bool operator()(const PrefixSlot& slot) const {
+    return sameBytes(std::string_view(table.texts.data() + slot.text, slot.length), prefix);
   }
-}
-
-std::uint64_t hashOf(std::string_view s) {
-  std::uint64_t hash = kHashStart;
-  for (char c : s)
-    hash = hashStep(hash, c);
-  return hash;
-}
-
-template <typename T>
-T* allocate(std::size_t count, bool zeroed) {
-  void* room = zeroed ? std::calloc(count, sizeof(T)) : std::malloc(count * sizeof(T));
-  if (room == nullptr) throw std::bad_alloc();
-  return static_cast<T*>(room);
-}
-
-void freeTable(PrefixTable& t) {
-  std::free(t.tags);
-  std::free(t.slots);
-  const std::size_t firstSize = t.firstSize;
-  t = PrefixTable{firstSize};
-}
-
-void grow(const CountryTable& table, PrefixTable& t) {
-  const PrefixTable old = t;
-  const std::size_t oldCount = old.tags == nullptr ? 0 : old.mask + 1;
-  const std::size_t count = oldCount == 0 ? t.firstSize : oldCount * 2;
-  t.tags = allocate<std::uint16_t>(count, true);
-  t.slots = allocate<PrefixSlot>(count, false);
-  t.mask = count - 1;
-  for (std::size_t o = 0; o < oldCount; ++o) {
-    if (old.tags[o] == 0) continue;
-    const PrefixSlot& slot = old.slots[o];
-    const std::uint64_t hash = hashOf(std::string_view(table.texts).substr(slot.text, slot.length));
-    std::size_t i = slotOf(hash) & t.mask;
-    while (t.tags[i] != 0)
-      i = (i + 1) & t.mask;
-    t.tags[i] = old.tags[o];
-    t.slots[i] = slot;
-  }
-  std::free(old.tags);
-  std::free(old.slots);
-}
+};
 
 // The text before the first `c`, or the whole text when there is none.
 std::string_view before(std::string_view s, char c) {
@@ -109,15 +60,14 @@ void addEntry(CountryTable& table, std::string_view entry, std::uint32_t record)
   }
   entry = entry.substr(0, length);
   if (entry.empty()) return;
-  PrefixTable& t = tableFor(table, entry[0]);
-  if (2 * (t.used + 1) > (t.tags == nullptr ? 0 : t.mask + 1)) grow(table, t);
-  const std::size_t i = probe(table, t, entry, hash);
-  if (t.tags[i] != 0) return;  // the prefix stands in an earlier record
-  t.tags[i] = tagOf(hash);
-  t.slots[i] = PrefixSlot{static_cast<std::uint32_t>(table.texts.size()), record,
-                          static_cast<std::uint16_t>(entry.size())};
+  OpenTable<PrefixSlot>& t = tableFor(table, entry[0]);
+  bool added = false;
+  t.findOrAdd(mixed(hash), SamePrefix{table, entry},
+              PrefixSlot{static_cast<std::uint32_t>(table.texts.size()), record,
+                         static_cast<std::uint16_t>(entry.size())},
+              added);
+  if (!added) return;  // the prefix stands in an earlier record
   table.texts.append(entry);
-  ++t.used;
   ++table.used;
   const auto first = static_cast<unsigned char>(entry[0]);
   if (entry.size() <= 64) {
@@ -183,8 +133,8 @@ ShortText lookupCountry(CountryTable& table, const ShortText& callsign) {
   const std::string_view call = callsign.view();
   if (call.empty() || table.used == 0) return "????";
   const auto first = static_cast<unsigned char>(call[0]);
-  const PrefixTable& t = tableFor(table, call[0]);
-  if (t.used == 0) return "????";
+  const OpenTable<PrefixSlot>& t = tableFor(table, call[0]);
+  if (t.size() == 0) return "????";
   std::uint64_t hashes[kMaxText];
   if (!table.longerOfFirst[first]) {
     // The lengths of the prefixes of the same first character that fit the
@@ -198,9 +148,9 @@ ShortText lookupCountry(CountryTable& table, const ShortText& callsign) {
       hashes[n] = h = hashStep(h, call[static_cast<std::size_t>(n)]);
     while (lengths != 0) {
       const int n = 64 - std::countl_zero(lengths);
-      const std::size_t i =
-          probe(table, t, call.substr(0, static_cast<std::size_t>(n)), hashes[n - 1]);
-      if (t.tags[i] != 0) return primaryPrefixOf(table, t.slots[i].record);
+      const SamePrefix same{table, call.substr(0, static_cast<std::size_t>(n))};
+      if (const PrefixSlot* slot = t.find(mixed(hashes[n - 1]), same))
+        return primaryPrefixOf(table, slot->record);
       lengths &= ~(std::uint64_t{1} << (n - 1));
     }
     return "????";
@@ -212,16 +162,11 @@ ShortText lookupCountry(CountryTable& table, const ShortText& callsign) {
     hashes[n] = h = hashStep(h, call[static_cast<std::size_t>(n)]);
   for (int n = callsign.size(); n >= 1; --n) {
     if (n <= 64 && (lengths >> (n - 1) & 1) == 0) continue;
-    const std::size_t i =
-        probe(table, t, call.substr(0, static_cast<std::size_t>(n)), hashes[n - 1]);
-    if (t.tags[i] != 0) return primaryPrefixOf(table, t.slots[i].record);
+    const SamePrefix same{table, call.substr(0, static_cast<std::size_t>(n))};
+    if (const PrefixSlot* slot = t.find(mixed(hashes[n - 1]), same))
+      return primaryPrefixOf(table, slot->record);
   }
   return "????";
-}
-
-CountryTable::~CountryTable() {
-  freeTable(plain);
-  freeTable(wholeCalls);
 }
 
 }  // namespace qv

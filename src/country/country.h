@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/file_system.h"
+#include "base/open_table.h"
 #include "base/path_name.h"
 #include "base/short_text.h"
 
@@ -19,17 +20,6 @@ struct PrefixSlot {
   std::uint32_t text;
   std::uint32_t record;
   std::uint16_t length;
-};
-
-// An open-addressing table of prefixes. The probe runs over a compact array
-// of tags (a part of each prefix's hash, 0 for an empty slot), which stays
-// in the cache; only a matching tag leads to the slot itself.
-struct PrefixTable {
-  std::size_t firstSize;          // slots at the first growth
-  std::uint16_t* tags = nullptr;  // zeroed by calloc
-  PrefixSlot* slots = nullptr;    // read only where the tag is set
-  std::size_t mask = 0;           // the number of slots less one
-  std::size_t used = 0;
 };
 
 // The country file of a run, read at its first lookup and kept: every alias
@@ -45,7 +35,7 @@ struct CountryTable {
   std::vector<ShortText> primaryPrefixes;
   std::string texts;
   // Sizes at which a current country file needs no growing.
-  PrefixTable plain{std::size_t{1} << 14}, wholeCalls{std::size_t{1} << 16};
+  OpenTable<PrefixSlot> plain{std::size_t{1} << 14}, wholeCalls{std::size_t{1} << 16};
   std::size_t used = 0;
   std::uint64_t lengthsOfFirst[256] = {};  // bit n: an entry of length n+1
   bool longerOfFirst[256] = {};            // an entry of more than 64 characters
@@ -54,7 +44,6 @@ struct CountryTable {
       : fs(&files), file(countryFile) {}
   CountryTable(const CountryTable&) = delete;
   CountryTable& operator=(const CountryTable&) = delete;
-  ~CountryTable();
 };
 
 // The CountryPrefix of `callsign`, "????" when no alias prefix fits. The

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/line_file.h"
+#include "base/open_table.h"
 #include "scoring/minute_stamp.h"
 
 namespace qv {
@@ -84,11 +85,10 @@ struct Key {
   }
 };
 
-// Keys with a value each. Keys and values stand in the order added; an
-// open-addressing table leads to them, a slot holding a part of the key's
-// hash and the entry's number, so that only a matching part leads to the key.
+// Keys with a value each, in the order added; the open-addressing table holds
+// each entry's number.
 template <typename Value>
-struct FlatTable {
+struct KeyedEntries {
   struct Entry {
     Key key;
     Value value;
@@ -98,85 +98,27 @@ struct FlatTable {
   static constexpr std::size_t kBlockShift = 11, kBlockSize = std::size_t{1} << kBlockShift;
   std::vector<std::unique_ptr<Entry[]>> blocks;
   std::size_t count = 0;
+  OpenTable<std::uint32_t> table{4096};
+
   Entry& entry(std::size_t n) { return blocks[n >> kBlockShift][n & (kBlockSize - 1)]; }
-  Entry& addEntry(const Key& key) {
+  const Entry& entry(std::size_t n) const { return blocks[n >> kBlockShift][n & (kBlockSize - 1)]; }
+
+  const Value* find(const Key& key) const {
+    const std::uint32_t* n =
+        table.find(key.hash(), [&](std::uint32_t at) { return entry(at).key == key; });
+    return n == nullptr ? nullptr : &entry(*n).value;
+  }
+  // The value of `key`, made when the key is new (`added` tells which).
+  Value& findOrAdd(const Key& key, bool& added) {
+    const std::uint32_t n = table.findOrAdd(
+        key.hash(), [&](std::uint32_t at) { return entry(at).key == key; },
+        static_cast<std::uint32_t>(count), added);
+    if (!added) return entry(n).value;
     if ((count & (kBlockSize - 1)) == 0) blocks.emplace_back(new Entry[kBlockSize]);
     Entry& e = entry(count++);
     e.key = key;
     e.value = Value{};
-    return e;
-  }
-  // Per slot a part of the key's hash, 0 for an empty slot: the probe runs
-  // over these, which stay in the cache; zeroed by calloc. Beside them the
-  // number of the slot's entry, read only where the tag matches.
-  std::uint16_t* tags = nullptr;
-  std::uint32_t* entryOf = nullptr;
-  std::size_t mask = 0;  // the number of slots less one
-
-  FlatTable() = default;
-  FlatTable(const FlatTable&) = delete;
-  FlatTable& operator=(const FlatTable&) = delete;
-  ~FlatTable() { freeSlots(); }
-
-  static std::uint16_t tagOf(std::uint64_t h) { return static_cast<std::uint16_t>((h >> 48) | 1u); }
-
-  Value* find(const Key& key) {
-    if (tags == nullptr) return nullptr;
-    const std::uint64_t h = key.hash();
-    const std::uint16_t tag = tagOf(h);
-    for (std::size_t i = h & mask; tags[i] != 0; i = (i + 1) & mask) {
-      if (tags[i] != tag) continue;
-      Entry& e = entry(entryOf[i]);
-      if (e.key == key) return &e.value;
-    }
-    return nullptr;
-  }
-  // The value of `key`, made when the key is new (`added` tells which).
-  Value& findOrAdd(const Key& key, bool& added) {
-    if (2 * (count + 1) > (tags == nullptr ? 0 : mask + 1)) grow();
-    const std::uint64_t h = key.hash();
-    const std::uint16_t tag = tagOf(h);
-    std::size_t i = h & mask;
-    for (; tags[i] != 0; i = (i + 1) & mask) {
-      if (tags[i] != tag) continue;
-      Entry& e = entry(entryOf[i]);
-      if (e.key == key) {
-        added = false;
-        return e.value;
-      }
-    }
-    tags[i] = tag;
-    entryOf[i] = static_cast<std::uint32_t>(count);
-    added = true;
-    return addEntry(key).value;
-  }
-  void grow() {
-    const std::size_t size = tags == nullptr ? 4096 : 2 * (mask + 1);
-    freeSlots();
-    tags = static_cast<std::uint16_t*>(std::calloc(size, sizeof *tags));
-    entryOf = static_cast<std::uint32_t*>(std::malloc(size * sizeof *entryOf));
-    if (tags == nullptr || entryOf == nullptr) throw std::bad_alloc();
-    mask = size - 1;
-    for (std::size_t n = 0; n < count; ++n) {
-      const std::uint64_t h = entry(n).key.hash();
-      std::size_t i = h & mask;
-      while (tags[i] != 0)
-        i = (i + 1) & mask;
-      tags[i] = tagOf(h);
-      entryOf[i] = static_cast<std::uint32_t>(n);
-    }
-  }
-  void freeSlots() {
-    std::free(tags);
-    std::free(entryOf);
-    tags = nullptr;
-    entryOf = nullptr;
-    mask = 0;
-  }
-  void clear() {
-    blocks.clear();
-    count = 0;
-    freeSlots();
+    return e.value;
   }
 };
 
@@ -203,10 +145,10 @@ void openIfClosed(WorkFile& w) {
 
 struct WorkFileIndex {
   // Columns 1-18 of each line with the minute stamps of its columns 25-39.
-  FlatTable<Stamps> stampsOfRepeatKey;
+  KeyedEntries<Stamps> stampsOfRepeatKey;
   std::vector<std::vector<std::int32_t>> moreStamps;
   // Columns 1-5 and 18-24 of each line.
-  FlatTable<bool> regionKeys;
+  KeyedEntries<bool> regionKeys;
 };
 
 WorkFile::WorkFile(const FileSystem& fs, const PathName& workFileName)

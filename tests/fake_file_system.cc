@@ -114,4 +114,91 @@ qv::FileSystem faultyFileSystem(Faults& f) {
   return fs;
 }
 
+qv::FileSystem memoryFileSystem(MemoryFiles& m) {
+  namespace sys = qv::sys;
+  qv::FileSystem fs;
+  auto fileOf = [&m](sys::Handle h) -> MemoryFiles::File* {
+    const auto it = m.open.find(h);
+    return it == m.open.end() ? nullptr : &m.files[it->second.name];
+  };
+  fs.openFile = [&m](const PathName& path, sys::OpenAs how, std::uint16_t& error) {
+    const std::string name(path.view());
+    const bool there = m.files.count(name) != 0;
+    if ((how == sys::OpenAs::Read || how == sys::OpenAs::Update) && !there) {
+      error = qv::kFileNotFound;
+      return sys::kNoHandle;
+    }
+    if (how == sys::OpenAs::CreateNew && there) {
+      error = qv::kAccessDenied;
+      return sys::kNoHandle;
+    }
+    if (!there) m.files[name].id = m.nextId++;
+    if (how == sys::OpenAs::Replace) m.files[name].bytes.clear();
+    const sys::Handle h = m.nextHandle++;
+    m.open[h] = MemoryFiles::Open{name, 0};
+    return h;
+  };
+  fs.readFile = [&m, fileOf](sys::Handle h, char* into, std::size_t size, std::uint16_t&) {
+    MemoryFiles::Open& o = m.open[h];
+    const std::string& bytes = fileOf(h)->bytes;
+    const std::size_t n = std::min(size, bytes.size() - std::min(o.at, bytes.size()));
+    bytes.copy(into, n, o.at);
+    o.at += n;
+    return static_cast<long>(n);
+  };
+  fs.writeFile = [&m, fileOf](sys::Handle h, const char* from, std::size_t size, std::uint16_t&) {
+    MemoryFiles::Open& o = m.open[h];
+    std::string& bytes = fileOf(h)->bytes;
+    if (bytes.size() < o.at + size) bytes.resize(o.at + size);
+    bytes.replace(o.at, size, from, size);
+    o.at += size;
+    return static_cast<long>(size);
+  };
+  fs.closeFile = [&m](sys::Handle h, std::uint16_t&) { return m.open.erase(h) == 1; };
+  fs.fileSize = [fileOf](sys::Handle h, std::uint16_t&) {
+    return static_cast<std::int64_t>(fileOf(h)->bytes.size());
+  };
+  fs.readAt = [fileOf](sys::Handle h, std::int64_t offset, char* into, std::size_t size,
+                       std::uint16_t&) {
+    const std::string& bytes = fileOf(h)->bytes;
+    const auto from = std::min(bytes.size(), static_cast<std::size_t>(offset));
+    return static_cast<long>(bytes.copy(into, size, from));
+  };
+  fs.truncateAt = [fileOf](sys::Handle h, std::int64_t size, std::uint16_t&) {
+    fileOf(h)->bytes.resize(static_cast<std::size_t>(size));
+    return true;
+  };
+  fs.seekToEnd = [&m, fileOf](sys::Handle h, std::uint16_t&) {
+    m.open[h].at = fileOf(h)->bytes.size();
+    return true;
+  };
+  fs.isFolderHandle = [](sys::Handle) { return false; };
+  fs.identityOfHandle = [fileOf](sys::Handle h) {
+    const MemoryFiles::File* f = fileOf(h);
+    return f == nullptr ? qv::FileIdentity{} : qv::FileIdentity{true, 1, f->id};
+  };
+  fs.entryKind = [&m](const PathName& path) {
+    return m.files.count(std::string(path.view())) != 0 ? sys::EntryKind::File
+                                                        : sys::EntryKind::None;
+  };
+  fs.identityOfPath = [&m](const PathName& path) {
+    const auto it = m.files.find(std::string(path.view()));
+    return it == m.files.end() ? qv::FileIdentity{} : qv::FileIdentity{true, 1, it->second.id};
+  };
+  fs.isFolder = [](const PathName& path) { return path.view() == "."; };
+  fs.linkTarget = [](const PathName&) { return std::optional<PathName>(); };
+  fs.eraseEntry = [&m](const PathName& path, std::uint16_t& error) {
+    if (m.files.erase(std::string(path.view())) == 1) return true;
+    error = qv::kFileNotFound;
+    return false;
+  };
+  fs.listFolder = [&m](const PathName&, const std::function<void(std::string_view name)>& each) {
+    for (const auto& [name, file] : m.files)
+      each(name);
+    return std::uint16_t{0};
+  };
+  fs.missingNameError = [](const PathName&) { return std::uint16_t{qv::kFileNotFound}; };
+  return fs;
+}
+
 }  // namespace qvtest

@@ -42,4 +42,28 @@ struct Faults {
 // A file system over the system's own with `faults`, which must outlive it.
 qv::FileSystem faultyFileSystem(Faults& faults);
 
+// Files that live in memory only, by name (one folder, no links).
+struct MemoryFiles {
+  struct File {
+    std::string bytes;
+    std::uint64_t id = 0;
+  };
+  struct Open {
+    std::string name;
+    std::size_t at = 0;
+  };
+  std::map<std::string, File> files;
+  std::map<std::intptr_t, Open> open;
+  std::uint64_t nextId = 1;
+  std::intptr_t nextHandle = 100;
+
+  // Makes the file `name` hold `bytes`, a new file.
+  void put(const std::string& name, const std::string& bytes) {
+    files[name] = File{bytes, nextId++};
+  }
+};
+
+// A file system whose files are those of `files`, which must outlive it.
+qv::FileSystem memoryFileSystem(MemoryFiles& files);
+
 }  // namespace qvtest

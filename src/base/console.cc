@@ -89,14 +89,6 @@ void clearScreen() {
   console.column = 1;
 }
 
-void gotoColumnRow(int column, int row) {
-  if (column < 1 || row < 1 || !console.terminal) return;
-  char seq[32];
-  const int n = std::snprintf(seq, sizeof seq, "\x1b[%d;%dH", row, column);
-  emit(std::string_view(seq, static_cast<std::size_t>(n)));
-  console.column = column;
-}
-
 void consoleWrite(std::string_view text) {
   emit(text);
   track(text);

@@ -27,8 +27,6 @@ void openConsole(ConsoleKind kind = ConsoleKind::Detect);
 void closeConsole();
 
 void clearScreen();
-// Moves the cursor; a position of 0 or below leaves it where it is.
-void gotoColumnRow(int column, int row);
 void consoleWrite(std::string_view text);
 void consoleWriteLine(std::string_view text);
 

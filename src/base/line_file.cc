@@ -16,6 +16,13 @@ namespace qv {
 
 namespace {
 
+LineFileState& st(LineFile& f) {
+  return lines::Access::of(f);
+}
+const LineFileState& st(const LineFile& f) {
+  return lines::Access::of(f);
+}
+
 constexpr int kCtrlZWindow = 128;
 
 // The bytes that end the text of a line: CR, LF and Ctrl-Z.
@@ -53,83 +60,83 @@ const char* findLineStop(const char* p, const char* end) {
 }
 
 bool failed(const LineFile& f) {
-  return f.error != 0;
+  return st(f).error != 0;
 }
 
 void fail(LineFile& f, std::uint16_t code) {
-  if (f.error == 0) f.error = code;
+  if (st(f).error == 0) st(f).error = code;
 }
 
 // Writes out the buffer; a short write is a disk write error.
 void flushBuffer(LineFile& f) {
   int done = 0;
-  while (done < f.fill) {
+  while (done < st(f).fill) {
     std::uint16_t error = 0;
-    const long n =
-        f.fs->writeFile(f.handle, f.buffer + done, static_cast<std::size_t>(f.fill - done), error);
+    const long n = st(f).fs->writeFile(st(f).handle, st(f).buffer + done,
+                                       static_cast<std::size_t>(st(f).fill - done), error);
     if (n <= 0) {
-      f.fill = 0;
+      st(f).fill = 0;
       fail(f, n < 0 ? error : std::uint16_t{kDiskWriteError});
       return;
     }
     done += static_cast<int>(n);
   }
-  f.fill = 0;
+  st(f).fill = 0;
 }
 
 // Makes sure an unread byte is in the buffer; false at the end of the data.
 bool fillBuffer(LineFile& f) {
-  if (f.pos < f.fill) return true;
-  if (f.endOfData) return false;
+  if (st(f).pos < st(f).fill) return true;
+  if (st(f).endOfData) return false;
   // A line without end (a device that never runs dry) is skipped a buffer at
   // a time; an interrupt is acted on between two of them.
   actOnInterrupt();
   std::uint16_t error = 0;
-  const long n = f.fs->readFile(f.handle, f.buffer, sizeof f.buffer, error);
+  const long n = st(f).fs->readFile(st(f).handle, st(f).buffer, sizeof st(f).buffer, error);
   if (n < 0) {
     fail(f, error);
-    f.endOfData = true;
+    st(f).endOfData = true;
     return false;
   }
-  f.pos = 0;
-  f.fill = static_cast<int>(n);
-  if (n == 0) f.endOfData = true;
+  st(f).pos = 0;
+  st(f).fill = static_cast<int>(n);
+  if (n == 0) st(f).endOfData = true;
   return n > 0;
 }
 
 void closeQuietly(LineFile& f) {
-  if (f.mode == FileMode::Writing) {
-    const std::uint16_t saved = f.error;
-    f.error = 0;
+  if (st(f).mode == FileMode::Writing) {
+    const std::uint16_t saved = st(f).error;
+    st(f).error = 0;
     flushBuffer(f);
-    f.error = saved;
+    st(f).error = saved;
   }
   std::uint16_t ignored = 0;
-  if (f.handle != sys::kNoHandle) f.fs->closeFile(f.handle, ignored);
-  f.handle = sys::kNoHandle;
-  f.mode = FileMode::Closed;
-  f.pos = f.fill = 0;
-  f.endOfData = false;
+  if (st(f).handle != sys::kNoHandle) st(f).fs->closeFile(st(f).handle, ignored);
+  st(f).handle = sys::kNoHandle;
+  st(f).mode = FileMode::Closed;
+  st(f).pos = st(f).fill = 0;
+  st(f).endOfData = false;
 }
 
 void closeFileOf(LineFile& f);
 
 bool prepareOpen(LineFile& f) {
   if (failed(f)) return false;
-  if (!f.bound) {
+  if (!st(f).bound) {
     fail(f, kFileNotBound);
     return false;
   }
-  if (f.mode != FileMode::Closed) closeFileOf(f);
-  if (f.name.tooLong) fail(f, kPathNotFound);
+  if (st(f).mode != FileMode::Closed) closeFileOf(f);
+  if (st(f).name.tooLong) fail(f, kPathNotFound);
   return !failed(f);
 }
 
 void startMode(LineFile& f, sys::Handle handle, FileMode mode) {
-  f.handle = handle;
-  f.mode = mode;
-  f.pos = f.fill = 0;
-  f.endOfData = false;
+  st(f).handle = handle;
+  st(f).mode = mode;
+  st(f).pos = st(f).fill = 0;
+  st(f).endOfData = false;
 }
 
 // Opens the file `f` is bound to, matched case-blind, or the exact name. A
@@ -137,19 +144,19 @@ void startMode(LineFile& f, sys::Handle handle, FileMode mode) {
 sys::Handle openBound(LineFile& f, sys::OpenAs how) {
   std::uint16_t error = 0;
   const PathName real =
-      how == sys::OpenAs::CreateNew ? f.name : caseBlindPath(*f.fs, f.name, error);
+      how == sys::OpenAs::CreateNew ? st(f).name : caseBlindPath(*st(f).fs, st(f).name, error);
   if (error != 0) {
     fail(f, error);
     return sys::kNoHandle;
   }
-  const sys::Handle h = f.fs->openFile(real, how, error);
+  const sys::Handle h = st(f).fs->openFile(real, how, error);
   if (h == sys::kNoHandle) {
     fail(f, error);
     return h;
   }
-  if (f.mustBe.exists && !sameFile(f.fs->identityOfHandle(h), f.mustBe)) {
+  if (st(f).mustBe.exists && !sameFile(st(f).fs->identityOfHandle(h), st(f).mustBe)) {
     std::uint16_t ignored = 0;
-    f.fs->closeFile(h, ignored);
+    st(f).fs->closeFile(h, ignored);
     fail(f, kAccessDenied);
     return sys::kNoHandle;
   }
@@ -158,24 +165,24 @@ sys::Handle openBound(LineFile& f, sys::OpenAs how) {
 
 void closeAfterFailure(LineFile& f, sys::Handle h, std::uint16_t error) {
   std::uint16_t ignored = 0;
-  f.fs->closeFile(h, ignored);
+  st(f).fs->closeFile(h, ignored);
   fail(f, error);
 }
 
 void put(LineFile& f, std::string_view bytes) {
   while (!bytes.empty() && !failed(f)) {
-    const std::size_t room = sizeof f.buffer - static_cast<std::size_t>(f.fill);
+    const std::size_t room = sizeof st(f).buffer - static_cast<std::size_t>(st(f).fill);
     const std::size_t n = std::min(room, bytes.size());
-    std::memcpy(f.buffer + f.fill, bytes.data(), n);
-    f.fill += static_cast<int>(n);
+    std::memcpy(st(f).buffer + st(f).fill, bytes.data(), n);
+    st(f).fill += static_cast<int>(n);
     bytes.remove_prefix(n);
-    if (f.fill == static_cast<int>(sizeof f.buffer)) flushBuffer(f);
+    if (st(f).fill == static_cast<int>(sizeof st(f).buffer)) flushBuffer(f);
   }
 }
 
 bool writable(LineFile& f) {
   if (failed(f)) return false;
-  if (f.mode != FileMode::Writing) {
+  if (st(f).mode != FileMode::Writing) {
     fail(f, kNotOpenForWriting);
     return false;
   }
@@ -200,8 +207,8 @@ void putPadding(LineFile& f, int count) {
 namespace lines {
 
 void stopAfter(LineFile& f, Where at) {
-  const std::uint16_t error = f.error;
-  f.error = 0;
+  const std::uint16_t error = st(f).error;
+  st(f).error = 0;
   if (error == kInterrupted || interruptPending()) actOnInterrupt();
   // A flag that was cleared on the way leaves the error to stop with.
   stopWithError(error == kInterrupted ? std::uint16_t{kDeviceNotReady} : error, at);
@@ -210,19 +217,19 @@ void stopAfter(LineFile& f, Where at) {
 }  // namespace lines
 
 LineFile::~LineFile() {
-  if (mode != FileMode::Closed) closeQuietly(*this);
+  if (state_.mode != FileMode::Closed) closeQuietly(*this);
 }
 
 void bindName(LineFile& f, const PathName& name) {
-  if (f.mode != FileMode::Closed) closeQuietly(f);
-  f.name = name;
-  f.bound = true;
-  f.error = 0;
-  f.mustBe = {};
+  if (st(f).mode != FileMode::Closed) closeQuietly(f);
+  st(f).name = name;
+  st(f).bound = true;
+  st(f).error = 0;
+  st(f).mustBe = {};
 }
 
 void expectFile(LineFile& f, const FileIdentity& made) {
-  f.mustBe = made;
+  st(f).mustBe = made;
 }
 
 namespace {
@@ -231,7 +238,7 @@ void openReadOf(LineFile& f) {
   if (!prepareOpen(f)) return;
   const sys::Handle h = openBound(f, sys::OpenAs::Read);
   if (h == sys::kNoHandle) return;
-  if (f.fs->isFolderHandle(h)) return closeAfterFailure(f, h, kAccessDenied);
+  if (st(f).fs->isFolderHandle(h)) return closeAfterFailure(f, h, kAccessDenied);
   startMode(f, h, FileMode::Reading);
 }
 
@@ -248,7 +255,7 @@ FileIdentity createNewOf(LineFile& f) {
   const sys::Handle h = openBound(f, sys::OpenAs::CreateNew);
   if (h == sys::kNoHandle) return {};
   startMode(f, h, FileMode::Writing);
-  return f.fs->identityOfHandle(h);
+  return st(f).fs->identityOfHandle(h);
 }
 
 void openAppendOf(LineFile& f) {
@@ -256,35 +263,35 @@ void openAppendOf(LineFile& f) {
   const sys::Handle h = openBound(f, sys::OpenAs::Update);
   if (h == sys::kNoHandle) return;
   std::uint16_t error = 0;
-  const std::int64_t size = f.fs->fileSize(h, error);
+  const std::int64_t size = st(f).fs->fileSize(h, error);
   if (size < 0) return closeAfterFailure(f, h, error);
   // Text that an older writer closed with Ctrl-Z: new text follows the old text
   // directly, so the mark and what follows it go.
   const std::int64_t from = std::max<std::int64_t>(0, size - kCtrlZWindow);
   char tail[kCtrlZWindow];
-  const long got = f.fs->readAt(h, from, tail, static_cast<std::size_t>(size - from), error);
+  const long got = st(f).fs->readAt(h, from, tail, static_cast<std::size_t>(size - from), error);
   if (got > 0) {
     const void* mark = std::memchr(tail, kCtrlZ, static_cast<std::size_t>(got));
     if (mark != nullptr) {
       const std::int64_t cut = from + (static_cast<const char*>(mark) - tail);
-      if (!f.fs->truncateAt(h, cut, error)) return closeAfterFailure(f, h, error);
+      if (!st(f).fs->truncateAt(h, cut, error)) return closeAfterFailure(f, h, error);
     }
   }
-  if (!f.fs->seekToEnd(h, error)) return closeAfterFailure(f, h, error);
+  if (!st(f).fs->seekToEnd(h, error)) return closeAfterFailure(f, h, error);
   startMode(f, h, FileMode::Writing);
 }
 
 void closeFileOf(LineFile& f) {
   if (failed(f)) return;
-  if (f.mode == FileMode::Closed) return fail(f, kFileNotOpen);
-  if (f.mode == FileMode::Writing) flushBuffer(f);
-  const sys::Handle h = f.handle;
-  f.handle = sys::kNoHandle;
-  f.mode = FileMode::Closed;
-  f.pos = f.fill = 0;
-  f.endOfData = false;
+  if (st(f).mode == FileMode::Closed) return fail(f, kFileNotOpen);
+  if (st(f).mode == FileMode::Writing) flushBuffer(f);
+  const sys::Handle h = st(f).handle;
+  st(f).handle = sys::kNoHandle;
+  st(f).mode = FileMode::Closed;
+  st(f).pos = st(f).fill = 0;
+  st(f).endOfData = false;
   std::uint16_t error = 0;
-  if (!f.fs->closeFile(h, error) && !failed(f)) fail(f, error);
+  if (!st(f).fs->closeFile(h, error) && !failed(f)) fail(f, error);
 }
 
 }  // namespace
@@ -292,32 +299,32 @@ void closeFileOf(LineFile& f) {
 void lines::readLine(LineFile& f, ShortText& s) {
   s.length = 0;
   if (failed(f)) return;
-  if (f.mode != FileMode::Reading) return fail(f, kNotOpenForReading);
+  if (st(f).mode != FileMode::Reading) return fail(f, kNotOpenForReading);
   for (;;) {
     if (!fillBuffer(f)) return;
     // Take the run of ordinary characters up to the next line end or Ctrl-Z.
-    const char* start = f.buffer + f.pos;
-    const char* end = f.buffer + f.fill;
+    const char* start = st(f).buffer + st(f).pos;
+    const char* end = st(f).buffer + st(f).fill;
     const char* p = findLineStop(start, end);
     s.append(std::string_view(start, static_cast<std::size_t>(p - start)));
-    f.pos += static_cast<int>(p - start);
+    st(f).pos += static_cast<int>(p - start);
     if (p == end) continue;  // past 255 characters the rest of the line is skipped
     const char c = *p;
     if (c == kCtrlZ) return;  // never consumed: the text ends here
-    ++f.pos;
-    if (c == '\r' && fillBuffer(f) && f.buffer[f.pos] == '\n') ++f.pos;
+    ++st(f).pos;
+    if (c == '\r' && fillBuffer(f) && st(f).buffer[st(f).pos] == '\n') ++st(f).pos;
     return;
   }
 }
 
 bool lines::atEnd(LineFile& f) {
   if (failed(f)) return true;
-  if (f.mode != FileMode::Reading) {
+  if (st(f).mode != FileMode::Reading) {
     fail(f, kNotOpenForReading);
     return true;
   }
   if (!fillBuffer(f)) return true;
-  return f.buffer[f.pos] == kCtrlZ;
+  return st(f).buffer[st(f).pos] == kCtrlZ;
 }
 
 namespace {
@@ -326,9 +333,9 @@ void writeTextOf(LineFile& f, std::string_view s, int width) {
   if (!writable(f)) return;
   if (width > static_cast<int>(s.size())) putPadding(f, width - static_cast<int>(s.size()));
   // Most pieces fit the buffer as they are.
-  if (f.fill + s.size() < sizeof f.buffer) {
-    if (!s.empty()) std::memcpy(f.buffer + f.fill, s.data(), s.size());
-    f.fill += static_cast<int>(s.size());
+  if (st(f).fill + s.size() < sizeof st(f).buffer) {
+    if (!s.empty()) std::memcpy(st(f).buffer + st(f).fill, s.data(), s.size());
+    st(f).fill += static_cast<int>(s.size());
     return;
   }
   put(f, s);
@@ -336,37 +343,37 @@ void writeTextOf(LineFile& f, std::string_view s, int width) {
 
 void eraseFileOf(LineFile& f) {
   if (failed(f)) return;
-  if (!f.bound) return fail(f, kFileNotBound);
-  if (f.mode != FileMode::Closed) closeQuietly(f);
-  if (f.name.tooLong) return fail(f, kPathNotFound);
+  if (!st(f).bound) return fail(f, kFileNotBound);
+  if (st(f).mode != FileMode::Closed) closeQuietly(f);
+  if (st(f).name.tooLong) return fail(f, kPathNotFound);
   std::uint16_t error = 0;
-  const PathName real = caseBlindPath(*f.fs, f.name, error);
+  const PathName real = caseBlindPath(*st(f).fs, st(f).name, error);
   if (error != 0) return fail(f, error);
-  if (f.mustBe.exists) {
+  if (st(f).mustBe.exists) {
     // Only the file the run made, and never through a link.
     if (sys::entryKind(real) == sys::EntryKind::Link ||
-        !sameFile(f.fs->identityOfPath(real), f.mustBe))
+        !sameFile(st(f).fs->identityOfPath(real), st(f).mustBe))
       return fail(f, kAccessDenied);
   }
-  if (!f.fs->eraseEntry(real, error)) fail(f, error);
+  if (!st(f).fs->eraseEntry(real, error)) fail(f, error);
 }
 
 void checkStillPresent(LineFile& f) {
-  if (failed(f) || f.mode == FileMode::Closed) return;
+  if (failed(f) || st(f).mode == FileMode::Closed) return;
   std::uint16_t error = 0;
-  const PathName real = caseBlindPath(*f.fs, f.name, error);
+  const PathName real = caseBlindPath(*st(f).fs, st(f).name, error);
   if (error != 0) return fail(f, error);
   if (real.tooLong) return fail(f, kPathNotFound);
-  const FileIdentity byName = f.fs->identityOfPath(real);
-  if (!byName.exists) return fail(f, f.fs->missingNameError(real));
-  if (!sameFile(byName, f.fs->identityOfHandle(f.handle))) fail(f, kFileNotFound);
+  const FileIdentity byName = st(f).fs->identityOfPath(real);
+  if (!byName.exists) return fail(f, st(f).fs->missingNameError(real));
+  if (!sameFile(byName, st(f).fs->identityOfHandle(st(f).handle))) fail(f, kFileNotFound);
 }
 
 }  // namespace
 
 void abandonFile(LineFile& f) {
-  if (f.mode != FileMode::Closed) closeQuietly(f);
-  f.error = 0;
+  if (st(f).mode != FileMode::Closed) closeQuietly(f);
+  st(f).error = 0;
 }
 
 void openRead(LineFile& f, Where at) {
@@ -406,7 +413,7 @@ void eraseFile(LineFile& f, Where at) {
 }
 
 FileIdentity identityOfOpen(const LineFile& f) {
-  return isOpen(f) ? f.fs->identityOfHandle(f.handle) : FileIdentity{};
+  return isOpen(f) ? st(f).fs->identityOfHandle(st(f).handle) : FileIdentity{};
 }
 
 void closeKeptFile(LineFile& f, Where at) {

@@ -24,15 +24,12 @@ inline constexpr char kCtrlZ = 26;
 
 enum class FileMode : std::uint8_t { Closed, Reading, Writing };
 
-class LineFile {
- public:
-  explicit LineFile(const FileSystem& files = systemFileSystem()) : fs(&files) {}
-  LineFile(const LineFile&) = delete;
-  LineFile& operator=(const LineFile&) = delete;
-  // A file still open is closed here, and what its buffer holds is written.
-  ~LineFile();
+namespace lines {
+struct Access;
+}
 
-  // The state below is the line file functions' own.
+// The state of a line file; only the line file functions touch it.
+struct LineFileState {
   const FileSystem* fs;  // where the file is
   PathName name;
   bool bound = false;
@@ -48,6 +45,31 @@ class LineFile {
   FileIdentity mustBe;
   char buffer[65536];
 };
+
+class LineFile {
+ public:
+  explicit LineFile(const FileSystem& files = systemFileSystem()) { state_.fs = &files; }
+  LineFile(const LineFile&) = delete;
+  LineFile& operator=(const LineFile&) = delete;
+  // A file still open is closed here, and what its buffer holds is written.
+  ~LineFile();
+
+ private:
+  friend struct lines::Access;
+  LineFileState state_;
+};
+
+namespace lines {
+struct Access {
+  static LineFileState& of(LineFile& f) { return f.state_; }
+  static const LineFileState& of(const LineFile& f) { return f.state_; }
+};
+}  // namespace lines
+
+// The file system that `f` works on.
+inline const FileSystem& fileSystemOf(const LineFile& f) {
+  return *lines::Access::of(f).fs;
+}
 
 // Binds `f` to `name`; `f` is closed first.
 void bindName(LineFile& f, const PathName& name);
@@ -75,7 +97,7 @@ bool atEnd(LineFile& f);
 [[noreturn]] void stopAfter(LineFile& f, Where at);
 // Ends an operation: a failure, or a pending interrupt, stops the run at `at`.
 inline void settle(LineFile& f, const Where& at) {
-  if (f.error != 0 || interruptPending()) [[unlikely]]
+  if (lines::Access::of(f).error != 0 || interruptPending()) [[unlikely]]
     stopAfter(f, at);
 }
 }  // namespace lines
@@ -96,9 +118,10 @@ inline bool atEnd(LineFile& f, Where at = Where::current()) {
 void writeText(LineFile& f, std::string_view s, int width = 0, Where at = Where::current());
 // writeText() of a piece that needs no blanks and fits the buffer, done here.
 inline void writeTextFast(LineFile& f, std::string_view s, Where at = Where::current()) {
-  if (f.mode == FileMode::Writing && f.fill + s.size() < sizeof f.buffer) {
-    copyBytes(f.buffer + f.fill, s.data(), s.size());
-    f.fill += static_cast<int>(s.size());
+  LineFileState& state = lines::Access::of(f);
+  if (state.mode == FileMode::Writing && state.fill + s.size() < sizeof state.buffer) {
+    copyBytes(state.buffer + state.fill, s.data(), s.size());
+    state.fill += static_cast<int>(s.size());
     return;
   }
   writeText(f, s, 0, at);
@@ -121,7 +144,7 @@ void eraseFile(LineFile& f, Where at = Where::current());
 
 // True while `f` is open.
 inline bool isOpen(const LineFile& f) {
-  return f.mode != FileMode::Closed;
+  return lines::Access::of(f).mode != FileMode::Closed;
 }
 // The file on disk that the open `f` reads or writes.
 FileIdentity identityOfOpen(const LineFile& f);
@@ -212,8 +235,10 @@ using LineRoom = Room<N + 2>;
 template <std::size_t N>
 char* roomForLine(LineFile& f, Room<N>& own) {
   constexpr std::size_t kNeeds = sizeof own.chars;
-  return f.mode == FileMode::Writing && f.fill + kNeeds < sizeof f.buffer ? f.buffer + f.fill
-                                                                          : own.chars;
+  LineFileState& state = lines::Access::of(f);
+  return state.mode == FileMode::Writing && state.fill + kNeeds < sizeof state.buffer
+             ? state.buffer + state.fill
+             : own.chars;
 }
 
 // Ends the line that `room` holds up to `pen` and writes it; a line put
@@ -221,8 +246,9 @@ char* roomForLine(LineFile& f, Room<N>& own) {
 inline void writeLine(LineFile& f, char* room, LinePen pen, Where at = Where::current()) {
   pen.put("\r\n");
   const auto length = static_cast<std::size_t>(pen.at - room);
-  if (room == f.buffer + f.fill) {
-    f.fill += static_cast<int>(length);
+  LineFileState& state = lines::Access::of(f);
+  if (room == state.buffer + state.fill) {
+    state.fill += static_cast<int>(length);
     return;
   }
   writeTextFast(f, std::string_view(room, length), at);

@@ -25,16 +25,6 @@ int findNonEmptyText(std::string_view pattern, std::string_view s) {
   return 0;
 }
 
-ShortText removeText(const ShortText& s, int start, int count) {
-  if (count <= 0) return s;
-  if (start < 1) start = 1;
-  if (start > s.size()) return s;
-  const int n = std::min(count, s.size() - start + 1);
-  ShortText out(std::string_view(s.chars, static_cast<std::size_t>(start - 1)));
-  out.append(s.view().substr(static_cast<std::size_t>(start - 1 + n)));
-  return out;
-}
-
 ShortText joinText(const ShortText& a, const ShortText& b) {
   ShortText out = a;
   out.append(b.view());

@@ -145,10 +145,6 @@ inline bool containsText(const ShortText& s, const char* pattern) {
   return containsText(s, std::string_view(pattern));
 }
 
-// `s` without the `count` characters from `start`; a count of 0 or below or a
-// start beyond the length changes nothing, a start of 0 or below counts as 1.
-ShortText removeText(const ShortText& s, int start, int count);
-
 // `a` followed by as much of `b` as fits in 255 characters.
 ShortText joinText(const ShortText& a, const ShortText& b);
 

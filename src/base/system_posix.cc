@@ -74,17 +74,6 @@ std::uint16_t lastError(const PathName& path = kNoPath) {
 
 }  // namespace
 
-std::uint16_t missingNameError(const PathName& path) {
-  if (path.tooLong) return kPathNotFound;
-  const std::string_view whole = path.view();
-  const std::size_t slash = whole.find_last_of('/');
-  if (slash == std::string_view::npos || slash == 0) return kFileNotFound;
-  const PathName dir(whole.substr(0, slash));
-  struct stat st;
-  return !dir.tooLong && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? kFileNotFound
-                                                                              : kPathNotFound;
-}
-
 Handle openFile(const PathName& path, OpenAs how, std::uint16_t& error) {
   if (path.tooLong) {
     error = kPathNotFound;

@@ -24,17 +24,28 @@ void putPoints(LinePen& pen, std::uint8_t value) {
   pen.at += 2;
 }
 
-// A band row starts with the band name right-aligned in 4 and two blanks, the
-// total row with "Total" and one blank; the three counts follow alike.
-void countsRow(LineFile& f, const ShortText& label, int labelWidth, const ShortText& gap,
-               std::uint32_t qsos, std::uint32_t points, std::uint32_t regions) {
-  writeText(f, label, labelWidth);
-  writeText(f, gap);
-  writeText(f, intToText(static_cast<std::int32_t>(qsos), 4));
+// The three counts of one row of the band table.
+struct Counts {
+  std::uint32_t qsos, points, regions;
+};
+
+// How a row begins: a band row with the band name right-aligned in 4 and two
+// blanks, the total row with "Total" and one blank.
+struct RowLabel {
+  std::string_view text;
+  int width;
+  std::string_view gap;
+};
+
+// The label, then the three counts, each right-aligned in 4, two blanks apart.
+void countsRow(LineFile& f, const RowLabel& label, const Counts& c) {
+  writeText(f, label.text, label.width);
+  writeText(f, label.gap);
+  writeText(f, intToText(static_cast<std::int32_t>(c.qsos), 4));
   writeText(f, "  ");
-  writeText(f, intToText(static_cast<std::int32_t>(points), 4));
+  writeText(f, intToText(static_cast<std::int32_t>(c.points), 4));
   writeText(f, "  ");
-  writeText(f, intToText(static_cast<std::int32_t>(regions), 4));
+  writeText(f, intToText(static_cast<std::int32_t>(c.regions), 4));
   endLine(f);
 }
 
@@ -77,7 +88,7 @@ void writeSummaryRow(LineFile& out, const QsoFields& q, const Verdict& v) {
 
 void appendSummaryRow(SummaryRows& rows, const QsoFields& q, const Verdict& v) {
   LineFile& f = rows.file;
-  if (f.mode == FileMode::Closed) {
+  if (!isOpen(f)) {
     bindName(f, rows.name);
     openAppend(f);
   }
@@ -96,12 +107,12 @@ void writeSummaryTail(LineFile& out, const PathName& name, const RunTotals& t) {
   line(out, kDashes22);
   for (const int band : {kBand160, kBand80}) {
     const int i = band - 1;
-    countsRow(out, kBandTable[i].bandName, 4, "  ", t.qsosPerBand[i], t.pointsPerBand[i],
-              t.newRegionsPerBand[i]);
+    countsRow(out, {kBandTable[i].bandName, 4, "  "},
+              {t.qsosPerBand[i], t.pointsPerBand[i], t.newRegionsPerBand[i]});
   }
   line(out, kDashes22);
-  countsRow(out, "Total", 0, " ", sumOfSix(t.qsosPerBand), sumOfSix(t.pointsPerBand),
-            sumOfSix(t.newRegionsPerBand));
+  countsRow(out, {"Total", 0, " "},
+            {sumOfSix(t.qsosPerBand), sumOfSix(t.pointsPerBand), sumOfSix(t.newRegionsPerBand)});
   line(out, "");
   line(out, joinText("Total score: ", intToText(t.score, 0)));
   line(out, "");

@@ -43,13 +43,6 @@ constexpr const char* kSettingsFileOpened = "quorvant.ini";
 constexpr const char* kCombinedLog = "common.log";
 constexpr const char* kWorkFile = "$";
 
-// The sources whose checks can stop a run, in the order their numbers in the
-// run-time error message are given out.
-constexpr std::string_view kSources[] = {
-    "line_file.cc", "run.cc",       "settings.cc", "country.cc", "judge.cc", "summary.cc",
-    "cabrillo.cc",  "work_file.cc", "dispatch.cc", "stops.cc",   "main.cc",
-};
-
 // The work files this run made, by the files they are, so that a stop erases
 // them and nothing else.
 struct MadeWorkFiles {
@@ -270,7 +263,7 @@ void joinLogs(const CommandLine& words, LineFile& output, LineFile& input, FileI
   made = createNew(output);
   for (int i = 1; i <= words.count; ++i) {
     const std::string_view arg = argWord(words, i);
-    checkFilePresent(*input.fs, arg);
+    checkFilePresent(fileSystemOf(input), arg);
     bindName(input, PathName(arg));
     openRead(input);
     // A name of the joined log itself (/dev/fd/N) would read what it writes.
@@ -283,9 +276,24 @@ void joinLogs(const CommandLine& words, LineFile& output, LineFile& input, FileI
   closeFile(output);
 }
 
+namespace {
+
+// The sources whose checks can stop a run, in the order their numbers in the
+// run-time error message are given out.
+constexpr std::string_view kSources[] = {
+    "line_file.cc", "run.cc",       "settings.cc", "country.cc", "judge.cc", "summary.cc",
+    "cabrillo.cc",  "work_file.cc", "dispatch.cc", "stops.cc",   "main.cc",
+};
+
+}  // namespace
+
+std::uint16_t runSourceNumber(std::string_view fileName) {
+  return sourceNumberOf(fileName, kSources);
+}
+
 int stopForWantOfMemory(const char* file, int line) {
   const RunStop stop{kOutOfMemory, true, file, static_cast<std::uint16_t>(line)};
-  return finishStop(stop, sourceNumberOf(stop.sourceFile, kSources));
+  return finishStop(stop, runSourceNumber(stop.sourceFile));
 }
 
 int runProgram(int argc, const char* const* argv, const RunSetup& setup) {
@@ -322,7 +330,7 @@ int runProgram(int argc, const char* const* argv, const RunSetup& setup) {
     eraseIfStill(st->fs, kCombinedLog, st->made.combinedLog);
   }
   st.reset();
-  const int code = finishStop(stop, sourceNumberOf(stop.sourceFile, kSources));
+  const int code = finishStop(stop, runSourceNumber(stop.sourceFile));
   signals.reset();
   return code;
 }

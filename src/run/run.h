@@ -26,6 +26,11 @@ struct RunSetup {
 // error number of a run-time error stop).
 int runProgram(int argc, const char* const* argv, const RunSetup& setup = {});
 
+// The number of the source file `fileName` (a path or a base name) in the
+// run-time error message: every source whose calls can stop the run has one,
+// from 1; 0 for any other name.
+std::uint16_t runSourceNumber(std::string_view fileName);
+
 // The run-time error stop of error 203 (no memory) at `file` and `line`, for
 // a lack of memory before the run could begin; gives the exit code.
 int stopForWantOfMemory(const char* file, int line);

@@ -135,7 +135,7 @@ bool within29(std::int32_t stamp, std::int32_t now) {
 
 void openIfClosed(WorkFile& w) {
   LineFile& f = w.file;
-  if (f.mode != FileMode::Closed) return;
+  if (isOpen(f)) return;
   bindName(f, w.name);
   if (w.made.exists) expectFile(f, w.made);
   openAppend(f);

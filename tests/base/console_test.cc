@@ -22,7 +22,6 @@ std::string consoleOutput(ConsoleKind kind) {
   clearScreen();
   consoleWriteLine("BANNER");
   consoleWriteLine("");
-  gotoColumnRow(0, 3);  // outside the screen: nothing moves
   showProgress(1, " QSO's done.");
   showProgress(2, " QSO's done.");
   showProgress(3, " QSO's done.");

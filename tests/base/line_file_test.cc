@@ -176,7 +176,6 @@ TEST(LineFile, FailuresStopWithTheirNumbers) {
     EXPECT_EQ(stopCode([&] { c.action(); }), c.code) << c.what;
   }
   EXPECT_FALSE(qvtest::fileExists(missing));  // appending never creates
-  EXPECT_EQ(f.error, 0);                      // the stop took the error with it
 }
 
 TEST(LineFile, RuntimeErrorNamesTheCall) {

@@ -26,17 +26,6 @@ TEST(ShortText, Substring) {
   }
 }
 
-TEST(ShortText, RemoveText) {
-  struct Case {
-    int start, count;
-    const char* expected;
-  } cases[] = {{1, 0, "ABCDE"}, {0, 2, "CDE"},    {4, 10, "ABC"},
-               {6, 2, "ABCDE"}, {2, -3, "ABCDE"}, {2, 2, "ADE"}};
-  for (const Case& c : cases) {
-    EXPECT_EQ(removeText("ABCDE", c.start, c.count).str(), c.expected) << c.start << "," << c.count;
-  }
-}
-
 TEST(ShortText, FindAndCompare) {
   EXPECT_EQ(findText("", "ABC"), 0);
   EXPECT_EQ(findText("ABCD", "ABC"), 0);

@@ -1,8 +1,26 @@
 #include "country/reference_country.h"
 
+#include <algorithm>
+
 #include "base/line_file.h"
 
 namespace qvtest {
+
+namespace {
+
+// `s` without the `count` characters from `start`; a count of 0 or below or a
+// start beyond the length changes nothing, a start of 0 or below counts as 1.
+qv::ShortText removeText(const qv::ShortText& s, int start, int count) {
+  if (count <= 0) return s;
+  if (start < 1) start = 1;
+  if (start > s.size()) return s;
+  const int n = std::min(count, s.size() - start + 1);
+  qv::ShortText out(std::string_view(s.chars, static_cast<std::size_t>(start - 1)));
+  out.append(s.view().substr(static_cast<std::size_t>(start - 1 + n)));
+  return out;
+}
+
+}  // namespace
 
 using namespace qv;
 

@@ -21,10 +21,18 @@ inline const std::string kSummaryLegend =
     "TT - QSO was spend after termination contest 01:59\n"
     "--------------------------------------------------------\n";
 
+// One row of the summary's band table: counted QSOs, points, new regions.
+struct BandRow {
+  int qsos = 0, points = 0, regions = 0;
+};
+struct Tail {
+  BandRow band160, band80, total;
+  int score = 0;
+};
+
 // The summary's tail: the band table of 160 m and 80 m, the totals of all
 // bands, the score and the legend.
-inline std::string summaryTail(int q160, int p160, int r160, int q80, int p80, int r80, int q,
-                               int p, int r, int score) {
+inline std::string summaryTail(const Tail& t) {
   char rows[256];
   std::snprintf(rows, sizeof rows,
                 "\nBAND   QSO   PTS   QTH\n----------------------\n"
@@ -32,7 +40,9 @@ inline std::string summaryTail(int q160, int p160, int r160, int q80, int p80, i
                 "  80  %4d  %4d  %4d\n"
                 "----------------------\n"
                 "Total %4d  %4d  %4d\n\nTotal score: %d\n\n",
-                q160, p160, r160, q80, p80, r80, q, p, r, score);
+                t.band160.qsos, t.band160.points, t.band160.regions, t.band80.qsos,
+                t.band80.points, t.band80.regions, t.total.qsos, t.total.points, t.total.regions,
+                t.score);
   return rows + kSummaryLegend;
 }
 

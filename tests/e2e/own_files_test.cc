@@ -202,12 +202,13 @@ TEST(OwnFiles, SecondRunInTheFolderLeavesTheFirstAlone) {
   EXPECT_EQ(second.console, kBanner + "File common.log would be overwritten!\n");
   EXPECT_EQ(first.exitCode, 0) << first.out;
   EXPECT_EQ(first.console, kBanner + "3 QSO's done.\n");
-  EXPECT_EQ(readFile(dir.file("QY2BB.sum")),
-            crlf(kSummaryHeader +
-                 "  160 1800 QQ1QQ        KV001 ZP005   2  10  12  \n"
-                 "  160 1800 QQ3QQ        KV002 ZP007   2   0   2  \n"
-                 "   80 1900 QQ2QQ        KV003 LV012   0   0   0  TT\n" +
-                 summaryTail(2, 14, 1, 0, 0, 0, 2, 14, 1, 14)));
+  EXPECT_EQ(
+      readFile(dir.file("QY2BB.sum")),
+      crlf(kSummaryHeader +
+           "  160 1800 QQ1QQ        KV001 ZP005   2  10  12  \n"
+           "  160 1800 QQ3QQ        KV002 ZP007   2   0   2  \n"
+           "   80 1900 QQ2QQ        KV003 LV012   0   0   0  TT\n" +
+           summaryTail({.band160 = {2, 14, 1}, .band80 = {}, .total = {2, 14, 1}, .score = 14})));
   EXPECT_EQ(listDir(dir.path),
             (Names{"A.LOG", "B.LOG", "CTY.DAT", "QUORVANT.INI", "QY2BB.cbr", "QY2BB.sum"}));
 }

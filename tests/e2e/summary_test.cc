@@ -14,11 +14,6 @@ namespace {
 
 const char* kMaskLine = "mask=111222 333333333 44444 555 666666666666 77 888 99\r\n";
 
-std::string tail(int q160, int p160, int r160, int q80, int p80, int r80, int q, int p, int r,
-                 int score) {
-  return summaryTail(q160, p160, r160, q80, p80, r80, q, p, r, score);
-}
-
 TEST(SummaryRun, WorkedExample) {
   TempDir dir;
   writeFile(dir.file("QUORVANT.INI"), std::string("mycall=QY2BB\r\n") + kMaskLine);
@@ -30,12 +25,13 @@ TEST(SummaryRun, WorkedExample) {
   const RunResult r = runQuorvant(dir.path, {"A.LOG"});
   ASSERT_EQ(r.exitCode, 0) << r.out;
   EXPECT_EQ(r.console, kBanner + "3 QSO's done.\n");
-  EXPECT_EQ(readFile(dir.file("QY2BB.sum")),
-            crlf(kSummaryHeader +
-                 "  160 1800 QQ1QQ        KV001 ZP005   2  10  12  \n"
-                 "  160 1800 QQ3QQ        KV002 ZP007   2   0   2  \n"
-                 "   80 1900 QQ2QQ        KV003 LV012   0   0   0  TT\n" +
-                 tail(2, 14, 1, 0, 0, 0, 2, 14, 1, 14)));
+  EXPECT_EQ(
+      readFile(dir.file("QY2BB.sum")),
+      crlf(kSummaryHeader +
+           "  160 1800 QQ1QQ        KV001 ZP005   2  10  12  \n"
+           "  160 1800 QQ3QQ        KV002 ZP007   2   0   2  \n"
+           "   80 1900 QQ2QQ        KV003 LV012   0   0   0  TT\n" +
+           summaryTail({.band160 = {2, 14, 1}, .band80 = {}, .total = {2, 14, 1}, .score = 14})));
 }
 
 struct LogQso {
@@ -186,8 +182,11 @@ TEST(SummaryRun, SampleLogAgainstTheRealCountryFile) {
     rows += std::string(row) + "\n";
   // 160 m: 12+2+12+12+12+2 from six QSOs, four new regions; 80 m: two of 12;
   // 40 m: one of 12, in the totals only.
-  EXPECT_EQ(readFile(dir.file("QY2BB.sum")),
-            crlf(kSummaryHeader + rows + tail(6, 52, 4, 2, 24, 2, 9, 88, 7, 88)));
+  EXPECT_EQ(
+      readFile(dir.file("QY2BB.sum")),
+      crlf(kSummaryHeader + rows +
+           summaryTail(
+               {.band160 = {6, 52, 4}, .band80 = {2, 24, 2}, .total = {9, 88, 7}, .score = 88})));
   EXPECT_EQ(readFile(dir.file("QY2BB.cbr")), crlf("START-OF-LOG: 2.0\n"
                                                   "ARRL-SECTION:\n"
                                                   "CONTEST: \n"
@@ -211,7 +210,7 @@ TEST(SummaryRun, CheckLogScoresNothing) {
   ASSERT_EQ(r.exitCode, 0) << r.out;
   EXPECT_EQ(readFile(dir.file("QY2BB.sum")),
             crlf(kSummaryHeader + "  160 1800 QQ1QQ        KV001 ZP005   0   0   0  CHK\n" +
-                 tail(0, 0, 0, 0, 0, 0, 0, 0, 0, 0)));
+                 summaryTail({})));
   EXPECT_NE(readFile(dir.file("QY2BB.cbr")).find("CATEGORY: CHECKLOG\r\nCLAIMED-SCORE: 0\r\n"),
             std::string::npos);
 }

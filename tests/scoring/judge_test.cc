@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_file_system.h"
 #include "reports/summary.h"
 #include "scoring/minute_stamp.h"
 #include "scoring/run_totals.h"
@@ -32,15 +33,17 @@ constexpr int k80 = kBand80;
 // The judge as the scoring pass calls it, with a work file and a summary row
 // file of its own; each verdict's row is written as the pass writes it.
 struct Scenario {
-  qvtest::TempDir dir;
+  qvtest::MemoryFiles files;
+  const FileSystem fs = qvtest::memoryFileSystem(files);
   RunTotals totals;
-  WorkFile workFile{systemFileSystem(), PathName(dir.file("$"))};
-  SummaryRows rows{systemFileSystem()};
+  WorkFile workFile{fs, "$"};
+  SummaryRows rows{fs};
   Scenario() {
-    qvtest::writeFile(dir.file("$"), "");
-    qvtest::writeFile(dir.file("QY2BB.sum"), "");
-    rows.name = dir.file("QY2BB.sum");
+    files.put("$", "");
+    files.put("QY2BB.sum", "");
+    rows.name = "QY2BB.sum";
   }
+  std::string bytesOf(const std::string& name) { return files.files[name].bytes; }
   ~Scenario() {
     abandonFile(workFile.file);
     abandonFile(rows.file);
@@ -223,10 +226,10 @@ TEST(Judge, WorkFileLinesAndNoBand) {
   EXPECT_EQ(s.totals.lastBand, 1);
   EXPECT_EQ(s.totals.rowsDone, 3u);
   s.finish();
-  EXPECT_EQ(qvtest::readFile(s.dir.file("$")),
+  EXPECT_EQ(s.bytesOf("$"),
             "160PHSP1AAA      1ZPSP  2026-12-19 1700\r\n"
             "160RYSP3AAA      1WAABCD2026-12-19 1720\r\n");
-  EXPECT_EQ(qvtest::readFile(s.dir.file("QY2BB.sum")),
+  EXPECT_EQ(s.bytesOf("QY2BB.sum"),
             "  160 1700 SP1AAA       KV001 ZP001   2  10  12  \r\n"
             "      1710 SP2AAA       KV001 ZP001   0   0   0  CHK\r\n"
             "  160 1720 SP3AAA       KV001 WA001   2  10  12  \r\n");

@@ -1,7 +1,6 @@
 #include "base/reserve.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
 namespace qv {
@@ -25,10 +24,10 @@ void giveBackReserve() {
 }  // namespace
 
 bool takeStopReserve() {
+  // Address space, which is what a limit takes away; its pages are never
+  // touched, so it costs the run no memory.
   reserve = std::malloc(kReserveBytes);
   if (reserve == nullptr) return false;
-  // Touched, so that the memory is the program's and not only promised.
-  std::memset(reserve, 0, kReserveBytes);
   std::set_new_handler(giveBackReserve);
   return true;
 }

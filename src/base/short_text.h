@@ -84,24 +84,12 @@ struct TextPen {
 // True when both have the same length and the same bytes; written out for
 // the short texts compared on every QSO.
 inline bool sameBytes(std::string_view a, std::string_view b) {
+  // A byte at a time: words of eight measured no faster on these short texts.
   if (a.size() != b.size()) return false;
-  const std::size_t n = a.size();
-  if (n < 8) {
-    for (std::size_t i = 0; i < n; ++i) {
-      if (a[i] != b[i]) return false;
-    }
-    return true;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
   }
-  // Words of eight, the last one overlapping the one before.
-  auto word = [](const char* p) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    return w;
-  };
-  for (std::size_t i = 0; i + 8 < n; i += 8) {
-    if (word(a.data() + i) != word(b.data() + i)) return false;
-  }
-  return word(a.data() + n - 8) == word(b.data() + n - 8);
+  return true;
 }
 bool sameText(const ShortText& a, const ShortText& b);
 inline bool operator==(const ShortText& a, const ShortText& b) {

@@ -35,7 +35,7 @@ TEST(OpenTable, FindsEveryKeyAddedThroughGrowth) {
       bool isNew = false;
       Named& slot = table.findOrAdd(
           hashOf(key, shape), [&](const Named& n) { return n.key == key; }, Named{key, key * 7},
-          isNew);
+          isNew, [shape](const Named& n) { return hashOf(n.key, shape); });
       ASSERT_TRUE(isNew) << key;
       EXPECT_EQ(slot.value, key * 7);
       added[key] = key * 7;
@@ -55,7 +55,8 @@ TEST(OpenTable, FindsEveryKeyAddedThroughGrowth) {
     // A key there already is found, not added again, and keeps its slot.
     bool isNew = true;
     Named& again = table.findOrAdd(
-        hashOf(300, shape), [](const Named& n) { return n.key == 300; }, Named{300, 1}, isNew);
+        hashOf(300, shape), [](const Named& n) { return n.key == 300; }, Named{300, 1}, isNew,
+        [shape](const Named& n) { return hashOf(n.key, shape); });
     EXPECT_FALSE(isNew);
     EXPECT_EQ(again.value, 2100u);
     EXPECT_EQ(table.size(), added.size());

@@ -102,6 +102,14 @@ void consoleWriteLine(std::string_view text) {
   actOnInterrupt();
 }
 
+void consoleStartLine() {
+  if (console.column != 1) {
+    emit("\n");
+    console.column = 1;
+  }
+  actOnInterrupt();
+}
+
 void showProgress(std::uint32_t count, std::string_view suffix) {
   console.hasProgress = true;
   console.progressCount = count;

@@ -29,6 +29,9 @@ void closeConsole();
 void clearScreen();
 void consoleWrite(std::string_view text);
 void consoleWriteLine(std::string_view text);
+// Starts a line of its own: a line feed first when the cursor is not at
+// column 1 (on a terminal, after the progress line).
+void consoleStartLine();
 
 // The progress line at column 1, row 3: a count in decimal followed by
 // `suffix` (a text that lives as long as the program). Each call replaces the

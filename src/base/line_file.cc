@@ -403,6 +403,27 @@ void closeFile(LineFile& f, Where at) {
   lines::settle(f, at);
 }
 
+void skipByteOrderMark(LineFile& f, Where at) {
+  LineFileState& s = st(f);
+  if (s.mode != FileMode::Reading || s.pos != 0) return;
+  // The first three bytes, however the reads hand them over.
+  while (s.fill < 3 && !s.endOfData && !failed(f)) {
+    std::uint16_t error = 0;
+    const long n = s.fs->readFile(s.handle, s.buffer + s.fill,
+                                  sizeof s.buffer - static_cast<std::size_t>(s.fill), error);
+    if (n < 0) {
+      fail(f, error);
+      s.endOfData = true;
+    } else if (n == 0) {
+      s.endOfData = true;
+    } else {
+      s.fill += static_cast<int>(n);
+    }
+  }
+  lines::settle(f, at);
+  if (s.fill >= 3 && std::memcmp(s.buffer, "\xEF\xBB\xBF", 3) == 0) s.pos = 3;
+}
+
 void writeText(LineFile& f, std::string_view s, int width, Where at) {
   writeTextOf(f, s, width);
   lines::settle(f, at);

@@ -79,6 +79,10 @@ void expectFile(LineFile& f, const FileIdentity& made);
 // Opens the existing file from its first byte (2 missing, 3 no such directory,
 // 5 a directory or no access; 102 never bound).
 void openRead(LineFile& f, Where at = Where::current());
+// Right after openRead(): passes over the three bytes EF BB BF of a UTF-8
+// byte-order mark at the very start of the file (a Windows editor's), which
+// are then no part of its first line.
+void skipByteOrderMark(LineFile& f, Where at = Where::current());
 // Creates or empties the file and opens it for writing.
 void openWrite(LineFile& f, Where at = Where::current());
 // Creates the file by exactly its bound name and opens it for writing; fails

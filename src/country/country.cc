@@ -108,6 +108,7 @@ void loadCountryFile(CountryTable& table) {
   const auto file = std::make_unique<LineFile>(*table.fs);
   bindName(*file, table.file);
   openRead(*file);
+  skipByteOrderMark(*file);
   bool inRecord = false;
   std::uint32_t record = 0;
   forEachLine(*file, [&](const ShortText& line) {

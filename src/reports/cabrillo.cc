@@ -18,7 +18,7 @@ void writeCabrilloHeader(LineFile& out, const PathName& name, const Settings& s,
   openWrite(out);
   headerLine(out, "START-OF-LOG: 2.0", "");
   headerLine(out, "ARRL-SECTION:", "");
-  headerLine(out, "CONTEST: ", "");
+  headerLine(out, "CONTEST: ", s.contest);
   headerLine(out, "CALLSIGN: ", s.myCall);
   headerLine(out, "CATEGORY: ", s.category);
   headerLine(out, "CLAIMED-SCORE: ", intToText(score, 0));

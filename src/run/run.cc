@@ -50,6 +50,18 @@ struct MadeWorkFiles {
   FileIdentity workFile;
 };
 
+// How often a kind of QSO the contester is warned of came up, and the line
+// of the joined log of its first one (from 1).
+struct Noted {
+  std::uint32_t count = 0;
+  std::uint64_t firstLine = 0;
+};
+// The kinds in the order of their warnings, with the start of each.
+enum NoteKind { kDateNote, kTimeNote, kModeNote, kBandNote, kNoteKinds };
+constexpr const char* kNoteTexts[kNoteKinds] = {
+    "Date not of the form dd-Mon-yy", "Time not of the form hh:mm", "Mode other than CW and PH",
+    "Band other than 160 m and 80 m"};
+
 // Everything one run keeps, from the command line to the open reports.
 struct RunState {
   explicit RunState(const FileSystem& files)
@@ -71,6 +83,8 @@ struct RunState {
   LineFile output;
   LineFile input;
   MadeWorkFiles made;
+  std::vector<JoinedLog> logs;  // one per log of the command line
+  Noted notes[kNoteKinds];
 };
 
 // Stops the run with `error` from a look into a folder, when one failed.
@@ -192,16 +206,28 @@ void runLogPass(LineFile& input, const FileIdentity& made, OnLine&& onLine) {
   forEachLine(input, onLine);
 }
 
+// Counts what the contester is warned of in a QSO of the joined log's line `line`.
+void noteQso(Noted (&notes)[kNoteKinds], const QsoNotes& n, std::uint64_t line) {
+  const bool kinds[kNoteKinds] = {n.date, n.time, n.mode, n.band};
+  for (int k = 0; k < kNoteKinds; ++k) {
+    if (!kinds[k]) continue;
+    if (notes[k].count++ == 0) notes[k].firstLine = line;
+  }
+}
+
 // Every QSO judged: its country looked up, its summary row written and the
 // count shown.
 void runScoringPass(RunState& st) {
   st.workFile.made = st.made.workFile;
   st.rows.name = st.summaryName;
+  std::uint64_t lineNumber = 0;
   runLogPass(st.input, st.made.combinedLog, [&](const ShortText& line) {
+    ++lineNumber;
     dispatchLine(line, st.rules, [&](const QsoFields& q) {
       const ShortText prefix = lookupCountry(st.country, q.callsign);
       const Verdict v = judgeQso(q, prefix, st.settings.category, st.totals, st.workFile);
       appendSummaryRow(st.rows, q, v);
+      noteQso(st.notes, v.notes, lineNumber);
       showProgress(st.totals.rowsDone, " QSO's done.");
     });
   });
@@ -221,6 +247,76 @@ void writeCabrilloLog(RunState& st) {
   writeCabrilloTrailer(st.output);
 }
 
+// The field names of the mask's digits 1 to 9.
+constexpr const char* kFieldNames[9] = {"band",         "mode",     "date",      "time",
+                                        "sent number",  "callsign", "sent code", "received number",
+                                        "received code"};
+
+// The warnings of a complete run, one console line each, in their order: the
+// logs that gave no QSO line, the fields the mask has no columns for, and the
+// kinds of QSO whose date, time, mode or band is not what the contest expects.
+void writeWarnings(const RunState& st) {
+  for (int i = 1; i <= st.words.count; ++i) {
+    if (st.logs[static_cast<std::size_t>(i - 1)].anyQsoLine) continue;
+    consoleStartLine();
+    consoleLine3("No QSO lines in ", argWord(st.words, i), ".");
+  }
+  bool missing[9] = {};
+  bool anyMissing = false;
+  for (int digit = 1; digit <= 9; ++digit) {
+    const char c = static_cast<char>('0' + digit);
+    missing[digit - 1] = !containsText(st.settings.mask, ShortText(std::string_view(&c, 1)));
+    anyMissing = anyMissing || missing[digit - 1];
+  }
+  if (anyMissing) {
+    consoleStartLine();
+    consoleWrite("The mask has no columns for ");
+    const char* separator = "";
+    for (int digit = 1; digit <= 9; ++digit) {
+      if (!missing[digit - 1]) continue;
+      consoleWrite(separator);
+      consoleWrite(kFieldNames[digit - 1]);
+      separator = ", ";
+    }
+    consoleWriteLine(".");
+  }
+  for (int k = 0; k < kNoteKinds; ++k) {
+    const Noted& n = st.notes[k];
+    if (n.count == 0) continue;
+    // The log and the line in it of the joined log's line.
+    std::uint64_t line = n.firstLine;
+    int log = 1;
+    while (log < st.words.count && line > st.logs[static_cast<std::size_t>(log - 1)].lines) {
+      line -= st.logs[static_cast<std::size_t>(log - 1)].lines;
+      ++log;
+    }
+    consoleStartLine();
+    consoleWrite(kNoteTexts[k]);
+    consoleWrite(" in ");
+    consoleWrite(std::to_string(n.count));
+    consoleWrite(" QSO's, the first in line ");
+    consoleWrite(std::to_string(line));
+    consoleLine3(" of ", argWord(st.words, log), ".");
+  }
+}
+
+// The last console line of a complete run: the claimed score, the QSOs
+// counted and judged, and the reports written.
+void writeClosingLine(const RunState& st) {
+  consoleStartLine();
+  consoleWrite("Claimed score ");
+  consoleWrite(std::to_string(st.totals.score));
+  consoleWrite(" from ");
+  consoleWrite(std::to_string(sumOfSix(st.totals.qsosPerBand)));
+  consoleWrite(" of ");
+  consoleWrite(std::to_string(st.totals.rowsDone));
+  consoleWrite(" QSO's: ");
+  consoleWrite(st.summaryName.view());
+  consoleWrite(" and ");
+  consoleWrite(st.cabrilloName.view());
+  consoleWriteLine(" written.");
+}
+
 void runSequence(RunState& st) {
   clearScreen();
   consoleWriteLine(kBanner);
@@ -238,7 +334,7 @@ void runSequence(RunState& st) {
     checkReadFilesNotWritten(st, names);
     checkWorkFilesAbsent(st.fs, names);
   }
-  joinLogs(st.words, st.output, st.input, st.made.combinedLog);
+  joinLogs(st.words, st.output, st.input, st.made.combinedLog, st.logs);
   createWorkFile(st);
 
   writeSummaryHeader(st.output, st.summaryName);
@@ -254,13 +350,18 @@ void runSequence(RunState& st) {
   bindName(st.output, kCombinedLog);
   expectFile(st.output, st.made.combinedLog);
   eraseFile(st.output);
+
+  writeWarnings(st);
+  writeClosingLine(st);
 }
 
 }  // namespace
 
-void joinLogs(const CommandLine& words, LineFile& output, LineFile& input, FileIdentity& made) {
+void joinLogs(const CommandLine& words, LineFile& output, LineFile& input, FileIdentity& made,
+              std::vector<JoinedLog>& logs) {
   bindName(output, kCombinedLog);
   made = createNew(output);
+  logs.assign(static_cast<std::size_t>(words.count), JoinedLog{});
   for (int i = 1; i <= words.count; ++i) {
     const std::string_view arg = argWord(words, i);
     checkFilePresent(fileSystemOf(input), arg);
@@ -268,7 +369,11 @@ void joinLogs(const CommandLine& words, LineFile& output, LineFile& input, FileI
     openRead(input);
     // A name of the joined log itself (/dev/fd/N) would read what it writes.
     if (sameFile(identityOfOpen(input), made)) refuseOverwrite(arg);
+    skipByteOrderMark(input);
+    JoinedLog& joined = logs[static_cast<std::size_t>(i - 1)];
     forEachLine(input, [&](const ShortText& line) {
+      ++joined.lines;
+      if (!joined.anyQsoLine && isQsoLine(line)) joined.anyQsoLine = true;
       writeTextFast(output, line.view());
       endLine(output);
     });

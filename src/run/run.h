@@ -3,7 +3,8 @@
 // place that knows the order of a run and the names of its files.
 #pragma once
 
-#include <functional>
+#include <cstdint>
+#include <vector>
 
 #include "base/command_line.h"
 #include "base/console.h"
@@ -35,8 +36,17 @@ std::uint16_t runSourceNumber(std::string_view fileName);
 // a lack of memory before the run could begin; gives the exit code.
 int stopForWantOfMemory(const char* file, int line);
 
+// What the join took from one log of the command line: the lines it gave the
+// joined log, and whether one of them is a QSO line.
+struct JoinedLog {
+  std::uint64_t lines = 0;
+  bool anyQsoLine = false;
+};
+
 // Creates "common.log" on `output` (`made` tells which file it is) and copies
-// every log of the command line into it, in order, through `input`.
-void joinLogs(const CommandLine& words, LineFile& output, LineFile& input, FileIdentity& made);
+// every log of the command line into it, in order, through `input`; `logs`
+// gets an entry per log.
+void joinLogs(const CommandLine& words, LineFile& output, LineFile& input, FileIdentity& made,
+              std::vector<JoinedLog>& logs);
 
 }  // namespace qv

@@ -76,6 +76,41 @@ WorkFileKeys workFileKeys(const QsoFields& q, const QsoFacts& f) {
   return k;
 }
 
+namespace {
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The number of the two digits at `at`, or -1 when they are not two digits.
+int twoDigits(std::string_view s, std::size_t at) {
+  if (at + 2 > s.size() || !isDigit(s[at]) || !isDigit(s[at + 1])) return -1;
+  return (s[at] - '0') * 10 + (s[at + 1] - '0');
+}
+
+bool isContestDate(std::string_view d) {
+  if (d.size() != 10 || d[0] != '2' || d[1] != '0' || d[4] != '-' || d[7] != '-') return false;
+  const int year = twoDigits(d, 2), month = twoDigits(d, 5), day = twoDigits(d, 8);
+  return year >= 0 && month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+bool isTimeOfDay(std::string_view t) {
+  if (t.size() != 4) return false;
+  const int hour = twoDigits(t, 0), minute = twoDigits(t, 2);
+  return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59;
+}
+
+}  // namespace
+
+QsoNotes notesOf(const QsoFields& q, const QsoFacts& f) {
+  QsoNotes n;
+  n.date = !isContestDate(q.date.view());
+  n.time = !isTimeOfDay(q.time.view());
+  n.mode = !sameBytes(q.mode.view(), "CW") && !sameBytes(q.mode.view(), "PH");
+  n.band = f.band != kBand160 && f.band != kBand80;
+  return n;
+}
+
 Verdict verdictOf(const QsoFacts& f, const RuleChecks& checks, const BandMove& move,
                   const WorkFileMatch& match) {
   Verdict v;
@@ -132,7 +167,8 @@ Verdict judgeQso(const QsoFields& q, const ShortText& countryPrefix, const Short
     match = scanWorkFile(workFile, keys.repeatKey, keys.regionKey, f.now);
   }
   const BandMove move = moveBand(f, totals);
-  const Verdict v = verdictOf(f, checks, move, match);
+  Verdict v = verdictOf(f, checks, move, match);
+  v.notes = notesOf(q, f);
   if (v.qsoPoints != 0) countQso(q, f, keys, v, totals, workFile);
   ++totals.rowsDone;
   return v;

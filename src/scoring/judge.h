@@ -25,6 +25,16 @@ inline const MoveText& remarkText(Remark r) {
   return kRemarkTexts[static_cast<int>(r)];
 }
 
+// What in a QSO is not what the contest expects, for the contester to be told:
+// a date that is no "20yy-mm-dd", a time that is no "hhmm" of a day, a mode
+// other than CW and PH, a band other than 160 m and 80 m (none included).
+struct QsoNotes {
+  bool date = false;
+  bool time = false;
+  bool mode = false;
+  bool band = false;
+};
+
 // What the judge decided about one QSO.
 struct Verdict {
   int band = 0;  // BandIndex 1..6; 0 for a QSO of no band
@@ -32,6 +42,7 @@ struct Verdict {
   std::uint8_t regionPoints = 0;
   std::uint8_t pointsSum = 0;
   Remark remark = Remark::None;
+  QsoNotes notes;
 };
 
 // A QSO as the rules read it, each value decoded once.
@@ -65,6 +76,9 @@ struct WorkFileKeys {
   ShortText regionKey;
 };
 WorkFileKeys workFileKeys(const QsoFields& q, const QsoFacts& f);
+
+// What in the QSO is not what the contest expects.
+QsoNotes notesOf(const QsoFields& q, const QsoFacts& f);
 
 // The points and Remark from the steps before.
 Verdict verdictOf(const QsoFacts& f, const RuleChecks& checks, const BandMove& move,

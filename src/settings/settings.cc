@@ -49,6 +49,7 @@ void applySettingsLine(Settings& s, const ShortText& line) {
   if (startsWith(line, "club=", v)) s.club = v;
   if (startsWith(line, "operators=", v)) s.operators = v;
   if (startsWith(line, "mask=", v)) s.mask = v;
+  if (startsWith(line, "contest=", v)) s.contest = v;
 }
 
 Settings readSettings(const FileSystem& fs, const PathName& path) {
@@ -57,6 +58,7 @@ Settings readSettings(const FileSystem& fs, const PathName& path) {
   const auto file = std::make_unique<LineFile>(fs);
   bindName(*file, path);
   openRead(*file);
+  skipByteOrderMark(*file);
   forEachLine(*file, [&](const ShortText& line) { applySettingsLine(s, line); });
   return s;
 }

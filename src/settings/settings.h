@@ -23,11 +23,12 @@ struct Settings {
   ShortText category;  // upper case
   ShortText club;
   ShortText operators;
-  ShortText mask;  // the column mask of the log lines
+  ShortText mask;     // the column mask of the log lines
+  ShortText contest;  // the contest's name as its robot expects it in the Cabrillo log
 };
 
 // The settings of the file `path`. Each line that begins with one of the
-// twelve keys sets its value (everything after the "=", exactly); every other
+// thirteen keys sets its value (everything after the "=", exactly); every other
 // line is ignored. An 11th "address=" or "comments=" line is ignored. A file
 // that cannot be read stops the run.
 Settings readSettings(const FileSystem& fs, const PathName& path);

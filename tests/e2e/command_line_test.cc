@@ -84,9 +84,11 @@ TEST(CommandLine, ControlSequencesOnlyForATerminalThatTakesThem) {
     std::erase(text, '\r');
     if (c.sequences) {
       EXPECT_EQ(text.substr(0, 7), "\x1b[2J\x1b[H") << what;
-      EXPECT_NE(text.find("\x1b[3;1H1 QSO's done."), std::string::npos) << what;
+      // The closing line on a line of its own after the progress line.
+      EXPECT_NE(text.find("\x1b[3;1H1 QSO's done.\n" + closingLine(12, 1, 1)), std::string::npos)
+          << what;
     } else {
-      EXPECT_EQ(text, kBanner + "1 QSO's done.\n") << what;
+      EXPECT_EQ(text, kBanner + "1 QSO's done.\n" + closingLine(12, 1, 1)) << what;
     }
   }
 }

@@ -59,6 +59,12 @@ inline const std::string kEmptySummary = kSummaryHeader +
                                          "\n" +
                                          kSummaryLegend;
 
+// The closing console line of a complete run of the callsign QY2BB.
+inline std::string closingLine(int score, int counted, int judged) {
+  return "Claimed score " + std::to_string(score) + " from " + std::to_string(counted) + " of " +
+         std::to_string(judged) + " QSO's: QY2BB.sum and QY2BB.cbr written.\n";
+}
+
 inline const std::string kBanner =
     "QUORVANT 1.00 - 160/80 m contest Cabrillo converter (c) 2026 QUORVANT authors\n\n";
 

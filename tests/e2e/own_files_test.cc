@@ -201,7 +201,7 @@ TEST(OwnFiles, SecondRunInTheFolderLeavesTheFirstAlone) {
   EXPECT_EQ(second.exitCode, 1);
   EXPECT_EQ(second.console, kBanner + "File common.log would be overwritten!\n");
   EXPECT_EQ(first.exitCode, 0) << first.out;
-  EXPECT_EQ(first.console, kBanner + "3 QSO's done.\n");
+  EXPECT_EQ(first.console, kBanner + "3 QSO's done.\n" + closingLine(14, 2, 3));
   EXPECT_EQ(
       readFile(dir.file("QY2BB.sum")),
       crlf(kSummaryHeader +

@@ -94,7 +94,8 @@ TEST(Run, LogsWithoutQsoLinesGiveEmptyReports) {
   const RunResult r = f.run({"A.LOG", "B.LOG"});
   EXPECT_EQ(r.exitCode, 0) << r.out;
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.console, kBanner);
+  EXPECT_EQ(r.console,
+            kBanner + "No QSO lines in A.LOG.\nNo QSO lines in B.LOG.\n" + closingLine(0, 0, 0));
   EXPECT_EQ(listDir(f.dir.path),
             (Names{"A.LOG", "B.LOG", "CTY.DAT", "QUORVANT.INI", "QY2BB.cbr", "QY2BB.sum"}));
   EXPECT_EQ(readFile(f.dir.file("QY2BB.sum")), crlf(kEmptySummary));

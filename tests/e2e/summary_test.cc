@@ -24,7 +24,7 @@ TEST(SummaryRun, WorkedExample) {
             " 80CW  19-Dec-26 19:00   3 QQ2QQ        KV  12 LV\r\n");
   const RunResult r = runQuorvant(dir.path, {"A.LOG"});
   ASSERT_EQ(r.exitCode, 0) << r.out;
-  EXPECT_EQ(r.console, kBanner + "3 QSO's done.\n");
+  EXPECT_EQ(r.console, kBanner + "3 QSO's done.\n" + closingLine(14, 2, 3));
   EXPECT_EQ(
       readFile(dir.file("QY2BB.sum")),
       crlf(kSummaryHeader +
@@ -176,7 +176,13 @@ TEST(SummaryRun, SampleLogAgainstTheRealCountryFile) {
 
   const RunResult r = runQuorvant(dir.path, {"QY2BB.LOG"});
   ASSERT_EQ(r.exitCode, 0) << r.out;
-  EXPECT_EQ(r.console, kBanner + "34 QSO's done.\n");
+  // Two header lines, then the QSOs: the 26th, on 40 m in RTTY, is line 28.
+  EXPECT_EQ(r.console, kBanner + "34 QSO's done.\n" +
+                           "Mode other than CW and PH in 1 QSO's, the first in line 28 of "
+                           "QY2BB.LOG.\n"
+                           "Band other than 160 m and 80 m in 1 QSO's, the first in line 28 of "
+                           "QY2BB.LOG.\n" +
+                           closingLine(88, 9, 34));
   std::string rows;
   for (const char* row : kSampleRows)
     rows += std::string(row) + "\n";

@@ -45,7 +45,7 @@ TEST(SystemNames, LogNamesOutsideAscii) {
   writeFile(f.dir.file(accented), kQso);
   const RunResult r = runQuorvant(f.dir.path, {cyrillic, accented});
   EXPECT_EQ(r.exitCode, 0) << r.out;
-  EXPECT_EQ(r.console, kBanner + "2 QSO's done.\n");
+  EXPECT_EQ(r.console, kBanner + "2 QSO's done.\n" + closingLine(12, 1, 2));
   const std::string summary = readFile(f.dir.file("QY2BB.sum"));
   EXPECT_NE(summary.find("  160 1800 QQ1QQ        KV001 ZP005   2  10  12  \r\n"
                          "  160 1800 QQ1QQ        KV001 ZP005   0   0   0  <30MIN\r\n"),
@@ -67,7 +67,9 @@ TEST(SystemNames, FolderSeparators) {
 #endif
   const RunResult r = runQuorvant(f.dir.path, logs);
   EXPECT_EQ(r.exitCode, 0) << r.out;
-  EXPECT_EQ(r.console, kBanner + std::to_string(logs.size()) + " QSO's done.\n");
+  const int judged = static_cast<int>(logs.size());
+  EXPECT_EQ(r.console,
+            kBanner + std::to_string(judged) + " QSO's done.\n" + closingLine(12, 1, judged));
   // The work files are refused by either separator.
 #ifdef _WIN32
   const std::string workFile = ".\\common.log";

@@ -403,25 +403,76 @@ void closeFile(LineFile& f, Where at) {
   lines::settle(f, at);
 }
 
+namespace {
+
+// Reads more of the file into the free part of the buffer, after what it
+// holds; false when nothing more came.
+bool readMore(LineFile& f) {
+  LineFileState& s = st(f);
+  if (s.endOfData || failed(f) || s.fill == static_cast<int>(sizeof s.buffer)) return false;
+  std::uint16_t error = 0;
+  const long n = s.fs->readFile(s.handle, s.buffer + s.fill,
+                                sizeof s.buffer - static_cast<std::size_t>(s.fill), error);
+  if (n <= 0) {
+    if (n < 0) fail(f, error);
+    s.endOfData = true;
+    return false;
+  }
+  s.fill += static_cast<int>(n);
+  return true;
+}
+
+}  // namespace
+
 void skipByteOrderMark(LineFile& f, Where at) {
   LineFileState& s = st(f);
   if (s.mode != FileMode::Reading || s.pos != 0) return;
   // The first three bytes, however the reads hand them over.
-  while (s.fill < 3 && !s.endOfData && !failed(f)) {
-    std::uint16_t error = 0;
-    const long n = s.fs->readFile(s.handle, s.buffer + s.fill,
-                                  sizeof s.buffer - static_cast<std::size_t>(s.fill), error);
-    if (n < 0) {
-      fail(f, error);
-      s.endOfData = true;
-    } else if (n == 0) {
-      s.endOfData = true;
-    } else {
-      s.fill += static_cast<int>(n);
-    }
+  while (s.fill < 3 && readMore(f)) {
   }
   lines::settle(f, at);
   if (s.fill >= 3 && std::memcmp(s.buffer, "\xEF\xBB\xBF", 3) == 0) s.pos = 3;
+}
+
+ShortText peekLine(LineFile& f, Where at) {
+  LineFileState& s = st(f);
+  ShortText line;
+  if (s.mode != FileMode::Reading) {
+    fail(f, kNotOpenForReading);
+    lines::settle(f, at);
+  }
+  // Move what is unread to the buffer's start, so that a line fits after it.
+  if (s.pos > 0 && s.pos == s.fill) s.pos = s.fill = 0;
+  for (;;) {
+    const char* start = s.buffer + s.pos;
+    const char* end = s.buffer + s.fill;
+    const char* stop = findLineStop(start, end);
+    if (stop != end || end - start > kMaxText || !readMore(f)) {
+      lines::settle(f, at);
+      line.assign(std::string_view(start, static_cast<std::size_t>(stop - start)));
+      return line;
+    }
+  }
+}
+
+bool readBytes(LineFile& f, std::string_view& bytes, Where at) {
+  LineFileState& s = st(f);
+  if (s.mode != FileMode::Reading) fail(f, kNotOpenForReading);
+  const bool more = !failed(f) && fillBuffer(f);
+  lines::settle(f, at);
+  if (!more) return false;
+  const char* start = s.buffer + s.pos;
+  const char* end = s.buffer + s.fill;
+  const void* mark = std::memchr(start, kCtrlZ, static_cast<std::size_t>(end - start));
+  if (mark != nullptr) end = static_cast<const char*>(mark);
+  bytes = std::string_view(start, static_cast<std::size_t>(end - start));
+  s.pos = static_cast<int>(end - s.buffer);
+  if (mark != nullptr) {
+    // At a Ctrl-Z the text ends: nothing after it is read.
+    s.endOfData = true;
+    s.fill = s.pos;
+  }
+  return !bytes.empty();
 }
 
 void writeText(LineFile& f, std::string_view s, int width, Where at) {

@@ -83,6 +83,12 @@ void openRead(LineFile& f, Where at = Where::current());
 // byte-order mark at the very start of the file (a Windows editor's), which
 // are then no part of its first line.
 void skipByteOrderMark(LineFile& f, Where at = Where::current());
+// The next line as readLine() would give it (at most 255 characters), left
+// unread.
+ShortText peekLine(LineFile& f, Where at = Where::current());
+// The next bytes of the file opened for reading, as many as its buffer holds,
+// up to a Ctrl-Z, which ends the text and is never read; false at the end.
+bool readBytes(LineFile& f, std::string_view& bytes, Where at = Where::current());
 // Creates or empties the file and opens it for writing.
 void openWrite(LineFile& f, Where at = Where::current());
 // Creates the file by exactly its bound name and opens it for writing; fails

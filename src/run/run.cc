@@ -10,6 +10,9 @@
 #include "base/system.h"
 #include "country/country.h"
 #include "decode/dispatch.h"
+#include "forms/adif.h"
+#include "forms/cabrillo_log.h"
+#include "forms/qso_record.h"
 #include "reports/cabrillo.h"
 #include "reports/report_names.h"
 #include "reports/summary.h"
@@ -74,7 +77,8 @@ struct RunState {
   const FileSystem& fs;
   CommandLine words;
   Settings settings;
-  LineRules rules;  // how the lines are cut, made once from the settings
+  ShortText mask;   // the run's mask
+  LineRules rules;  // how the lines are cut, made once from the settings and the run's mask
   PathName summaryName, cabrilloName;
   RunTotals totals;
   CountryTable country;
@@ -265,7 +269,7 @@ void writeWarnings(const RunState& st) {
   bool anyMissing = false;
   for (int digit = 1; digit <= 9; ++digit) {
     const char c = static_cast<char>('0' + digit);
-    missing[digit - 1] = !containsText(st.settings.mask, ShortText(std::string_view(&c, 1)));
+    missing[digit - 1] = !containsText(st.mask, ShortText(std::string_view(&c, 1)));
     anyMissing = anyMissing || missing[digit - 1];
   }
   if (anyMissing) {
@@ -294,7 +298,9 @@ void writeWarnings(const RunState& st) {
     consoleWrite(kNoteTexts[k]);
     consoleWrite(" in ");
     consoleWrite(std::to_string(n.count));
-    consoleWrite(" QSO's, the first in line ");
+    // A DOS log's line, or the QSO of an ADIF or Cabrillo log (one line each).
+    const bool dos = st.logs[static_cast<std::size_t>(log - 1)].form == LogForm::Dos;
+    consoleWrite(dos ? " QSO's, the first in line " : " QSO's, the first in QSO ");
     consoleWrite(std::to_string(line));
     consoleLine3(" of ", argWord(st.words, log), ".");
   }
@@ -334,7 +340,16 @@ void runSequence(RunState& st) {
     checkReadFilesNotWritten(st, names);
     checkWorkFilesAbsent(st.fs, names);
   }
-  joinLogs(st.words, st.output, st.input, st.made.combinedLog, st.logs);
+  joinLogs(st.words, st.settings.mask, st.output, st.input, st.made.combinedLog, st.logs);
+  // The lines of ADIF and Cabrillo logs stand in the mask of the forms when
+  // the settings' mask lacks a field: every line of the run is cut by it.
+  st.mask = st.settings.mask;
+  if (!hasEveryField(st.mask)) {
+    for (const JoinedLog& log : st.logs) {
+      if (log.form != LogForm::Dos) st.mask = ShortText(kFormsMask);
+    }
+  }
+  st.rules.plan = planOf(st.mask);
   createWorkFile(st);
 
   writeSummaryHeader(st.output, st.summaryName);
@@ -357,8 +372,43 @@ void runSequence(RunState& st) {
 
 }  // namespace
 
-void joinLogs(const CommandLine& words, LineFile& output, LineFile& input, FileIdentity& made,
-              std::vector<JoinedLog>& logs) {
+namespace {
+
+// Joins the open log `input`, of the form `joined.form`, into `output`.
+void joinLog(LineFile& input, LineFile& output, const ShortText& mask, JoinedLog& joined) {
+  auto joinLine = [&](const ShortText& line) {
+    ++joined.lines;
+    if (!joined.anyQsoLine && isQsoLine(line)) joined.anyQsoLine = true;
+    writeTextFast(output, line.view());
+    endLine(output);
+  };
+  auto joinQso = [&](const QsoRecord& q) { joinLine(lineInMask(q, mask)); };
+  switch (joined.form) {
+    case LogForm::Dos:
+      forEachLine(input, joinLine);
+      return;
+    case LogForm::Cabrillo:
+      forEachLine(input, [&](const ShortText& line) {
+        QsoRecord q;
+        if (cabrilloQso(line, q)) joinQso(q);
+      });
+      return;
+    case LogForm::Adif: {
+      const auto reader = std::make_unique<AdifReader>();
+      std::string_view bytes;
+      while (readBytes(input, bytes))
+        readAdif(*reader, bytes, joinQso);
+      closeFile(input);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void joinLogs(const CommandLine& words, const ShortText& mask, LineFile& output, LineFile& input,
+              FileIdentity& made, std::vector<JoinedLog>& logs) {
+  const ShortText qsoMask = hasEveryField(mask) ? mask : ShortText(kFormsMask);
   bindName(output, kCombinedLog);
   made = createNew(output);
   logs.assign(static_cast<std::size_t>(words.count), JoinedLog{});
@@ -371,12 +421,8 @@ void joinLogs(const CommandLine& words, LineFile& output, LineFile& input, FileI
     if (sameFile(identityOfOpen(input), made)) refuseOverwrite(arg);
     skipByteOrderMark(input);
     JoinedLog& joined = logs[static_cast<std::size_t>(i - 1)];
-    forEachLine(input, [&](const ShortText& line) {
-      ++joined.lines;
-      if (!joined.anyQsoLine && isQsoLine(line)) joined.anyQsoLine = true;
-      writeTextFast(output, line.view());
-      endLine(output);
-    });
+    joined.form = formOfLog(peekLine(input).view(), arg);
+    joinLog(input, output, qsoMask, joined);
   }
   closeFile(output);
 }

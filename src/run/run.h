@@ -11,6 +11,7 @@
 #include "base/file_names.h"
 #include "base/line_file.h"
 #include "base/short_text.h"
+#include "forms/log_form.h"
 #include "scoring/work_file.h"
 
 namespace qv {
@@ -39,14 +40,17 @@ int stopForWantOfMemory(const char* file, int line);
 // What the join took from one log of the command line: the lines it gave the
 // joined log, and whether one of them is a QSO line.
 struct JoinedLog {
-  std::uint64_t lines = 0;
+  LogForm form = LogForm::Dos;
+  std::uint64_t lines = 0;  // for an ADIF or Cabrillo log, one per QSO joined
   bool anyQsoLine = false;
 };
 
-// Creates "common.log" on `output` (`made` tells which file it is) and copies
-// every log of the command line into it, in order, through `input`; `logs`
-// gets an entry per log.
-void joinLogs(const CommandLine& words, LineFile& output, LineFile& input, FileIdentity& made,
-              std::vector<JoinedLog>& logs);
+// Creates "common.log" on `output` (`made` tells which file it is) and joins
+// every log of the command line into it, in order, through `input`, each by
+// its form: the lines of a DOS logger's log as they are, each QSO of an ADIF
+// or a Cabrillo log as a line in the mask `mask` (or, when that mask lacks a
+// field, in kFormsMask); `logs` gets an entry per log.
+void joinLogs(const CommandLine& words, const ShortText& mask, LineFile& output, LineFile& input,
+              FileIdentity& made, std::vector<JoinedLog>& logs);
 
 }  // namespace qv

@@ -28,6 +28,7 @@ ShortText lookupCountryByLines(const PathName& path, const ShortText& callsign) 
   LineFile f;
   bindName(f, path);
   openRead(f);
+  skipByteOrderMark(f);  // a country file saved with a byte-order mark reads as without
   int bestLength = 0;
   ShortText bestPrefix = "????";
   ShortText line, primaryPrefix, aliasEntry;

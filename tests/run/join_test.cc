@@ -24,7 +24,8 @@ std::string joined(const std::vector<std::pair<std::string, std::string>>& logs,
     LineFile output, input;
     FileIdentity made;
     std::vector<JoinedLog> logs;
-    joinLogs(commandLineOf(static_cast<int>(args.size()), args.data()), output, input, made, logs);
+    joinLogs(commandLineOf(static_cast<int>(args.size()), args.data()), ShortText(), output, input,
+             made, logs);
     std::uint16_t error = 0;
     return sameFile(made, identityOf(systemFileSystem(), "common.log", error)) && error == 0 ? 0
                                                                                              : 1;

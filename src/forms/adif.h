@@ -1,0 +1,70 @@
+// ADIF logs (the amateur-radio data interchange format) read as bytes, in
+// constant memory whatever the length of their fields: a header, when the
+// first character is not "<", up to <EOH>; then fields <NAME:LENGTH> or
+// <NAME:LENGTH:TYPE> followed by exactly LENGTH bytes, and <EOR> after each
+// QSO. The bytes may come in pieces of any size.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "base/short_text.h"
+#include "forms/qso_record.h"
+
+namespace qv {
+
+// What the reader keeps of one field's value: the first and the last 255
+// characters of its text (every byte below 32 a blank, without its leading
+// and trailing blanks), and of its words (runs of other characters than
+// blanks) the last that is all digits and the last that holds a letter and is
+// no CW signal report.
+struct ValueScan {
+  bool present = false;  // a character other than a blank
+  bool longer = false;   // more than the first 255 characters
+  ShortText head;        // the first characters, from the first that is no blank
+  std::uint32_t pendingBlanks = 0;
+  char tail[kMaxText];  // the last characters, without trailing blanks, as a ring
+  std::uint64_t tailCount = 0;
+  // The word being read: its first and its last characters, and what it holds.
+  ShortText wordHead, wordTail;
+  bool wordDigits = true;   // only digits
+  bool wordLetter = false;  // one of A-Z or a-z
+  bool wordReport = true;   // only digits and N
+  bool wordN = false;       // an N
+  // The last words found: all digits, and holding a letter but no report.
+  ShortText lastNumberWord, lastCodeWord;
+
+  void add(char c);
+  void finish();
+  // The value's first characters, or its last for a number.
+  ShortText text() const;
+  ShortText lastCharacters() const;
+};
+
+struct AdifReader {
+  enum class State : std::uint8_t { Leading, Text, Name, Length, Type, Data };
+  State state = State::Leading;
+  bool inHeader = false;
+  // The tag being read.
+  char name[16] = {};
+  std::uint32_t nameLength = 0;
+  std::uint64_t length = 0;
+  std::uint32_t digits = 0;
+  std::uint32_t typeLength = 0;
+  // The data being read, and the field it belongs to (-1: one not used).
+  std::uint64_t remaining = 0;
+  int field = -1;
+  // The fields of the QSO so far: BAND, FREQ, MODE, QSO_DATE, TIME_ON, STX,
+  // STX_STRING, CALL, SRX, SRX_STRING.
+  static constexpr int kFields = 10;
+  ValueScan values[kFields];
+  std::uint64_t qsosSeen = 0;  // every <EOR> after the header
+};
+
+// Reads `bytes`; calls `onQso` with each QSO that an <EOR> ends and that has a
+// callsign and one of the six bands.
+void readAdif(AdifReader& r, std::string_view bytes,
+              const std::function<void(const QsoRecord&)>& onQso);
+
+}  // namespace qv

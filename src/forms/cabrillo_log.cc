@@ -1,0 +1,78 @@
+#include "forms/cabrillo_log.h"
+
+#include <string_view>
+
+namespace qv {
+
+namespace {
+
+constexpr int kMostWords = kMaxText;
+
+// The words of `s`: runs of characters other than blanks and tabs.
+int wordsOf(std::string_view s, std::string_view (&words)[kMostWords]) {
+  int n = 0;
+  std::size_t i = 0;
+  while (i < s.size() && n < kMostWords) {
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+      ++i;
+    const std::size_t start = i;
+    while (i < s.size() && s[i] != ' ' && s[i] != '\t')
+      ++i;
+    if (i > start) words[n++] = s.substr(start, i - start);
+  }
+  return n;
+}
+
+// The last all-digit word and the last word that holds a letter and is no
+// signal report, among `count` words from `first`.
+void exchangeOf(const std::string_view* first, int count, ShortText& number, ShortText& code) {
+  for (int i = 0; i < count; ++i) {
+    const std::string_view w = first[i];
+    if (forms::allDigits(w)) {
+      number.assign(w.size() > kMaxText ? w.substr(w.size() - kMaxText) : w);
+    } else if (forms::holdsLetter(w) && !forms::isShortReport(w)) {
+      code = forms::upper(w);
+    }
+  }
+}
+
+}  // namespace
+
+bool cabrilloQso(const ShortText& line, QsoRecord& q) {
+  q = QsoRecord{};
+  if (line.size() < 4 || !sameBytes(forms::upper(subview(line, 1, 4)).view(), "QSO:")) return false;
+  std::string_view words[kMostWords];
+  const int n = wordsOf(line.view().substr(4), words);
+  if (n < 6) return false;  // the rest after the time has two words at least
+  q.band = forms::bandOfFrequency(words[0], 1);
+  if (q.band == 0) return false;
+  q.mode = forms::upper(words[1]);
+  const std::string_view date = words[2], time = words[3];
+  if (date.size() == 10 && date[4] == '-' && date[7] == '-' &&
+      forms::allDigits(date.substr(0, 4)) && forms::allDigits(date.substr(5, 2)) &&
+      forms::allDigits(date.substr(8, 2))) {
+    q.date = forms::dateText(date.substr(0, 4), date.substr(5, 2), date.substr(8, 2));
+  }
+  if (time.size() == 4 && forms::allDigits(time)) {
+    q.time.assign(time.substr(0, 2));
+    q.time.push(':');
+    q.time.append(time.substr(2, 2));
+  }
+  const std::string_view* rest = words + 4;
+  int restCount = n - 4;
+  if (restCount % 2 == 1 && (rest[restCount - 1] == "0" || rest[restCount - 1] == "1")) --restCount;
+  if (restCount < 2) return false;
+  // The sent half is whole: it comes from the station's own log.
+  const int sent = (restCount + 1) / 2;
+  exchangeOf(rest + 1, sent - 1, q.sentNumber, q.sentCode);
+  q.callsign = forms::upper(rest[sent]);
+  ShortText number, code;
+  exchangeOf(rest + sent + 1, restCount - sent - 1, number, code);
+  if (!number.empty() && !code.empty()) {
+    q.receivedNumber = number;
+    q.receivedCode = code;
+  }
+  return true;
+}
+
+}  // namespace qv

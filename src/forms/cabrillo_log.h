@@ -1,0 +1,18 @@
+// Cabrillo logs read in lines: a line whose first four characters are "QSO:"
+// (any case) is a QSO, every other line is passed over.
+#pragma once
+
+#include "base/short_text.h"
+#include "forms/qso_record.h"
+
+namespace qv {
+
+// The QSO of a Cabrillo line: its words after "QSO:" are the frequency in kHz,
+// the mode, the date (yyyy-mm-dd) and the time (hhmm), then the sent call and
+// exchange and the received call and exchange, half and half (a last word "0"
+// or "1" of an odd number is the transmitter's and left out). False for a line
+// that is no QSO line, has fewer than two words after the time, or whose
+// frequency lies on none of the six bands.
+bool cabrilloQso(const ShortText& line, QsoRecord& q);
+
+}  // namespace qv

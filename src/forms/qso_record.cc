@@ -1,0 +1,175 @@
+#include "forms/qso_record.h"
+
+#include <algorithm>
+
+#include "contest/bands.h"
+#include "contest/calendar.h"
+
+namespace qv {
+
+namespace {
+
+bool isPhone(std::string_view mode) {
+  const ShortText m = forms::upper(mode);
+  for (std::string_view phone : {"SSB", "USB", "LSB", "AM", "FM", "PH"}) {
+    if (m.view() == phone) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool hasEveryField(const ShortText& mask) {
+  for (char digit = '1'; digit <= '9'; ++digit) {
+    if (mask.view().find(digit) == std::string_view::npos) return false;
+  }
+  return true;
+}
+
+ShortText lineInMask(const QsoRecord& q, const ShortText& mask) {
+  int columns[10] = {};
+  for (char c : mask.view()) {
+    if (c >= '1' && c <= '9') ++columns[c - '0'];
+  }
+  ShortText mode = q.mode;
+  if (sameBytes(forms::upper(q.mode.view()).view(), "CW")) {
+    mode = "CW";
+  } else if (isPhone(q.mode.view())) {
+    mode = columns[2] >= 3 ? "SSB" : "PH";
+  }
+  const std::string_view band = bandCodeOf(q.band);
+  const std::string_view texts[10] = {"",
+                                      band,
+                                      mode.view(),
+                                      q.date.view(),
+                                      q.time.view(),
+                                      q.sentNumber.view(),
+                                      q.callsign.view(),
+                                      q.sentCode.view(),
+                                      q.receivedNumber.view(),
+                                      q.receivedCode.view()};
+  // Each digit's text laid out in the width of its columns.
+  ShortText laidOut[10];
+  for (int d = 1; d <= 9; ++d) {
+    const std::string_view text = texts[d];
+    const auto width = static_cast<std::size_t>(columns[d]);
+    const bool number = d == 5 || d == 8;
+    std::string_view kept = text;
+    if (kept.size() > width)
+      kept = number ? text.substr(text.size() - width) : text.substr(0, width);
+    ShortText& out = laidOut[d];
+    if (number) {
+      for (std::size_t i = kept.size(); i < width; ++i)
+        out.push(' ');
+    }
+    out.append(kept);
+    while (static_cast<std::size_t>(out.size()) < width)
+      out.push(' ');
+  }
+  ShortText line;
+  int used[10] = {};
+  for (char c : mask.view()) {
+    if (c >= '1' && c <= '9') {
+      const int d = c - '0';
+      line.push(laidOut[d].chars[used[d]++]);
+    } else {
+      line.push(' ');
+    }
+  }
+  while (!line.empty() && line.chars[line.size() - 1] == ' ')
+    --line.length;
+  return line;
+}
+
+namespace forms {
+
+int bandOfFrequency(std::string_view s, int scale) {
+  // kHz as a whole number and whether a part of a kHz follows.
+  std::size_t i = 0;
+  std::uint64_t whole = 0;
+  int digits = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+    if (++digits > 9) return 0;  // far beyond the bands
+    whole = whole * 10 + static_cast<std::uint64_t>(s[i] - '0');
+  }
+  if (digits == 0) return 0;
+  whole *= static_cast<std::uint64_t>(scale);
+  bool beyond = false;
+  if (i < s.size()) {
+    if (s[i] != '.') return 0;
+    ++i;
+    if (i == s.size()) return 0;
+    int place = scale;
+    for (; i < s.size(); ++i) {
+      if (s[i] < '0' || s[i] > '9') return 0;
+      place /= 10;
+      if (place > 0) {
+        whole += static_cast<std::uint64_t>(s[i] - '0') * static_cast<std::uint64_t>(place);
+      } else if (s[i] != '0') {
+        beyond = true;
+      }
+    }
+  }
+  struct Range {
+    std::uint64_t low, high;
+  };
+  static constexpr Range kRanges[kBands] = {{1800, 2000},   {3500, 4000},   {7000, 7300},
+                                            {14000, 14350}, {21000, 21450}, {28000, 29700}};
+  for (int b = 0; b < kBands; ++b) {
+    const Range& r = kRanges[b];
+    if (whole >= r.low && (whole < r.high || (whole == r.high && !beyond))) return b + 1;
+  }
+  return 0;
+}
+
+int bandOfName(std::string_view band) {
+  const ShortText b = upper(band);
+  static constexpr std::string_view kNames[kBands] = {"160M", "80M", "40M", "20M", "15M", "10M"};
+  for (int i = 0; i < kBands; ++i) {
+    if (b.view() == kNames[i]) return i + 1;
+  }
+  return 0;
+}
+
+ShortText dateText(std::string_view year, std::string_view month, std::string_view day) {
+  const int m = (month[0] - '0') * 10 + (month[1] - '0');
+  if (m < 1 || m > 12) return ShortText();
+  ShortText out(day);
+  out.push('-');
+  out.append(kMonthNames[m - 1]);
+  out.push('-');
+  out.append(year.substr(year.size() - 2));
+  return out;
+}
+
+ShortText upper(std::string_view s) {
+  ShortText out(s);
+  for (int i = 0; i < out.size(); ++i)
+    out.chars[i] = upperChar(out.chars[i]);
+  return out;
+}
+
+bool allDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool isShortReport(std::string_view word) {
+  bool anyN = false;
+  for (char c : word) {
+    if (c == 'N' || c == 'n') {
+      anyN = true;
+    } else if (c < '0' || c > '9') {
+      return false;
+    }
+  }
+  return anyN;
+}
+
+bool holdsLetter(std::string_view s) {
+  return std::any_of(s.begin(), s.end(),
+                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+}
+
+}  // namespace forms
+
+}  // namespace qv

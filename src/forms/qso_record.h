@@ -1,0 +1,64 @@
+// A QSO of an ADIF or Cabrillo log, and the line it becomes in the run's
+// mask, so that the passes read it as a line of the DOS logger.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "base/short_text.h"
+
+namespace qv {
+
+// The mask of a run whose settings' mask lacks a field while a log of the run
+// is an ADIF or Cabrillo log.
+inline constexpr std::string_view kFormsMask =
+    "111222 333333333 44444 5555 666666666666 77 8888 99";
+
+// The field texts of a QSO as they go into the columns of the mask's digits;
+// an empty text leaves its columns blank.
+struct QsoRecord {
+  int band = 0;          // BandIndex 1..6
+  ShortText mode;        // as given, its a-z made upper case
+  ShortText date;        // "dd-Mon-yy"
+  ShortText time;        // "hh:mm"
+  ShortText sentNumber;  // its last characters, when longer than 255
+  ShortText callsign;    // upper case
+  ShortText sentCode;    // upper case
+  ShortText receivedNumber;
+  ShortText receivedCode;  // upper case
+};
+
+// The line of `q` in the layout of `mask`: each field's text in the columns of
+// its digit, in column order; a text left-aligned, a number (digits 5 and 8)
+// right-aligned, each filled with blanks, a longer text keeping its first
+// characters and a longer number its last; every other column a blank; the
+// line ends after its last character that is not a blank. The mode of phone
+// is "SSB" where the mask gives it 3 or more columns, else "PH".
+ShortText lineInMask(const QsoRecord& q, const ShortText& mask);
+
+// True for a mask that has columns for all nine fields.
+bool hasEveryField(const ShortText& mask);
+
+// What the readers share.
+namespace forms {
+
+// The BandIndex of a frequency in kHz, given as digits with perhaps a "." and
+// a decimal part (`scale` 1000 for MHz); 0 for one outside the six bands.
+int bandOfFrequency(std::string_view digits, int scale);
+// The BandIndex of an ADIF band ("160m" ... "10m", any case); 0 for another.
+int bandOfName(std::string_view band);
+// "dd-Mon-yy" of a year, month and day; empty for a month outside 01-12.
+ShortText dateText(std::string_view year, std::string_view month, std::string_view day);
+// a-z made upper case.
+ShortText upper(std::string_view s);
+// True when `s` holds only digits (and at least one).
+bool allDigits(std::string_view s);
+// True for a word that names a signal report in its CW short form (digits and
+// the letter N only, with at least one N, as 5NN): neither a code nor a number.
+bool isShortReport(std::string_view word);
+// True when `s` holds one of A-Z or a-z.
+bool holdsLetter(std::string_view s);
+
+}  // namespace forms
+
+}  // namespace qv

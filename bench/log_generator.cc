@@ -195,4 +195,68 @@ std::string generateLog(const LogShape& shape, const std::vector<std::string>& p
   return out;
 }
 
+namespace {
+
+std::string trimmed(const std::string& s) {
+  const std::size_t a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return "";
+  return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+void addField(std::string& out, const char* name, const std::string& value) {
+  if (value.empty()) return;
+  out += "<";
+  out += name;
+  out += ":" + std::to_string(value.size()) + ">" + value;
+}
+
+}  // namespace
+
+std::string adifOfLog(const std::string& log, const std::string& mask) {
+  static const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::string out = "Exported from the benchmark's log\r\n<ADIF_VER:5>3.1.4<EOH>\r\n";
+  std::size_t at = 0;
+  while (at < log.size()) {
+    std::size_t end = log.find("\r\n", at);
+    if (end == std::string::npos) end = log.size();
+    const std::string line = log.substr(at, end - at);
+    at = end + 2;
+    std::string field[10];
+    for (std::size_t i = 0; i < mask.size(); ++i) {
+      const char c = mask[i];
+      if (c >= '1' && c <= '9') field[c - '0'] += i < line.size() ? line[i] : ' ';
+    }
+    const std::string band = trimmed(field[1]);
+    if (band != "160" && band != "80" && band != "40" && band != "20" && band != "15" &&
+        band != "10")
+      continue;
+    const std::string date = trimmed(field[3]);  // dd-Mon-yy
+    std::string month = "00";
+    for (int m = 0; m < 12 && date.size() >= 6; ++m) {
+      if (date.substr(3, 3) == kMonths[m]) month = (m < 9 ? "0" : "") + std::to_string(m + 1);
+    }
+    std::string record;
+    addField(record, "CALL", trimmed(field[6]));
+    addField(record, "BAND", band + "m");
+    addField(record, "MODE", trimmed(field[2]));
+    if (date.size() == 9)
+      addField(record, "QSO_DATE", "20" + date.substr(7, 2) + month + date.substr(0, 2));
+    const std::string time = trimmed(field[4]);
+    if (time.size() == 5) addField(record, "TIME_ON", time.substr(0, 2) + time.substr(3, 2));
+    // Numbers as the logger's columns read: blanks are zeros.
+    auto number = [](std::string n) {
+      for (char& c : n)
+        c = c == ' ' ? '0' : c;
+      return n;
+    };
+    addField(record, "STX", number(field[5]));
+    addField(record, "STX_STRING", trimmed(field[7]));
+    addField(record, "SRX", number(field[8]));
+    addField(record, "SRX_STRING", trimmed(field[9]));
+    out += record + "<EOR>\r\n";
+  }
+  return out;
+}
+
 }  // namespace qvbench

@@ -37,4 +37,9 @@ std::vector<std::string> prefixesOfCountryFile(const std::string& bytes);
 // A log of `shape.qsos` QSO lines (plus header lines), CR LF line ends.
 std::string generateLog(const LogShape& shape, const std::vector<std::string>& prefixes);
 
+// The QSO lines of `log`, cut by `mask`, as an ADIF export of the same night:
+// a header, then one record a QSO (BAND, MODE, QSO_DATE, TIME_ON, STX, CALL,
+// STX_STRING, SRX, SRX_STRING).
+std::string adifOfLog(const std::string& log, const std::string& mask);
+
 }  // namespace qvbench

@@ -95,8 +95,8 @@ int main(int argc, char** argv) {
   if (sizes.empty()) sizes = {1000, 10000, 100000};
   const std::vector<std::string> prefixes = qvbench::prefixesOfCountryFile(country);
 
-  std::printf("%8s %10s %12s %10s %10s %8s\n", "QSOs", "wall ms", "us per QSO", "peak MB",
-              "floor ms", "ratio");
+  std::printf("%8s %10s %12s %10s %10s %8s %10s %10s %10s\n", "QSOs", "wall ms", "us per QSO",
+              "peak MB", "floor ms", "ratio", "ADIF ms", "ADIF MB", "ADIF/DOS");
   for (int qsos : sizes) {
     char pattern[] = "/tmp/quorvant-bench-XXXXXX";
     const std::string dir = ::mkdtemp(pattern);
@@ -109,12 +109,14 @@ int main(int argc, char** argv) {
              "77 888 99\r\n");
     writeAll(dir + "/CTY.DAT", country);
     writeAll(dir + "/BENCH.LOG", log);
+    // The same night as an ADIF export.
+    writeAll(dir + "/BENCH.ADI", qvbench::adifOfLog(log, shape.mask));
 
     // The program and the floor take turns, each run starting with no
     // dirty pages left from the one before, so that both meet the same
     // machine; the best of seven of each is kept.
-    Timing best;
-    best.seconds = 1e9;
+    Timing best, adifBest;
+    best.seconds = adifBest.seconds = 1e9;
     double floorBest = 1e9;
     long long written = 0;
     for (int round = 0; round < kRounds; ++round) {
@@ -130,10 +132,18 @@ int main(int argc, char** argv) {
       const Timing f =
           runIn(dir, {floorProgram, "BENCH.LOG", "FLOOR.OUT", std::to_string(written)});
       floorBest = std::min(floorBest, f.seconds);
+      ::sync();
+      const Timing a = runIn(dir, {program, "BENCH.ADI"});
+      if (a.status != 0) {
+        std::fprintf(stderr, "the run on the ADIF log of %d QSOs ended with %d\n", qsos, a.status);
+        return 1;
+      }
+      if (a.seconds < adifBest.seconds) adifBest = a;
     }
-    std::printf("%8d %10.1f %12.2f %10.1f %10.1f %8.2f\n", qsos, best.seconds * 1e3,
-                best.seconds * 1e6 / qsos, best.peakKb / 1024.0, floorBest * 1e3,
-                best.seconds / floorBest);
+    std::printf("%8d %10.1f %12.2f %10.1f %10.1f %8.2f %10.1f %10.1f %10.2f\n", qsos,
+                best.seconds * 1e3, best.seconds * 1e6 / qsos, best.peakKb / 1024.0,
+                floorBest * 1e3, best.seconds / floorBest, adifBest.seconds * 1e3,
+                adifBest.peakKb / 1024.0, adifBest.seconds / best.seconds);
     std::fflush(stdout);
     fs::remove_all(dir);
   }

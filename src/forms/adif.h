@@ -20,14 +20,19 @@ namespace qv {
 // blanks) the last that is all digits and the last that holds a letter and is
 // no CW signal report.
 struct ValueScan {
+  bool words = false;    // its words are wanted (the _STRING fields)
   bool present = false;  // a character other than a blank
   bool longer = false;   // more than the first 255 characters
   ShortText head;        // the first characters, from the first that is no blank
   std::uint32_t pendingBlanks = 0;
-  char tail[kMaxText];  // the last characters, without trailing blanks, as a ring
+  // Once longer than its head: the last 256 characters, without trailing
+  // blanks, as a ring; until then the head holds them.
+  char tail[256];
   std::uint64_t tailCount = 0;
-  // The word being read: its first and its last characters, and what it holds.
+  // The word being read: its first and (once longer) its last characters, and
+  // what it holds.
   ShortText wordHead, wordTail;
+  bool wordLonger = false;
   bool wordDigits = true;   // only digits
   bool wordLetter = false;  // one of A-Z or a-z
   bool wordReport = true;   // only digits and N
@@ -36,9 +41,13 @@ struct ValueScan {
   ShortText lastNumberWord, lastCodeWord;
 
   void add(char c);
+  void addAll(std::string_view s);
+  void keep(char c);
   void finish();
+  // Empty again, as made; only the lengths and counts are cleared.
+  void reset();
   // The value's first characters, or its last for a number.
-  ShortText text() const;
+  const ShortText& text() const;
   ShortText lastCharacters() const;
 };
 

@@ -1,6 +1,7 @@
 #include "forms/qso_record.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "contest/bands.h"
 #include "contest/calendar.h"
@@ -9,10 +10,10 @@ namespace qv {
 
 namespace {
 
+// The record's mode is upper case already.
 bool isPhone(std::string_view mode) {
-  const ShortText m = forms::upper(mode);
   for (std::string_view phone : {"SSB", "USB", "LSB", "AM", "FM", "PH"}) {
-    if (m.view() == phone) return true;
+    if (mode == phone) return true;
   }
   return false;
 }
@@ -26,21 +27,30 @@ bool hasEveryField(const ShortText& mask) {
   return true;
 }
 
+MaskLayout layoutOf(const ShortText& mask) {
+  MaskLayout l;
+  l.length = mask.size();
+  for (int i = 0; i < mask.size(); ++i) {
+    const char c = mask.chars[i];
+    if (c >= '1' && c <= '9') l.columns[c - '0'][l.width[c - '0']++] = static_cast<std::uint8_t>(i);
+  }
+  return l;
+}
+
 ShortText lineInMask(const QsoRecord& q, const ShortText& mask) {
-  int columns[10] = {};
-  for (char c : mask.view()) {
-    if (c >= '1' && c <= '9') ++columns[c - '0'];
-  }
-  ShortText mode = q.mode;
-  if (sameBytes(forms::upper(q.mode.view()).view(), "CW")) {
+  return lineInMask(q, layoutOf(mask));
+}
+
+ShortText lineInMask(const QsoRecord& q, const MaskLayout& layout) {
+  std::string_view mode = q.mode.view();
+  if (sameBytes(mode, "CW")) {
     mode = "CW";
-  } else if (isPhone(q.mode.view())) {
-    mode = columns[2] >= 3 ? "SSB" : "PH";
+  } else if (isPhone(mode)) {
+    mode = layout.width[2] >= 3 ? "SSB" : "PH";
   }
-  const std::string_view band = bandCodeOf(q.band);
   const std::string_view texts[10] = {"",
-                                      band,
-                                      mode.view(),
+                                      bandCodeOf(q.band),
+                                      mode,
                                       q.date.view(),
                                       q.time.view(),
                                       q.sentNumber.view(),
@@ -48,32 +58,23 @@ ShortText lineInMask(const QsoRecord& q, const ShortText& mask) {
                                       q.sentCode.view(),
                                       q.receivedNumber.view(),
                                       q.receivedCode.view()};
-  // Each digit's text laid out in the width of its columns.
-  ShortText laidOut[10];
+  ShortText line;
+  std::memset(line.chars, ' ', static_cast<std::size_t>(layout.length));
+  line.length = static_cast<std::uint8_t>(layout.length);
   for (int d = 1; d <= 9; ++d) {
     const std::string_view text = texts[d];
-    const auto width = static_cast<std::size_t>(columns[d]);
-    const bool number = d == 5 || d == 8;
-    std::string_view kept = text;
-    if (kept.size() > width)
-      kept = number ? text.substr(text.size() - width) : text.substr(0, width);
-    ShortText& out = laidOut[d];
-    if (number) {
-      for (std::size_t i = kept.size(); i < width; ++i)
-        out.push(' ');
-    }
-    out.append(kept);
-    while (static_cast<std::size_t>(out.size()) < width)
-      out.push(' ');
-  }
-  ShortText line;
-  int used[10] = {};
-  for (char c : mask.view()) {
-    if (c >= '1' && c <= '9') {
-      const int d = c - '0';
-      line.push(laidOut[d].chars[used[d]++]);
+    const auto width = static_cast<std::size_t>(layout.width[d]);
+    const std::uint8_t* columns = layout.columns[d];
+    if (d == 5 || d == 8) {
+      // A number: right-aligned, a longer one keeping its last characters.
+      const std::string_view kept = text.size() > width ? text.substr(text.size() - width) : text;
+      const std::size_t pad = width - kept.size();
+      for (std::size_t k = 0; k < kept.size(); ++k)
+        line.chars[columns[pad + k]] = kept[k];
     } else {
-      line.push(' ');
+      const std::size_t n = std::min(width, text.size());
+      for (std::size_t k = 0; k < n; ++k)
+        line.chars[columns[k]] = text[k];
     }
   }
   while (!line.empty() && line.chars[line.size() - 1] == ' ')

@@ -36,6 +36,16 @@ struct QsoRecord {
 // is "SSB" where the mask gives it 3 or more columns, else "PH".
 ShortText lineInMask(const QsoRecord& q, const ShortText& mask);
 
+// The columns of each digit of a mask, in order, worked out once for a run.
+struct MaskLayout {
+  int length = 0;  // the mask's columns
+  int width[10] = {};
+  std::uint8_t columns[10][kMaxText] = {};
+};
+MaskLayout layoutOf(const ShortText& mask);
+// lineInMask() by a layout made once.
+ShortText lineInMask(const QsoRecord& q, const MaskLayout& layout);
+
 // True for a mask that has columns for all nine fields.
 bool hasEveryField(const ShortText& mask);
 

@@ -375,7 +375,7 @@ void runSequence(RunState& st) {
 namespace {
 
 // Joins the open log `input`, of the form `joined.form`, into `output`.
-void joinLog(LineFile& input, LineFile& output, const ShortText& mask, JoinedLog& joined) {
+void joinLog(LineFile& input, LineFile& output, const MaskLayout& mask, JoinedLog& joined) {
   auto joinLine = [&](const ShortText& line) {
     ++joined.lines;
     if (!joined.anyQsoLine && isQsoLine(line)) joined.anyQsoLine = true;
@@ -408,7 +408,9 @@ void joinLog(LineFile& input, LineFile& output, const ShortText& mask, JoinedLog
 
 void joinLogs(const CommandLine& words, const ShortText& mask, LineFile& output, LineFile& input,
               FileIdentity& made, std::vector<JoinedLog>& logs) {
-  const ShortText qsoMask = hasEveryField(mask) ? mask : ShortText(kFormsMask);
+  // Made once: the layout is large.
+  const auto qsoMask =
+      std::make_unique<MaskLayout>(layoutOf(hasEveryField(mask) ? mask : ShortText(kFormsMask)));
   bindName(output, kCombinedLog);
   made = createNew(output);
   logs.assign(static_cast<std::size_t>(words.count), JoinedLog{});
@@ -422,7 +424,7 @@ void joinLogs(const CommandLine& words, const ShortText& mask, LineFile& output,
     skipByteOrderMark(input);
     JoinedLog& joined = logs[static_cast<std::size_t>(i - 1)];
     joined.form = formOfLog(peekLine(input).view(), arg);
-    joinLog(input, output, qsoMask, joined);
+    joinLog(input, output, *qsoMask, joined);
   }
   closeFile(output);
 }

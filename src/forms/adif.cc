@@ -263,7 +263,7 @@ void ValueScan::addAll(std::string_view s) {
   }
   // A value without words, while it fits its head (nearly every one; a whole
   // run of a 20,000-QSO export: 7 % fewer instructions than add() for each
-  // character, callgrind).
+  // character, measured with two smaller changes of the same step, callgrind).
   for (std::size_t i = 0; i < s.size(); ++i) {
     const char c = s[i];
     if (static_cast<unsigned char>(c) <= 32) {

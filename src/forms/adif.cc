@@ -12,54 +12,61 @@ constexpr std::string_view kFieldNames[AdifReader::kFields] = {
     "BAND", "FREQ",       "MODE", "QSO_DATE", "TIME_ON",
     "STX",  "STX_STRING", "CALL", "SRX",      "SRX_STRING"};
 
-// A name of up to 16 characters as two words, zero-filled.
-struct PackedName {
-  std::uint64_t a = 0, b = 0;
-  bool operator==(const PackedName&) const = default;
-};
-constexpr PackedName packName(std::string_view s) {
-  PackedName p;
-  for (std::size_t i = 0; i < s.size() && i < 16; ++i)
-    (i < 8 ? p.a : p.b) |= static_cast<std::uint64_t>(static_cast<unsigned char>(s[i]))
-                           << (8 * (i % 8));
-  return p;
+// A name of up to 16 characters as two words, zero-filled, its a-z upper case.
+constexpr std::uint64_t packedOf(std::string_view s, std::size_t from) {
+  std::uint64_t w = 0;
+  for (std::size_t i = from; i < s.size() && i < from + 8; ++i)
+    w |= static_cast<std::uint64_t>(static_cast<unsigned char>(s[i])) << (8 * (i - from));
+  return w;
 }
 struct PackedNames {
-  PackedName names[AdifReader::kFields];
+  std::uint64_t a[AdifReader::kFields], b[AdifReader::kFields];
 };
 constexpr PackedNames kPackedNames = [] {
-  PackedNames p;
-  for (int i = 0; i < AdifReader::kFields; ++i)
-    p.names[i] = packName(kFieldNames[i]);
+  PackedNames p{};
+  for (int i = 0; i < AdifReader::kFields; ++i) {
+    p.a[i] = packedOf(kFieldNames[i], 0);
+    p.b[i] = packedOf(kFieldNames[i], 8);
+  }
   return p;
 }();
+constexpr std::uint64_t kEoh = packedOf("EOH", 0), kEor = packedOf("EOR", 0);
 
-// The used field of an upper-case name, -1 for any other (a whole run of a
-// 20,000-QSO export: 3 % fewer instructions than comparing the texts, callgrind).
-int fieldOf(std::string_view upperName) {
-  if (upperName.size() > 16) return -1;
-  char bytes[16] = {};
-  std::memcpy(bytes, upperName.data(), upperName.size());
-  PackedName p;
-  std::memcpy(&p.a, bytes, 8);
-  std::memcpy(&p.b, bytes + 8, 8);
+// The used field of a name of up to 16 characters, -1 for any other. Names
+// compared as packed words take 3 % fewer instructions for a whole run of a
+// 20,000-QSO export than compared as texts, and packed as they are scanned
+// 3 % fewer again (callgrind).
+int fieldOf(std::uint64_t a, std::uint64_t b) {
   for (int i = 0; i < AdifReader::kFields; ++i) {
-    if (kPackedNames.names[i] == p) return i;
+    if (kPackedNames.a[i] == a && kPackedNames.b[i] == b) return i;
   }
   return -1;
 }
 
-// The characters that end a tag's name or type: ":", ">" and "<" (looked up,
-// with the name upper-cased in the same pass: 3 % fewer instructions for a
-// whole run of a 20,000-QSO export, callgrind).
-struct NameStops {
+// The characters that end a tag's name or type: ":", ">" and "<", and the
+// upper case of each byte, looked up as the name is scanned (the stops looked
+// up: 3 % fewer instructions for a whole run of a 20,000-QSO export than
+// compared one by one, callgrind).
+struct NameBytes {
   bool stop[256] = {};
-  constexpr NameStops() { stop[':'] = stop['>'] = stop['<'] = true; }
+  std::uint8_t upper[256] = {};
+  constexpr NameBytes() {
+    stop[':'] = stop['>'] = stop['<'] = true;
+    for (int c = 0; c < 256; ++c)
+      upper[c] = static_cast<std::uint8_t>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  }
 };
-constexpr NameStops kNameStops;
+constexpr NameBytes kNameBytes;
 
-char upperOf(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+// One more character of the tag's name.
+inline void addNameCharacter(AdifReader& r, char c) {
+  const std::uint64_t u = kNameBytes.upper[static_cast<unsigned char>(c)];
+  if (r.nameLength < 8) {
+    r.nameA |= u << (8 * r.nameLength);
+  } else if (r.nameLength < 16) {
+    r.nameB |= u << (8 * (r.nameLength - 8));
+  }
+  ++r.nameLength;
 }
 
 void endWord(ValueScan& v) {
@@ -127,16 +134,14 @@ void endOfRecord(AdifReader& r, const std::function<void(const QsoRecord&)>& onQ
 // A tag that is complete at its ">": a field, <EOH> or <EOR>.
 void endOfTag(AdifReader& r, const std::function<void(const QsoRecord&)>& onQso) {
   if (r.state == AdifReader::State::Name) {
-    const std::string_view name(r.name, std::min<std::size_t>(r.nameLength, sizeof r.name));
     r.state = AdifReader::State::Text;
     if (r.nameLength != 3) return;
-    if (name == "EOH") r.inHeader = false;
-    if (name == "EOR") endOfRecord(r, onQso);
+    if (r.nameA == kEoh) r.inHeader = false;
+    if (r.nameA == kEor) endOfRecord(r, onQso);
     return;
   }
   // A field: its data follows.
-  const std::string_view name(r.name, std::min<std::size_t>(r.nameLength, sizeof r.name));
-  r.field = r.inHeader || r.nameLength > sizeof r.name ? -1 : fieldOf(name);
+  r.field = r.inHeader || r.nameLength > 16 ? -1 : fieldOf(r.nameA, r.nameB);
   if (r.field >= 0) {
     ValueScan& v = r.values[r.field];
     v.reset();  // the later one holds
@@ -158,17 +163,14 @@ std::size_t readWholeTag(AdifReader& r, std::string_view bytes, std::size_t at,
   const char* p = bytes.data() + at;
   const char* end = bytes.data() + bytes.size();
   // The name, upper-cased as it is scanned.
-  std::uint32_t k = 0;
-  while (p < end && !kNameStops.stop[static_cast<unsigned char>(*p)]) {
-    if (k < sizeof r.name) r.name[k] = upperOf(*p);
-    ++k;
+  while (p < end && !kNameBytes.stop[static_cast<unsigned char>(*p)]) {
+    addNameCharacter(r, *p);
     ++p;
   }
   if (p == end || *p == '<') {
     startTag(r);
     return 0;
   }
-  r.nameLength = k;
   if (*p == '>') {
     endOfTag(r, onQso);  // <EOH>, <EOR> or text
     return static_cast<std::size_t>(p + 1 - (bytes.data() + at));
@@ -217,6 +219,7 @@ std::size_t readWholeTag(AdifReader& r, std::string_view bytes, std::size_t at,
 void startTag(AdifReader& r) {
   r.state = AdifReader::State::Name;
   r.nameLength = 0;
+  r.nameA = r.nameB = 0;
   r.length = 0;
   r.digits = 0;
   r.typeLength = 0;
@@ -356,8 +359,7 @@ void readAdif(AdifReader& r, std::string_view bytes,
         } else if (c == ':') {
           r.state = r.nameLength == 0 ? State::Text : State::Length;
         } else {
-          if (r.nameLength < sizeof r.name) r.name[r.nameLength] = upperOf(c);
-          ++r.nameLength;
+          addNameCharacter(r, c);
         }
         break;
       case State::Length:

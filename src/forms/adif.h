@@ -56,7 +56,7 @@ struct AdifReader {
   State state = State::Leading;
   bool inHeader = false;
   // The tag being read.
-  char name[16] = {};
+  std::uint64_t nameA = 0, nameB = 0;  // its first 16 characters, upper case, packed
   std::uint32_t nameLength = 0;
   std::uint64_t length = 0;
   std::uint32_t digits = 0;

@@ -205,9 +205,8 @@ std::string trimmed(const std::string& s) {
 
 void addField(std::string& out, const char* name, const std::string& value) {
   if (value.empty()) return;
-  out += "<";
-  out += name;
-  out += ":" + std::to_string(value.size()) + ">" + value;
+  out.append("<").append(name).append(":").append(std::to_string(value.size())).append(">");
+  out.append(value);
 }
 
 }  // namespace
@@ -234,7 +233,10 @@ std::string adifOfLog(const std::string& log, const std::string& mask) {
     const std::string date = trimmed(field[3]);  // dd-Mon-yy
     std::string month = "00";
     for (int m = 0; m < 12 && date.size() >= 6; ++m) {
-      if (date.substr(3, 3) == kMonths[m]) month = (m < 9 ? "0" : "") + std::to_string(m + 1);
+      if (date.substr(3, 3) == kMonths[m]) {
+        month.assign(1, static_cast<char>('0' + (m + 1) / 10));
+        month.push_back(static_cast<char>('0' + (m + 1) % 10));
+      }
     }
     std::string record;
     addField(record, "CALL", trimmed(field[6]));

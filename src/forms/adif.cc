@@ -37,9 +37,14 @@ constexpr std::uint64_t kEoh = packedOf("EOH", 0), kEor = packedOf("EOR", 0);
 // 20,000-QSO export than compared as texts, and packed as they are scanned
 // 3 % fewer again (callgrind).
 int fieldOf(std::uint64_t a, std::uint64_t b) {
-  for (int i = 0; i < AdifReader::kFields; ++i) {
-    if (kPackedNames.a[i] == a && kPackedNames.b[i] == b) return i;
+  if (b == 0) {
+    for (int i = 0; i < AdifReader::kFields; ++i) {
+      if (kPackedNames.a[i] == a && kPackedNames.b[i] == 0) return i;
+    }
+    return -1;
   }
+  if (a == kPackedNames.a[kStxString] && b == kPackedNames.b[kStxString]) return kStxString;
+  if (a == kPackedNames.a[kSrxString] && b == kPackedNames.b[kSrxString]) return kSrxString;
   return -1;
 }
 
@@ -51,7 +56,8 @@ struct NameBytes {
   bool stop[256] = {};
   std::uint8_t upper[256] = {};
   constexpr NameBytes() {
-    stop[':'] = stop['>'] = stop['<'] = true;
+    for (const unsigned char c : {':', '>', '<'})
+      stop[c] = true;
     for (int c = 0; c < 256; ++c)
       upper[c] = static_cast<std::uint8_t>(c >= 'a' && c <= 'z' ? c - 32 : c);
   }
@@ -86,31 +92,35 @@ void endWord(ValueScan& v) {
 
 QsoRecord recordOf(const AdifReader& r) {
   QsoRecord q;
-  const ValueScan* v = r.values;
+  // The fields of this QSO; one of an earlier QSO is absent here.
+  static const ValueScan kAbsent{};
+  const ValueScan* v[AdifReader::kFields];
+  for (int i = 0; i < AdifReader::kFields; ++i)
+    v[i] = r.generationOf[i] == r.generation ? &r.values[i] : &kAbsent;
   // BAND, else FREQ in MHz.
-  if (v[kBand].present) {
-    q.band = forms::bandOfName(v[kBand].text().view());
-  } else if (v[kFreq].present) {
-    q.band = forms::bandOfFrequency(v[kFreq].text().view(), 1000);
+  if (v[kBand]->present) {
+    q.band = forms::bandOfName(v[kBand]->text().view());
+  } else if (v[kFreq]->present) {
+    q.band = forms::bandOfFrequency(v[kFreq]->text().view(), 1000);
   }
-  q.mode = forms::upper(v[kMode].text().view());
-  const ShortText date = v[kQsoDate].text();
+  q.mode = forms::upper(v[kMode]->text().view());
+  const ShortText date = v[kQsoDate]->text();
   if (date.size() == 8 && forms::allDigits(date.view())) {
     q.date = forms::dateText(date.view().substr(0, 4), date.view().substr(4, 2),
                              date.view().substr(6, 2));
   }
-  const ShortText time = v[kTimeOn].text();
+  const ShortText time = v[kTimeOn]->text();
   if ((time.size() == 4 || time.size() == 6) && forms::allDigits(time.view())) {
     q.time.assign(time.view().substr(0, 2));
     q.time.push(':');
     q.time.append(time.view().substr(2, 2));
   }
-  q.sentNumber = v[kStx].present ? v[kStx].lastCharacters() : v[kStxString].lastNumberWord;
-  q.callsign = forms::upper(v[kCall].text().view());
-  q.sentCode = forms::upper(v[kStxString].lastCodeWord.view());
+  q.sentNumber = v[kStx]->present ? v[kStx]->lastCharacters() : v[kStxString]->lastNumberWord;
+  q.callsign = forms::upper(v[kCall]->text().view());
+  q.sentCode = forms::upper(v[kStxString]->lastCodeWord.view());
   const ShortText received =
-      v[kSrx].present ? v[kSrx].lastCharacters() : v[kSrxString].lastNumberWord;
-  const ShortText receivedCode = forms::upper(v[kSrxString].lastCodeWord.view());
+      v[kSrx]->present ? v[kSrx]->lastCharacters() : v[kSrxString]->lastNumberWord;
+  const ShortText receivedCode = forms::upper(v[kSrxString]->lastCodeWord.view());
   // The received exchange only whole.
   if (!received.empty() && !receivedCode.empty()) {
     q.receivedNumber = received;
@@ -122,13 +132,13 @@ QsoRecord recordOf(const AdifReader& r) {
 void endOfRecord(AdifReader& r, const std::function<void(const QsoRecord&)>& onQso) {
   if (!r.inHeader) {
     ++r.qsosSeen;
-    for (ValueScan& v : r.values)
-      v.finish();
+    // Each field was finished where its data ended.
     const QsoRecord q = recordOf(r);
     if (q.band != 0 && !q.callsign.empty()) onQso(q);
   }
-  for (ValueScan& v : r.values)
-    v.reset();
+  // The next QSO starts with no field (a whole run of a 20,000-QSO export: 2 %
+  // fewer instructions than emptying every field, callgrind).
+  ++r.generation;
 }
 
 // A tag that is complete at its ">": a field, <EOH> or <EOR>.
@@ -145,6 +155,7 @@ void endOfTag(AdifReader& r, const std::function<void(const QsoRecord&)>& onQso)
   if (r.field >= 0) {
     ValueScan& v = r.values[r.field];
     v.reset();  // the later one holds
+    r.generationOf[r.field] = r.generation;
     v.words = r.field == kStxString || r.field == kSrxString;
   }
   r.remaining = r.length;

@@ -68,6 +68,10 @@ struct AdifReader {
   // STX_STRING, CALL, SRX, SRX_STRING.
   static constexpr int kFields = 10;
   ValueScan values[kFields];
+  // A field belongs to the QSO being read when its generation is the
+  // reader's; each <EOR> moves the reader's on.
+  std::uint64_t generation = 1;
+  std::uint64_t generationOf[kFields] = {};
   std::uint64_t qsosSeen = 0;  // every <EOR> after the header
 };
 

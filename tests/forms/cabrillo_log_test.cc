@@ -11,7 +11,7 @@ std::string shown(const QsoRecord& q) {
   std::string out = std::to_string(q.band);
   for (const ShortText* t : {&q.mode, &q.date, &q.time, &q.sentNumber, &q.callsign, &q.sentCode,
                              &q.receivedNumber, &q.receivedCode})
-    out += " " + (t->empty() ? std::string("-") : t->str());
+    out.append(" ").append(t->empty() ? std::string_view("-") : t->view());
   return out;
 }
 

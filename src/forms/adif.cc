@@ -338,8 +338,79 @@ ShortText ValueScan::lastCharacters() const {
   return out;
 }
 
-void readAdif(AdifReader& r, std::string_view bytes,
-              const std::function<void(const QsoRecord&)>& onQso) {
+namespace {
+
+using OnQso = std::function<void(const QsoRecord&)>;
+
+// One character of a tag that the bytes did not hold whole, in its name,
+// length or type.
+void stepInTag(AdifReader& r, char c, const OnQso& onQso) {
+  using State = AdifReader::State;
+  if (c == '<') return startTag(r);  // the "<" before was text
+  switch (r.state) {
+    case State::Name:
+      if (c == '>') return endOfTag(r, onQso);
+      if (c == ':') {
+        r.state = r.nameLength == 0 ? State::Text : State::Length;
+        return;
+      }
+      return addNameCharacter(r, c);
+    case State::Length:
+      if (c >= '0' && c <= '9') {
+        ++r.digits;
+        // A length beyond any file's reads the rest of the file.
+        r.length = r.length > (std::uint64_t{1} << 58) ? r.length : r.length * 10 + (c - '0');
+        return;
+      }
+      if (c == ':' && r.digits > 0) {
+        r.state = State::Type;
+      } else if (c == '>' && r.digits > 0) {
+        endOfTag(r, onQso);
+      } else {
+        r.state = State::Text;
+      }
+      return;
+    default:  // State::Type
+      if (c == '>' && r.typeLength > 0) return endOfTag(r, onQso);
+      if (c == ':' || c == '>') {
+        r.state = State::Text;
+        return;
+      }
+      ++r.typeLength;
+      return;
+  }
+}
+
+// The text up to the next tag, and that tag when the bytes hold it whole;
+// gives the place of the last byte read.
+std::size_t stepInText(AdifReader& r, std::string_view bytes, std::size_t i, const OnQso& onQso) {
+  // Text between the tags is passed over, up to the next "<".
+  const void* open = std::memchr(bytes.data() + i, '<', bytes.size() - i);
+  if (open == nullptr) return bytes.size();
+  i = static_cast<std::size_t>(static_cast<const char*>(open) - bytes.data());
+  startTag(r);
+  // A tag that these bytes hold whole is read at once (a whole run of a
+  // 20,000-QSO export: 4 % fewer instructions than a character at a time,
+  // callgrind); one the bytes end inside goes on a character at a time.
+  return i + readWholeTag(r, bytes, i + 1, onQso);
+}
+
+// As much of a field's data as the bytes from `i` hold; gives the place of
+// the last byte read.
+std::size_t stepInData(AdifReader& r, std::string_view bytes, std::size_t i) {
+  const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(r.remaining, bytes.size() - i));
+  if (r.field >= 0) r.values[r.field].addAll(bytes.substr(i, n));
+  r.remaining -= n;
+  if (r.remaining == 0) {
+    if (r.field >= 0) r.values[r.field].finish();
+    r.state = AdifReader::State::Text;
+  }
+  return i + n - 1;
+}
+
+}  // namespace
+
+void readAdif(AdifReader& r, std::string_view bytes, const OnQso& onQso) {
   using State = AdifReader::State;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const char c = bytes[i];
@@ -348,70 +419,17 @@ void readAdif(AdifReader& r, std::string_view bytes,
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n') break;
         r.inHeader = c != '<';
         r.state = State::Text;
-        [[fallthrough]];
-      case State::Text: {
-        // Text between the tags is passed over, up to the next "<".
-        const void* open = std::memchr(bytes.data() + i, '<', bytes.size() - i);
-        if (open == nullptr) return;
-        i = static_cast<std::size_t>(static_cast<const char*>(open) - bytes.data());
-        startTag(r);
-        // A tag that these bytes hold whole is read at once (a whole run of a
-        // 20,000-QSO export: 4 % fewer instructions than a character at a
-        // time, callgrind); one the bytes end inside goes on a character at a time.
-        const std::size_t read = readWholeTag(r, bytes, i + 1, onQso);
-        if (read != 0) i += read;
+        i = stepInText(r, bytes, i, onQso);
         break;
-      }
-      case State::Name:
-        if (c == '<') {
-          startTag(r);
-        } else if (c == '>') {
-          endOfTag(r, onQso);
-        } else if (c == ':') {
-          r.state = r.nameLength == 0 ? State::Text : State::Length;
-        } else {
-          addNameCharacter(r, c);
-        }
+      case State::Text:
+        i = stepInText(r, bytes, i, onQso);
         break;
-      case State::Length:
-        if (c >= '0' && c <= '9') {
-          ++r.digits;
-          // A length beyond any file's reads the rest of the file.
-          r.length = r.length > (std::uint64_t{1} << 58) ? r.length : r.length * 10 + (c - '0');
-        } else if (c == '<') {
-          startTag(r);
-        } else if (c == ':' && r.digits > 0) {
-          r.state = State::Type;
-        } else if (c == '>' && r.digits > 0) {
-          endOfTag(r, onQso);
-        } else {
-          r.state = State::Text;
-        }
+      case State::Data:
+        i = stepInData(r, bytes, i);
         break;
-      case State::Type:
-        if (c == '<') {
-          startTag(r);
-        } else if (c == '>' && r.typeLength > 0) {
-          endOfTag(r, onQso);
-        } else if (c == ':' || c == '>') {
-          r.state = State::Text;
-        } else {
-          ++r.typeLength;
-        }
+      default:
+        stepInTag(r, c, onQso);
         break;
-      case State::Data: {
-        // As much of the data as these bytes hold, at once.
-        const std::size_t n =
-            static_cast<std::size_t>(std::min<std::uint64_t>(r.remaining, bytes.size() - i));
-        if (r.field >= 0) r.values[r.field].addAll(bytes.substr(i, n));
-        r.remaining -= n;
-        i += n - 1;
-        if (r.remaining == 0) {
-          if (r.field >= 0) r.values[r.field].finish();
-          r.state = State::Text;
-        }
-        break;
-      }
     }
   }
 }

@@ -76,7 +76,12 @@ qv::FileSystem faultyFileSystem(Faults& f) {
   };
   fs.writeFile = [&f](sys::Handle h, const char* from, std::size_t size, std::uint16_t& error) {
     const auto it = f.names.find(h);
-    if (it != f.names.end() && it->second == f.fullFile) {
+    if (it != f.names.end() && it->second == f.fullFile && f.failingWrite > 0) {
+      if (++f.writes[it->second] >= f.failingWrite) {
+        error = f.writeError;
+        return -1L;
+      }
+    } else if (it != f.names.end() && it->second == f.fullFile) {
       const std::int64_t room = std::max<std::int64_t>(0, f.writableBytes - f.written[it->second]);
       if (room == 0) {
         error = f.writeError;

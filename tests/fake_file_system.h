@@ -15,10 +15,13 @@ namespace qvtest {
 
 struct Faults {
   // Writes to the file of this name fail with `writeError` once it holds
-  // `writableBytes` (what fits is written first).
+  // `writableBytes` (what fits is written first), or, when `failingWrite` is
+  // set, its write of that number (from 1) fails and every later one too.
   std::string fullFile;
   std::int64_t writableBytes = 0;
   std::uint16_t writeError = 101;
+  int failingWrite = 0;
+  std::map<std::string, int> writes;  // calls, by last part of the name
 
   enum class Then { Nothing, Vanish, Replace, Signal };
   // When the file `trigger` has had more than `afterBytes` written to it (or,

@@ -75,10 +75,12 @@ RunResult runWithFaults(const std::string& dir, Faults& faults) {
 TEST(Faults, DiskFullOrAFailedWrite) {
   struct Case {
     std::string file;
-    std::int64_t writable;
+    std::int64_t writable;  // negative: the write of that number fails
     std::uint16_t error;
     Names left;
   } cases[] = {
+      // The joined log's second buffer of 64 KiB cannot be written.
+      {"common.log", -2, 162, {"A.LOG", "CTY.DAT", "QUORVANT.INI"}},
       {"common.log", 16384, 101, {"A.LOG", "CTY.DAT", "QUORVANT.INI"}},
       {"QY2BB.sum", 96 * 1024, 101, {"A.LOG", "CTY.DAT", "QUORVANT.INI", "QY2BB.sum"}},
       {"QY2BB.sum", 300, 162, {"A.LOG", "CTY.DAT", "QUORVANT.INI", "QY2BB.sum"}},
@@ -93,6 +95,7 @@ TEST(Faults, DiskFullOrAFailedWrite) {
     Faults faults;
     faults.fullFile = c.file;
     faults.writableBytes = c.writable;
+    if (c.writable < 0) faults.failingWrite = static_cast<int>(-c.writable);
     faults.writeError = c.error;
     const RunResult r = runWithFaults(f.dir.path, faults);
     char number[8];

@@ -126,7 +126,9 @@ inline bool atEnd(LineFile& f, Where at = Where::current()) {
 }
 // Writes `s` right-aligned in `width`; never cuts (105 when not open for writing).
 void writeText(LineFile& f, std::string_view s, int width = 0, Where at = Where::current());
-// writeText() of a piece that needs no blanks and fits the buffer, done here.
+// writeText() of a piece that needs no blanks and fits the buffer, done here
+// (a whole run of a 20,000-QSO log: 3 % fewer instructions than writeText()
+// for every piece, callgrind).
 inline void writeTextFast(LineFile& f, std::string_view s, Where at = Where::current()) {
   LineFileState& state = lines::Access::of(f);
   if (state.mode == FileMode::Writing && state.fill + s.size() < sizeof state.buffer) {

@@ -71,6 +71,11 @@ std::string programCopyFor(const TempDir& dir);
 // Becomes the unprivileged user "nobody" when running as root (in the child).
 void dropRootPrivileges();
 
+// For RunOptions::whileRunning: once `file` exists and 100 ms more have
+// passed, sends SIGINT to `pid` and waits for it to end; one that has not
+// ended ten seconds on is killed. Gives the seconds it took (POSIX only).
+double interruptOnceThere(int pid, const std::string& file);
+
 // Runs the built program in `dir` with `args`.
 RunResult runQuorvant(const std::string& dir, const std::vector<std::string>& args,
                       const RunOptions& options = {});

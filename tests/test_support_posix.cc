@@ -6,10 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 #include "test_support.h"
 
@@ -169,6 +172,28 @@ void dropRootPrivileges() {
   const gid_t nogroup = 65534;
   ::setgroups(1, &nogroup);
   if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(125);
+}
+
+double interruptOnceThere(int pid, const std::string& file) {
+  for (int i = 0; i < 20000 && !fileExists(file); ++i)
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const auto sent = std::chrono::steady_clock::now();
+  ::kill(pid, SIGINT);
+  double waited = 0;
+  for (;;) {
+    siginfo_t info = {};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        info.si_pid != 0)
+      break;
+    waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+    if (waited > 10) {
+      ::kill(pid, SIGKILL);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return waited;
 }
 
 }  // namespace qvtest

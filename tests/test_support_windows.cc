@@ -183,4 +183,8 @@ std::string programCopyFor(const TempDir& dir) {
 
 void dropRootPrivileges() {}
 
+double interruptOnceThere(int, const std::string&) {
+  return 0;  // no such test runs here
+}
+
 }  // namespace qvtest

@@ -40,9 +40,8 @@ inline std::string summaryTail(const Tail& t) {
                 "  80  %4d  %4d  %4d\n"
                 "----------------------\n"
                 "Total %4d  %4d  %4d\n\nTotal score: %d\n\n",
-                t.band160.qsos, t.band160.points, t.band160.regions, t.band80.qsos,
-                t.band80.points, t.band80.regions, t.total.qsos, t.total.points, t.total.regions,
-                t.score);
+                t.band160.qsos, t.band160.points, t.band160.regions, t.band80.qsos, t.band80.points,
+                t.band80.regions, t.total.qsos, t.total.points, t.total.regions, t.score);
   return rows + kSummaryLegend;
 }
 

@@ -116,21 +116,25 @@ TEST(Faults, DiskFullOrAFailedWrite) {
   }
 }
 
+// The settings, the example's country file and a generated log A.LOG of
+// `qsos` QSOs of known stations in `dir`.
+void writeCountedNight(const TempDir& dir, int qsos) {
+  const std::string country = readFile(sourceDir() + "/examples/CTY.DAT");
+  writeFile(dir.file("QUORVANT.INI"),
+            std::string("mycall=QY2BB\r\nmask=") + kStandardMask + "\r\n");
+  writeFile(dir.file("CTY.DAT"), country);
+  qvbench::LogShape shape;
+  shape.qsos = qsos;
+  shape.unknownCall = 0;
+  writeFile(dir.file("A.LOG"),
+            qvbench::generateLog(shape, qvbench::prefixesOfCountryFile(country)));
+}
+
 // A folder whose log of counted QSOs fills the summary, the work file and the
 // Cabrillo log past their first 64 KiB buffers.
 struct CountedFolder {
   TempDir dir;
-  CountedFolder() {
-    const std::string country = readFile(sourceDir() + "/examples/CTY.DAT");
-    writeFile(dir.file("QUORVANT.INI"),
-              std::string("mycall=QY2BB\r\nmask=") + kStandardMask + "\r\n");
-    writeFile(dir.file("CTY.DAT"), country);
-    qvbench::LogShape shape;
-    shape.qsos = 20000;
-    shape.unknownCall = 0;
-    writeFile(dir.file("A.LOG"),
-              qvbench::generateLog(shape, qvbench::prefixesOfCountryFile(country)));
-  }
+  CountedFolder() { writeCountedNight(dir, 20000); }
 };
 
 TEST(Faults, FilesThatVanishOrAreReplacedDuringTheRun) {
@@ -230,17 +234,7 @@ TEST(Faults, StopSignalsAtEveryPhase) {
 // while the scoring pass runs.
 struct LongRunFolder {
   TempDir dir;
-  LongRunFolder() {
-    const std::string country = readFile(sourceDir() + "/examples/CTY.DAT");
-    writeFile(dir.file("QUORVANT.INI"),
-              std::string("mycall=QY2BB\r\nmask=") + kStandardMask + "\r\n");
-    writeFile(dir.file("CTY.DAT"), country);
-    qvbench::LogShape shape;
-    shape.qsos = 300000;
-    shape.unknownCall = 0;
-    writeFile(dir.file("A.LOG"),
-              qvbench::generateLog(shape, qvbench::prefixesOfCountryFile(country)));
-  }
+  LongRunFolder() { writeCountedNight(dir, 300000); }
   // Waits until `name` holds more than `bytes`, then does `act`; false when the
   // run ended first.
   bool when(const std::string& name, std::size_t bytes, int pid, const std::function<void()>& act) {

@@ -205,26 +205,7 @@ TEST(Forms, InterruptInsideAnEndlessAdifField) {
   ASSERT_EQ(::symlink("/dev/zero", n.dir.file("ZERO.ADI").c_str()), 0);
   RunOptions o;
   double waited = 0;
-  o.whileRunning = [&](int pid) {
-    for (int i = 0; i < 20000 && !fileExists(n.dir.file("common.log")); ++i)
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const auto sent = std::chrono::steady_clock::now();
-    ::kill(pid, SIGINT);
-    // A run that never acts on it is ended after ten seconds.
-    for (;;) {
-      siginfo_t info = {};
-      if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-          info.si_pid != 0)
-        break;
-      waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
-      if (waited > 10) {
-        ::kill(pid, SIGKILL);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  };
+  o.whileRunning = [&](int pid) { waited = interruptOnceThere(pid, n.dir.file("common.log")); };
   const RunResult r = runQuorvant(n.dir.path, {"ZERO.ADI"}, o);
   EXPECT_EQ(r.exitCode, 255) << "after " << waited << " s";
   EXPECT_EQ(r.console, kBanner + "^C\n");

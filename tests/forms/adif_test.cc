@@ -2,26 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include "forms/record_text.h"
+
 #include <string>
 #include <vector>
 
 namespace qv {
 namespace {
 
-// A record as "band mode date time stx call stxcode srx srxcode", "-" for empty.
-std::string shown(const QsoRecord& q) {
-  std::string out = std::to_string(q.band);
-  for (const ShortText* t : {&q.mode, &q.date, &q.time, &q.sentNumber, &q.callsign, &q.sentCode,
-                             &q.receivedNumber, &q.receivedCode})
-    out.append(" ").append(t->empty() ? std::string_view("-") : t->view());
-  return out;
-}
-
 // The QSOs of `bytes` read in pieces of `piece` bytes (0: at once).
 std::vector<std::string> qsosOf(const std::string& bytes, std::size_t piece = 0) {
   AdifReader r;
   std::vector<std::string> out;
-  const auto onQso = [&](const QsoRecord& q) { out.push_back(shown(q)); };
+  const auto onQso = [&](const QsoRecord& q) { out.push_back(shownRecord(q)); };
   if (piece == 0) {
     readAdif(r, bytes, onQso);
   } else {

@@ -2,18 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "forms/record_text.h"
+
 #include <string>
 
 namespace qv {
 namespace {
-
-std::string shown(const QsoRecord& q) {
-  std::string out = std::to_string(q.band);
-  for (const ShortText* t : {&q.mode, &q.date, &q.time, &q.sentNumber, &q.callsign, &q.sentCode,
-                             &q.receivedNumber, &q.receivedCode})
-    out.append(" ").append(t->empty() ? std::string_view("-") : t->view());
-  return out;
-}
 
 TEST(CabrilloLog, ReadingRules) {
   struct Case {
@@ -51,7 +45,7 @@ TEST(CabrilloLog, ReadingRules) {
   for (const Case& c : cases) {
     QsoRecord q;
     const bool joined = cabrilloQso(ShortText(c.line), q);
-    EXPECT_EQ(joined ? shown(q) : std::string(), c.qso) << c.what;
+    EXPECT_EQ(joined ? shownRecord(q) : std::string(), c.qso) << c.what;
   }
 }
 

@@ -39,8 +39,10 @@ inline bool isLineStop(char c) {
   return kLineStops.stop[static_cast<unsigned char>(c)];
 }
 
-// The first CR, LF or Ctrl-Z in [p, end), or `end` when there is none.
-const char* findLineStop(const char* p, const char* end) {
+// The first CR, LF or Ctrl-Z in [p, end), or `end` when there is none; put in
+// place where it is called (0.5 % fewer instructions for a whole run of a
+// 20,000-QSO log, callgrind).
+[[gnu::always_inline]] inline const char* findLineStop(const char* p, const char* end) {
 #if defined(__SSE2__)
   // Sixteen bytes at a time: a whole run of a 20,000-QSO log takes 17 % fewer
   // instructions than with the byte loop below alone (callgrind).

@@ -30,8 +30,10 @@ inline constexpr char kCwPeriod = '3';
 
 // The period of a two-character hour text; kNoPeriod for any other text.
 constexpr char periodOfHour(std::string_view hour) {
+  // Every period hour begins with "1" or "2": others need no comparison.
+  if (hour.size() != 2 || (hour[0] != '1' && hour[0] != '2')) return kNoPeriod;
   for (const PeriodHour& p : kPeriodHours) {
-    if (p.hour == hour) return p.period;
+    if (p.hour[0] == hour[0] && p.hour[1] == hour[1]) return p.period;
   }
   return kNoPeriod;
 }

@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Settings s;
   s.mask = mask;
   if (size > 3) s.round160_1 = std::string_view(reinterpret_cast<const char*>(data), 1);
-  const LineRules rules = lineRulesOf(s);
+  const LineRules rules = lineRulesOf(s, s.mask);
   try {
     LineFile out;
     bindName(out, "out.cbr");

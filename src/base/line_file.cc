@@ -87,6 +87,23 @@ void flushBuffer(LineFile& f) {
   st(f).fill = 0;
 }
 
+// Reads more of the file into the free part of the buffer, after what it
+// holds; false when nothing more came.
+bool readMore(LineFile& f) {
+  LineFileState& s = st(f);
+  if (s.endOfData || failed(f) || s.fill == static_cast<int>(sizeof s.buffer)) return false;
+  std::uint16_t error = 0;
+  const long n = s.fs->readFile(s.handle, s.buffer + s.fill,
+                                sizeof s.buffer - static_cast<std::size_t>(s.fill), error);
+  if (n <= 0) {
+    if (n < 0) fail(f, error);
+    s.endOfData = true;
+    return false;
+  }
+  s.fill += static_cast<int>(n);
+  return true;
+}
+
 // Makes sure an unread byte is in the buffer; false at the end of the data.
 bool fillBuffer(LineFile& f) {
   if (st(f).pos < st(f).fill) return true;
@@ -94,17 +111,8 @@ bool fillBuffer(LineFile& f) {
   // A line without end (a device that never runs dry) is skipped a buffer at
   // a time; an interrupt is acted on between two of them.
   actOnInterrupt();
-  std::uint16_t error = 0;
-  const long n = st(f).fs->readFile(st(f).handle, st(f).buffer, sizeof st(f).buffer, error);
-  if (n < 0) {
-    fail(f, error);
-    st(f).endOfData = true;
-    return false;
-  }
-  st(f).pos = 0;
-  st(f).fill = static_cast<int>(n);
-  if (n == 0) st(f).endOfData = true;
-  return n > 0;
+  st(f).pos = st(f).fill = 0;
+  return readMore(f);
 }
 
 void closeQuietly(LineFile& f) {
@@ -213,8 +221,7 @@ void stopAfter(LineFile& f, Where at) {
   const std::uint16_t error = st(f).error;
   st(f).error = 0;
   if (error == kInterrupted || interruptPending()) actOnInterrupt();
-  // A flag that was cleared on the way leaves the error to stop with.
-  stopWithError(error == kInterrupted ? std::uint16_t{kDeviceNotReady} : error, at);
+  stopWithError(error, at);
 }
 
 }  // namespace lines
@@ -354,7 +361,7 @@ void eraseFileOf(LineFile& f) {
   if (error != 0) return fail(f, error);
   if (st(f).mustBe.exists) {
     // Only the file the run made, and never through a link.
-    if (sys::entryKind(real) == sys::EntryKind::Link ||
+    if (st(f).fs->entryKind(real) == sys::EntryKind::Link ||
         !sameFile(st(f).fs->identityOfPath(real), st(f).mustBe))
       return fail(f, kAccessDenied);
   }
@@ -404,27 +411,6 @@ void closeFile(LineFile& f, Where at) {
   closeFileOf(f);
   lines::settle(f, at);
 }
-
-namespace {
-
-// Reads more of the file into the free part of the buffer, after what it
-// holds; false when nothing more came.
-bool readMore(LineFile& f) {
-  LineFileState& s = st(f);
-  if (s.endOfData || failed(f) || s.fill == static_cast<int>(sizeof s.buffer)) return false;
-  std::uint16_t error = 0;
-  const long n = s.fs->readFile(s.handle, s.buffer + s.fill,
-                                sizeof s.buffer - static_cast<std::size_t>(s.fill), error);
-  if (n <= 0) {
-    if (n < 0) fail(f, error);
-    s.endOfData = true;
-    return false;
-  }
-  s.fill += static_cast<int>(n);
-  return true;
-}
-
-}  // namespace
 
 void skipByteOrderMark(LineFile& f, Where at) {
   LineFileState& s = st(f);

@@ -2,9 +2,9 @@
 
 namespace qv {
 
-LineRules lineRulesOf(const Settings& s) {
+LineRules lineRulesOf(const Settings& s, const ShortText& mask) {
   LineRules rules;
-  rules.plan = planOf(s.mask);
+  rules.plan = planOf(mask);
   rules.round160_1 = s.round160_1;
   rules.round160_2 = s.round160_2;
   rules.round80_1 = s.round80_1;

@@ -15,7 +15,7 @@ struct LineRules {
   MaskPlan plan;
   ShortText round160_1, round160_2, round80_1, round80_2;
 };
-LineRules lineRulesOf(const Settings& s);
+LineRules lineRulesOf(const Settings& s, const ShortText& mask);
 
 // A QSO line starts with one of the six band codes.
 inline bool isQsoLine(const ShortText& line) {

@@ -37,14 +37,9 @@ constexpr std::uint64_t kEoh = packedOf("EOH", 0), kEor = packedOf("EOR", 0);
 // 20,000-QSO export than compared as texts, and packed as they are scanned
 // 3 % fewer again (callgrind).
 int fieldOf(std::uint64_t a, std::uint64_t b) {
-  if (b == 0) {
-    for (int i = 0; i < AdifReader::kFields; ++i) {
-      if (kPackedNames.a[i] == a && kPackedNames.b[i] == 0) return i;
-    }
-    return -1;
+  for (int i = 0; i < AdifReader::kFields; ++i) {
+    if (kPackedNames.a[i] == a && kPackedNames.b[i] == b) return i;
   }
-  if (a == kPackedNames.a[kStxString] && b == kPackedNames.b[kStxString]) return kStxString;
-  if (a == kPackedNames.a[kSrxString] && b == kPackedNames.b[kSrxString]) return kSrxString;
   return -1;
 }
 

@@ -37,6 +37,10 @@ MaskLayout layoutOf(const ShortText& mask) {
   return l;
 }
 
+ShortText maskOfForms(const ShortText& mask) {
+  return hasEveryField(mask) ? mask : ShortText(kFormsMask);
+}
+
 ShortText lineInMask(const QsoRecord& q, const ShortText& mask) {
   return lineInMask(q, layoutOf(mask));
 }

@@ -49,6 +49,11 @@ ShortText lineInMask(const QsoRecord& q, const MaskLayout& layout);
 // True for a mask that has columns for all nine fields.
 bool hasEveryField(const ShortText& mask);
 
+// The mask that the QSOs of ADIF and Cabrillo logs are written in, and so
+// the run's mask once such a log is joined: the settings' `mask` when it has
+// every field, else kFormsMask.
+ShortText maskOfForms(const ShortText& mask);
+
 // What the readers share.
 namespace forms {
 

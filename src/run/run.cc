@@ -1,5 +1,6 @@
 #include "run/run.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <optional>
@@ -268,8 +269,8 @@ void writeWarnings(const RunState& st) {
   bool missing[9] = {};
   bool anyMissing = false;
   for (int digit = 1; digit <= 9; ++digit) {
-    const char c = static_cast<char>('0' + digit);
-    missing[digit - 1] = !containsText(st.mask, ShortText(std::string_view(&c, 1)));
+    missing[digit - 1] =
+        st.mask.view().find(static_cast<char>('0' + digit)) == std::string_view::npos;
     anyMissing = anyMissing || missing[digit - 1];
   }
   if (anyMissing) {
@@ -332,7 +333,6 @@ void runSequence(RunState& st) {
   checkFilePresent(st.fs, kSettingsFile);
   st.settings = readSettings(st.fs, kSettingsFileOpened);
   checkCallsign(st.settings.myCall);
-  st.rules = lineRulesOf(st.settings);
   st.summaryName = reportFileName(st.settings.myCall, ".sum");
   st.cabrilloName = reportFileName(st.settings.myCall, ".cbr");
   {
@@ -341,15 +341,12 @@ void runSequence(RunState& st) {
     checkWorkFilesAbsent(st.fs, names);
   }
   joinLogs(st.words, st.settings.mask, st.output, st.input, st.made.combinedLog, st.logs);
-  // The lines of ADIF and Cabrillo logs stand in the mask of the forms when
-  // the settings' mask lacks a field: every line of the run is cut by it.
-  st.mask = st.settings.mask;
-  if (!hasEveryField(st.mask)) {
-    for (const JoinedLog& log : st.logs) {
-      if (log.form != LogForm::Dos) st.mask = ShortText(kFormsMask);
-    }
-  }
-  st.rules.plan = planOf(st.mask);
+  // Once an ADIF or Cabrillo log is joined, every line of the run is cut by
+  // the mask its QSOs were written in.
+  const bool anyForm = std::any_of(st.logs.begin(), st.logs.end(),
+                                   [](const JoinedLog& log) { return log.form != LogForm::Dos; });
+  st.mask = anyForm ? maskOfForms(st.settings.mask) : st.settings.mask;
+  st.rules = lineRulesOf(st.settings, st.mask);
   createWorkFile(st);
 
   writeSummaryHeader(st.output, st.summaryName);
@@ -409,8 +406,7 @@ void joinLog(LineFile& input, LineFile& output, const MaskLayout& mask, JoinedLo
 void joinLogs(const CommandLine& words, const ShortText& mask, LineFile& output, LineFile& input,
               FileIdentity& made, std::vector<JoinedLog>& logs) {
   // Made once: the layout is large.
-  const auto qsoMask =
-      std::make_unique<MaskLayout>(layoutOf(hasEveryField(mask) ? mask : ShortText(kFormsMask)));
+  const auto qsoMask = std::make_unique<MaskLayout>(layoutOf(maskOfForms(mask)));
   bindName(output, kCombinedLog);
   made = createNew(output);
   logs.assign(static_cast<std::size_t>(words.count), JoinedLog{});

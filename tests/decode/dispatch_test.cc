@@ -15,7 +15,7 @@ std::string cabrilloLinesOf(std::initializer_list<const char*> lines, const Shor
   qvtest::TempDir dir;
   Settings s;
   s.mask = mask;
-  const LineRules rules = lineRulesOf(s);
+  const LineRules rules = lineRulesOf(s, s.mask);
   LineFile f;
   bindName(f, dir.file("out.cbr").c_str());
   openWrite(f);
@@ -71,7 +71,7 @@ TEST(Dispatch, RoundOverrides) {
     s.round160_2 = c.r160b;
     s.round80_1 = c.r80a;
     s.round80_2 = c.r80b;
-    const LineRules rules = lineRulesOf(s);
+    const LineRules rules = lineRulesOf(s, s.mask);
     QsoFields q = decodeQso(c.bandCode, rules.plan);
     applyRoundOverrides(q, rules);
     EXPECT_EQ(q.frequency.str(), c.frequency)

@@ -380,18 +380,25 @@ QV_SKIPPED_TEST(Faults, SignalsDuringTheScoringPass,
 #endif  // _WIN32
 
 #ifndef _WIN32
-TEST(Faults, FolderThatCannotBeWritten) {
-  TempDir dir;
-  writeFile(dir.file("QUORVANT.INI"), "mycall=QY2BB\r\n");
-  writeFile(dir.file("CTY.DAT"), "");
-  writeFile(dir.file("A.LOG"), "");
-  ::chmod(dir.path.c_str(), 0555);
+// A copy of the program run as the unprivileged user on A.LOG in `dir`, whose
+// mode is `mode` for the run.
+RunResult runAsNobodyIn(const TempDir& dir, mode_t mode) {
+  ::chmod(dir.path.c_str(), mode);
   TempDir programDir;
   RunOptions o;
   o.beforeExec = dropRootPrivileges;
   o.binary = programCopyFor(programDir);
   const RunResult r = runQuorvant(dir.path, {"A.LOG"}, o);
   ::chmod(dir.path.c_str(), 0755);
+  return r;
+}
+
+TEST(Faults, FolderThatCannotBeWritten) {
+  TempDir dir;
+  writeFile(dir.file("QUORVANT.INI"), "mycall=QY2BB\r\n");
+  writeFile(dir.file("CTY.DAT"), "");
+  writeFile(dir.file("A.LOG"), "");
+  const RunResult r = runAsNobodyIn(dir, 0555);
   EXPECT_EQ(r.exitCode, 5);
   EXPECT_TRUE(isRuntimeError(r.out, "005")) << r.out;
   EXPECT_EQ(listDir(dir.path), (Names{"A.LOG", "CTY.DAT", "QUORVANT.INI"}));
@@ -418,13 +425,7 @@ TEST(Faults, FolderThatCannotBeRead) {
     for (const std::string& name : c.files)
       writeFile(dir.file(name),
                 name == "quorvant.ini" || name == "QUORVANT.INI" ? "mycall=QY2BB\r\n" : "");
-    ::chmod(dir.path.c_str(), 0733);
-    TempDir programDir;
-    RunOptions o;
-    o.beforeExec = dropRootPrivileges;
-    o.binary = programCopyFor(programDir);
-    const RunResult r = runQuorvant(dir.path, {"A.LOG"}, o);
-    ::chmod(dir.path.c_str(), 0755);
+    const RunResult r = runAsNobodyIn(dir, 0733);
     if (r.exitCode == 125) GTEST_SKIP() << "no unprivileged user to run as";
     EXPECT_EQ(r.exitCode, 5) << c.what;
     EXPECT_TRUE(isRuntimeError(r.out, "005")) << c.what << ": " << r.out;

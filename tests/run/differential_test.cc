@@ -48,7 +48,7 @@ Differences scoreBothWays(const std::string& ini, const std::string& country,
   Settings settings;
   for (const ShortText& line : linesOf(dir, ini))
     applySettingsLine(settings, line);
-  const LineRules rules = lineRulesOf(settings);
+  const LineRules rules = lineRulesOf(settings, settings.mask);
   CountryTable table(systemFileSystem(), dir.file("CTY.DAT"));
   WorkFile workFile(systemFileSystem(), dir.file("$"));
   RunTotals totals;

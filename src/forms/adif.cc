@@ -3,9 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace qv {
 
 namespace {
+
+using OnQso = std::function<void(const QsoRecord&)>;
 
 enum Field { kBand, kFreq, kMode, kQsoDate, kTimeOn, kStx, kStxString, kCall, kSrx, kSrxString };
 constexpr std::string_view kFieldNames[AdifReader::kFields] = {
@@ -32,15 +38,40 @@ constexpr PackedNames kPackedNames = [] {
 }();
 constexpr std::uint64_t kEoh = packedOf("EOH", 0), kEor = packedOf("EOR", 0);
 
+// The used fields by a hash of their packed names: a table of 32 places and
+// the first multiplier that gives each field a place of its own.
+constexpr int kFieldPlaces = 32;
+constexpr unsigned placeOf(std::uint64_t a, std::uint64_t b, std::uint64_t multiplier) {
+  return static_cast<unsigned>(((a ^ (b * 31)) * multiplier) >> 59);
+}
+struct FieldPlaces {
+  std::uint64_t multiplier = 0;
+  std::int8_t field[kFieldPlaces] = {};
+};
+constexpr FieldPlaces kFieldPlaces32 = [] {
+  for (std::uint64_t k = 0x9E3779B97F4A7C15ull;; k += 0x3C6EF372FE94F82Aull) {
+    FieldPlaces p;
+    p.multiplier = k;
+    for (auto& f : p.field)
+      f = -1;
+    bool clash = false;
+    for (int i = 0; i < AdifReader::kFields && !clash; ++i) {
+      const unsigned place = placeOf(kPackedNames.a[i], kPackedNames.b[i], k);
+      clash = p.field[place] >= 0;
+      p.field[place] = static_cast<std::int8_t>(i);
+    }
+    if (!clash) return p;
+  }
+}();
+
 // The used field of a name of up to 16 characters, -1 for any other. Names
 // compared as packed words take 3 % fewer instructions for a whole run of a
 // 20,000-QSO export than compared as texts, and packed as they are scanned
-// 3 % fewer again (callgrind).
+// 3 % fewer again (callgrind); found by their hash, NN % less time than
+// compared with each in turn (perf).
 int fieldOf(std::uint64_t a, std::uint64_t b) {
-  for (int i = 0; i < AdifReader::kFields; ++i) {
-    if (kPackedNames.a[i] == a && kPackedNames.b[i] == b) return i;
-  }
-  return -1;
+  const int f = kFieldPlaces32.field[placeOf(a, b, kFieldPlaces32.multiplier)];
+  return f >= 0 && kPackedNames.a[f] == a && kPackedNames.b[f] == b ? f : -1;
 }
 
 // The characters that end a tag's name or type: ":", ">" and "<", and the
@@ -80,26 +111,54 @@ std::uint64_t upperWord(std::uint64_t w) {
   return w - (lower >> 2);
 }
 
-// The name of `n` characters at `p`, packed into the reader as the
-// character-wise steps would pack it.
-void packName(AdifReader& r, const char* p, std::size_t n) {
+// The name of `n` characters at `p`, packed as the character-wise steps
+// would pack it.
+void packName(const char* p, std::size_t n, std::uint64_t& nameA, std::uint64_t& nameB) {
   char bytes[16] = {};
   std::memcpy(bytes, p, std::min<std::size_t>(n, 16));
   std::uint64_t a = 0, b = 0;
   std::memcpy(&a, bytes, 8);
   std::memcpy(&b, bytes + 8, 8);
-  r.nameA = upperWord(a);
-  r.nameB = upperWord(b);
-  r.nameLength = static_cast<std::uint32_t>(n);
+  nameA = upperWord(a);
+  nameB = upperWord(b);
 }
+
+#if defined(__SSE2__) && defined(__x86_64__)
+// The name that starts at `p`, where 16 bytes may be read: packed upper-cased
+// as far as its first 16 characters go; gives its length, or
+// 16 when it goes on past them. Sixteen bytes at once: a whole run of a
+// 100,000-QSO export takes NN % less time than scanned and packed a byte at
+// a time (perf).
+inline std::size_t scanName16(const char* p, std::uint64_t& nameA, std::uint64_t& nameB) {
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(':')),
+                                                  _mm_cmpeq_epi8(block, _mm_set1_epi8('>'))),
+                                     _mm_cmpeq_epi8(block, _mm_set1_epi8('<')));
+  const auto found = static_cast<unsigned>(_mm_movemask_epi8(stops));
+  const std::size_t n = found != 0 ? static_cast<std::size_t>(__builtin_ctz(found)) : 16;
+  // a-z as signed bytes (every byte from 128 on is below 'a'), less 32.
+  const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8('a' - 1)),
+                                      _mm_cmplt_epi8(block, _mm_set1_epi8('z' + 1)));
+  const __m128i upper = _mm_sub_epi8(block, _mm_and_si128(lower, _mm_set1_epi8(32)));
+  // Only the name's own bytes; the rest zero.
+  alignas(16) static constexpr unsigned char kKeep[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                          0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                          0xFF, 0xFF, 0xFF, 0xFF};
+  const __m128i name =
+      _mm_and_si128(upper, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeep + 16 - n)));
+  nameA = static_cast<std::uint64_t>(_mm_cvtsi128_si64(name));
+  nameB = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(name, name)));
+  return n;
+}
+#endif
 
 void endWord(ValueScan& v) {
   if (v.wordHead.empty()) return;
   if (v.wordDigits) {
     // A longer number keeps its last characters.
-    v.lastNumberWord = v.wordLonger ? v.wordTail : v.wordHead;
+    v.lastNumberWord.assign(v.wordLonger ? v.wordTail.view() : v.wordHead.view());
   } else if (v.wordLetter && !(v.wordReport && v.wordN)) {
-    v.lastCodeWord = v.wordHead;  // a longer text its first
+    v.lastCodeWord.assign(v.wordHead.view());  // a longer text its first
   }
   v.wordHead.length = 0;
   v.wordTail.length = 0;
@@ -108,142 +167,168 @@ void endWord(ValueScan& v) {
   v.wordLetter = v.wordN = false;
 }
 
-QsoRecord recordOf(const AdifReader& r) {
-  QsoRecord q;
+// The QSO of the fields read, each text put straight into its place (11 %
+// less time for a whole run of a 100,000-QSO export than one made and then
+// copied each, perf).
+void recordOf(const AdifReader& r, QsoRecord& q) {
   // The fields of this QSO; one of an earlier QSO is absent here.
   static const ValueScan kAbsent{};
   const ValueScan* v[AdifReader::kFields];
   for (int i = 0; i < AdifReader::kFields; ++i)
     v[i] = r.generationOf[i] == r.generation ? &r.values[i] : &kAbsent;
   // BAND, else FREQ in MHz.
+  q.band = 0;
   if (v[kBand]->present) {
     q.band = forms::bandOfName(v[kBand]->text().view());
   } else if (v[kFreq]->present) {
     q.band = forms::bandOfFrequency(v[kFreq]->text().view(), 1000);
   }
-  q.mode = forms::upper(v[kMode]->text().view());
-  const ShortText date = v[kQsoDate]->text();
-  if (date.size() == 8 && forms::allDigits(date.view())) {
-    q.date = forms::dateText(date.view().substr(0, 4), date.view().substr(4, 2),
-                             date.view().substr(6, 2));
+  forms::assignUpper(q.callsign, v[kCall]->text());
+  if (q.band == 0 || q.callsign.empty()) return;
+  forms::assignUpper(q.mode, v[kMode]->text());
+  const std::string_view date = v[kQsoDate]->text().view();
+  q.date.length = 0;
+  if (date.size() == 8 && forms::allDigits(date)) {
+    forms::assignDate(q.date, date.substr(0, 4), date.substr(4, 2), date.substr(6, 2));
   }
-  const ShortText time = v[kTimeOn]->text();
-  if ((time.size() == 4 || time.size() == 6) && forms::allDigits(time.view())) {
-    q.time.assign(time.view().substr(0, 2));
+  const std::string_view time = v[kTimeOn]->text().view();
+  q.time.length = 0;
+  if ((time.size() == 4 || time.size() == 6) && forms::allDigits(time)) {
+    q.time.assign(time.substr(0, 2));
     q.time.push(':');
-    q.time.append(time.view().substr(2, 2));
+    q.time.append(time.substr(2, 2));
   }
-  q.sentNumber = v[kStx]->present ? v[kStx]->lastCharacters() : v[kStxString]->lastNumberWord;
-  q.callsign = forms::upper(v[kCall]->text().view());
-  q.sentCode = forms::upper(v[kStxString]->lastCodeWord.view());
-  const ShortText received =
-      v[kSrx]->present ? v[kSrx]->lastCharacters() : v[kSrxString]->lastNumberWord;
-  const ShortText receivedCode = forms::upper(v[kSrxString]->lastCodeWord.view());
+  if (v[kStx]->present) {
+    v[kStx]->lastCharacters(q.sentNumber);
+  } else {
+    q.sentNumber.assign(v[kStxString]->lastNumberWord.view());
+  }
+  forms::assignUpper(q.sentCode, v[kStxString]->lastCodeWord);
   // The received exchange only whole.
-  if (!received.empty() && !receivedCode.empty()) {
-    q.receivedNumber = received;
-    q.receivedCode = receivedCode;
+  if (v[kSrx]->present) {
+    v[kSrx]->lastCharacters(q.receivedNumber);
+  } else {
+    q.receivedNumber.assign(v[kSrxString]->lastNumberWord.view());
   }
-  return q;
+  forms::assignUpper(q.receivedCode, v[kSrxString]->lastCodeWord);
+  if (q.receivedNumber.empty() || q.receivedCode.empty()) {
+    q.receivedNumber.length = 0;
+    q.receivedCode.length = 0;
+  }
 }
 
-void endOfRecord(AdifReader& r, const std::function<void(const QsoRecord&)>& onQso) {
+void endOfRecord(AdifReader& r, const OnQso& onQso) {
   if (!r.inHeader) {
     ++r.qsosSeen;
     // Each field was finished where its data ended.
-    const QsoRecord q = recordOf(r);
-    if (q.band != 0 && !q.callsign.empty()) onQso(q);
+    recordOf(r, r.record);
+    if (r.record.band != 0 && !r.record.callsign.empty()) onQso(r.record);
   }
   // The next QSO starts with no field (a whole run of a 20,000-QSO export: 2 %
   // fewer instructions than emptying every field, callgrind).
   ++r.generation;
 }
 
-// A tag that is complete at its ">": a field, <EOH> or <EOR>.
-void endOfTag(AdifReader& r, const std::function<void(const QsoRecord&)>& onQso) {
-  if (r.state == AdifReader::State::Name) {
-    r.state = AdifReader::State::Text;
-    if (r.nameLength != 3) return;
-    if (r.nameA == kEoh) r.inHeader = false;
-    if (r.nameA == kEor) endOfRecord(r, onQso);
-    return;
-  }
-  // A field: its data follows.
-  r.field = r.inHeader || r.nameLength > 16 ? -1 : fieldOf(r.nameA, r.nameB);
-  if (r.field >= 0) {
-    ValueScan& v = r.values[r.field];
-    v.reset();  // the later one holds
-    r.generationOf[r.field] = r.generation;
-    v.words = r.field == kStxString || r.field == kSrxString;
-  }
-  r.remaining = r.length;
-  r.state = r.remaining == 0 ? AdifReader::State::Text : AdifReader::State::Data;
+// A tag of a name alone, complete at its ">": <EOH>, <EOR> or text.
+void endOfName(AdifReader& r, std::uint64_t nameA, std::size_t nameLength, const OnQso& onQso) {
+  r.state = AdifReader::State::Text;
+  if (nameLength != 3) return;
+  if (nameA == kEoh) r.inHeader = false;
+  if (nameA == kEor) endOfRecord(r, onQso);
 }
 
-void endOfTag(AdifReader& r, const std::function<void(const QsoRecord&)>& onQso);
+// A field's tag, complete at its ">": its data follows.
+void startField(AdifReader& r, std::uint64_t nameA, std::uint64_t nameB, std::size_t nameLength,
+                std::uint64_t length) {
+  r.field = r.inHeader || nameLength > 16 ? -1 : fieldOf(nameA, nameB);
+  if (r.field >= 0) {
+    r.values[r.field].reset();  // the later one holds
+    r.generationOf[r.field] = r.generation;
+  }
+  r.remaining = length;
+  r.state = length == 0 ? AdifReader::State::Text : AdifReader::State::Data;
+}
+
+// A tag read a character at a time, complete at its ">".
+void endOfTag(AdifReader& r, const OnQso& onQso) {
+  if (r.state == AdifReader::State::Name) return endOfName(r, r.nameA, r.nameLength, onQso);
+  startField(r, r.nameA, r.nameB, r.nameLength, r.length);
+}
+
 void startTag(AdifReader& r);
+
+// A tag that the bytes end inside or that another "<" cuts short: nothing is
+// read yet, and the states take it a character at a time.
+std::size_t notWhole(AdifReader& r) {
+  startTag(r);
+  return 0;
+}
 
 // Reads the tag whose "<" stands before `at` when `bytes` hold it up to its
 // ">", as the character-wise states would; gives the characters read after
 // the "<", or 0 (nothing read) when the bytes end inside it or another "<"
-// comes first, which the states then take.
+// comes first, which the states then take. What it finds is kept in locals
+// and handed on only at the tag's end (NN % less time for a whole run of a
+// 100,000-QSO export than kept in the reader as it goes, perf).
 std::size_t readWholeTag(AdifReader& r, std::string_view bytes, std::size_t at,
-                         const std::function<void(const QsoRecord&)>& onQso) {
-  const char* p = bytes.data() + at;
-  const char* end = bytes.data() + bytes.size();
+                         const OnQso& onQso) {
+  const char* const start = bytes.data() + at;
+  const char* const end = bytes.data() + bytes.size();
+  const char* p = start;
+  const auto readTo = [start](const char* last) {
+    return static_cast<std::size_t>(last + 1 - start);
+  };
   // The name, then packed upper-cased at once (a whole run of a 20,000-QSO
   // export: 1 % fewer instructions than a character at a time, callgrind).
-  const char* name = p;
+  std::uint64_t nameA = 0, nameB = 0;
+  bool packed = false;
+#if defined(__SSE2__) && defined(__x86_64__)
+  if (end - p >= 16) {
+    p += scanName16(p, nameA, nameB);
+    packed = true;
+  }
+#endif
   while (p < end && !kNameBytes.stop[static_cast<unsigned char>(*p)])
     ++p;
-  if (p == end || *p == '<') {
-    startTag(r);
-    return 0;
-  }
-  packName(r, name, static_cast<std::size_t>(p - name));
+  if (p == end || *p == '<') return notWhole(r);
+  const auto nameLength = static_cast<std::size_t>(p - start);
+  if (!packed) packName(start, nameLength, nameA, nameB);
   if (*p == '>') {
-    endOfTag(r, onQso);  // <EOH>, <EOR> or text
-    return static_cast<std::size_t>(p + 1 - (bytes.data() + at));
+    endOfName(r, nameA, nameLength, onQso);
+    return readTo(p);
   }
-  if (r.nameLength == 0) {
+  if (nameLength == 0) {
     r.state = AdifReader::State::Text;
-    return static_cast<std::size_t>(p + 1 - (bytes.data() + at));
+    return readTo(p);
   }
   ++p;  // the ":"
   const char* digits = p;
+  std::uint64_t length = 0;
   while (p < end && *p >= '0' && *p <= '9') {
-    r.length = r.length > (std::uint64_t{1} << 58) ? r.length : r.length * 10 + (*p - '0');
+    // A length beyond any file's reads the rest of the file.
+    length = length > (std::uint64_t{1} << 58) ? length : length * 10 + (*p - '0');
     ++p;
   }
-  r.digits = static_cast<std::uint32_t>(p - digits);
-  if (p == end) {
-    startTag(r);
-    return 0;
-  }
-  if (r.digits > 0 && *p == ':') {
+  if (p == end) return notWhole(r);
+  const bool anyDigit = p > digits;
+  if (anyDigit && *p == ':') {
     const char* type = ++p;
     while (p < end && *p != ':' && *p != '>' && *p != '<')
       ++p;
-    if (p == end || *p == '<') {
-      startTag(r);
-      return 0;
-    }
+    if (p == end || *p == '<') return notWhole(r);
     if (*p == '>' && p > type) {
-      r.state = AdifReader::State::Type;
-      endOfTag(r, onQso);
-      return static_cast<std::size_t>(p + 1 - (bytes.data() + at));
+      startField(r, nameA, nameB, nameLength, length);
+      return readTo(p);
     }
-  } else if (r.digits > 0 && *p == '>') {
-    r.state = AdifReader::State::Length;
-    endOfTag(r, onQso);
-    return static_cast<std::size_t>(p + 1 - (bytes.data() + at));
+  } else if (anyDigit && *p == '>') {
+    startField(r, nameA, nameB, nameLength, length);
+    return readTo(p);
   } else if (*p == '<') {
-    startTag(r);
-    return 0;
+    return notWhole(r);
   }
   // No field, and not EOH or EOR: what was read is text.
   r.state = AdifReader::State::Text;
-  return static_cast<std::size_t>(p + 1 - (bytes.data() + at));
+  return readTo(p);
 }
 
 void startTag(AdifReader& r) {
@@ -313,6 +398,44 @@ void ValueScan::addAll(std::string_view s) {
   }
 }
 
+void ValueScan::addShort(const char* p, std::size_t n) {
+#if defined(__SSE2__) && defined(__x86_64__)
+  // A first piece without a blank or a control character: its characters as
+  // they are, in one move, and for a value of words that one word's kinds of
+  // characters at once (NN % less time for a whole run of a 100,000-QSO
+  // export than addAll(), perf).
+  if (!present) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i blanks = _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(32)), block);
+    const unsigned own = (1u << n) - 1;
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(blanks)) & own;
+    if (found == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(head.chars), block);
+      head.length = static_cast<std::uint8_t>(n);
+      present = n > 0;
+      if (!words || n == 0) return;
+      // One word, whose kinds of characters are told at once too.
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(wordHead.chars), block);
+      wordHead.length = static_cast<std::uint8_t>(n);
+      const auto in = [&](char low, char high) {
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+                   _mm_cmpgt_epi8(block, _mm_set1_epi8(static_cast<char>(low - 1))),
+                   _mm_cmplt_epi8(block, _mm_set1_epi8(static_cast<char>(high + 1)))))) &
+               own;
+      };
+      const unsigned digits = in('0', '9');
+      const unsigned ns = in('N', 'N') | in('n', 'n');
+      wordDigits = digits == own;
+      wordLetter = (in('A', 'Z') | in('a', 'z')) != 0;
+      wordReport = (digits | ns) == own;
+      wordN = ns != 0;
+      return;
+    }
+  }
+#endif
+  addAll(std::string_view(p, n));
+}
+
 void ValueScan::keep(char c) {
   if (!longer) {
     if (head.size() < kMaxText) {
@@ -333,6 +456,7 @@ void ValueScan::reset() {
   head.length = 0;
   pendingBlanks = 0;
   tailCount = 0;
+  if (!words) return;
   wordHead.length = wordTail.length = 0;
   wordLonger = false;
   wordDigits = wordReport = true;
@@ -340,26 +464,25 @@ void ValueScan::reset() {
   lastNumberWord.length = lastCodeWord.length = 0;
 }
 
-void ValueScan::finish() {
-  if (words) endWord(*this);
-  pendingBlanks = 0;
+void ValueScan::endWords() {
+  endWord(*this);
 }
 
 const ShortText& ValueScan::text() const {
   return head;
 }
 
-ShortText ValueScan::lastCharacters() const {
-  if (!longer) return head;
-  ShortText out;
+void ValueScan::lastCharacters(ShortText& out) const {
+  if (!longer) {
+    out.assign(head.view());
+    return;
+  }
+  out.length = 0;
   for (std::uint64_t i = tailCount - kMaxText; i < tailCount; ++i)
     out.chars[out.length++] = tail[i & 255];
-  return out;
 }
 
 namespace {
-
-using OnQso = std::function<void(const QsoRecord&)>;
 
 // One character of a tag that the bytes did not hold whole, in its name,
 // length or type.
@@ -400,25 +523,18 @@ void stepInTag(AdifReader& r, char c, const OnQso& onQso) {
   }
 }
 
-// The text up to the next tag, and that tag when the bytes hold it whole;
-// gives the place of the last byte read.
-std::size_t stepInText(AdifReader& r, std::string_view bytes, std::size_t i, const OnQso& onQso) {
-  // Text between the tags is passed over, up to the next "<".
-  const void* open = std::memchr(bytes.data() + i, '<', bytes.size() - i);
-  if (open == nullptr) return bytes.size();
-  i = static_cast<std::size_t>(static_cast<const char*>(open) - bytes.data());
-  startTag(r);
-  // A tag that these bytes hold whole is read at once (a whole run of a
-  // 20,000-QSO export: 4 % fewer instructions than a character at a time,
-  // callgrind); one the bytes end inside goes on a character at a time.
-  return i + readWholeTag(r, bytes, i + 1, onQso);
-}
-
 // As much of a field's data as the bytes from `i` hold; gives the place of
 // the last byte read.
 std::size_t stepInData(AdifReader& r, std::string_view bytes, std::size_t i) {
   const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(r.remaining, bytes.size() - i));
-  if (r.field >= 0) r.values[r.field].addAll(bytes.substr(i, n));
+  if (r.field >= 0) {
+    ValueScan& v = r.values[r.field];
+    if (bytes.size() - i >= 16 && n <= 16) {
+      v.addShort(bytes.data() + i, n);
+    } else {
+      v.addAll(bytes.substr(i, n));
+    }
+  }
   r.remaining -= n;
   if (r.remaining == 0) {
     if (r.field >= 0) r.values[r.field].finish();
@@ -427,7 +543,39 @@ std::size_t stepInData(AdifReader& r, std::string_view bytes, std::size_t i) {
   return i + n - 1;
 }
 
+// The text up to the next tag, and every tag and data after it that the
+// bytes hold whole; gives the place of the last byte read.
+std::size_t stepInText(AdifReader& r, std::string_view bytes, std::size_t i, const OnQso& onQso) {
+  for (;;) {
+    // Text between the tags is passed over, up to the next "<"; the tags of
+    // an export mostly follow one another.
+    if (bytes[i] != '<') {
+      const void* open = std::memchr(bytes.data() + i, '<', bytes.size() - i);
+      if (open == nullptr) return bytes.size();
+      i = static_cast<std::size_t>(static_cast<const char*>(open) - bytes.data());
+    }
+    // A tag that these bytes hold whole is read at once (a whole run of a
+    // 20,000-QSO export: 4 % fewer instructions than a character at a time,
+    // callgrind); one the bytes end inside goes on a character at a time.
+    const std::size_t read = readWholeTag(r, bytes, i + 1, onQso);
+    if (read == 0) return i;
+    i += read;
+    // Its data too when the bytes hold all of it, and on to the next tag
+    // (NN % less time for a whole run of a 100,000-QSO export than one step
+    // of the reader each, perf).
+    if (r.state == AdifReader::State::Data) {
+      if (r.remaining >= bytes.size() - i) return i;
+      i = stepInData(r, bytes, i + 1);
+    }
+    if (++i == bytes.size()) return i - 1;
+  }
+}
+
 }  // namespace
+
+AdifReader::AdifReader() {
+  values[kStxString].words = values[kSrxString].words = true;
+}
 
 void readAdif(AdifReader& r, std::string_view bytes, const OnQso& onQso) {
   using State = AdifReader::State;

@@ -42,16 +42,24 @@ struct ValueScan {
 
   void add(char c);
   void addAll(std::string_view s);
+  // addAll() of the n (at most 16) characters at `p`, where 16 may be read.
+  void addShort(const char* p, std::size_t n);
   void keep(char c);
-  void finish();
+  // The value's end.
+  void finish() {
+    if (words) endWords();
+    pendingBlanks = 0;
+  }
+  void endWords();
   // Empty again, as made; only the lengths and counts are cleared.
   void reset();
   // The value's first characters, or its last for a number.
   const ShortText& text() const;
-  ShortText lastCharacters() const;
+  void lastCharacters(ShortText& out) const;
 };
 
 struct AdifReader {
+  AdifReader();
   enum class State : std::uint8_t { Leading, Text, Name, Length, Type, Data };
   State state = State::Leading;
   bool inHeader = false;
@@ -73,6 +81,7 @@ struct AdifReader {
   std::uint64_t generation = 1;
   std::uint64_t generationOf[kFields] = {};
   std::uint64_t qsosSeen = 0;  // every <EOR> after the header
+  QsoRecord record;            // the last QSO made
 };
 
 // Reads `bytes`; calls `onQso` with each QSO that an <EOR> ends and that has a

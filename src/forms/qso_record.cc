@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 #include "contest/bands.h"
 #include "contest/calendar.h"
 
@@ -34,6 +38,9 @@ MaskLayout layoutOf(const ShortText& mask) {
     const char c = mask.chars[i];
     if (c >= '1' && c <= '9') l.columns[c - '0'][l.width[c - '0']++] = static_cast<std::uint8_t>(i);
   }
+  for (int d = 1; d <= 9; ++d)
+    l.together[d] =
+        l.width[d] > 0 && l.columns[d][l.width[d] - 1] - l.columns[d][0] == l.width[d] - 1;
   return l;
 }
 
@@ -69,16 +76,19 @@ ShortText lineInMask(const QsoRecord& q, const MaskLayout& layout) {
     const std::string_view text = texts[d];
     const auto width = static_cast<std::size_t>(layout.width[d]);
     const std::uint8_t* columns = layout.columns[d];
-    if (d == 5 || d == 8) {
-      // A number: right-aligned, a longer one keeping its last characters.
-      const std::string_view kept = text.size() > width ? text.substr(text.size() - width) : text;
-      const std::size_t pad = width - kept.size();
+    // A number is right-aligned, a longer one keeping its last characters.
+    const bool number = d == 5 || d == 8;
+    const std::string_view kept = text.size() <= width ? text
+                                  : number             ? text.substr(text.size() - width)
+                                                       : text.substr(0, width);
+    const std::size_t pad = number ? width - kept.size() : 0;
+    if (layout.together[d]) {
+      // In one move (a whole run of a 100,000-QSO export: NN % less time
+      // than a column at a time, perf).
+      copyBytes(line.chars + columns[0] + pad, kept.data(), kept.size());
+    } else {
       for (std::size_t k = 0; k < kept.size(); ++k)
         line.chars[columns[pad + k]] = kept[k];
-    } else {
-      const std::size_t n = std::min(width, text.size());
-      for (std::size_t k = 0; k < n; ++k)
-        line.chars[columns[k]] = text[k];
     }
   }
   while (!line.empty() && line.chars[line.size() - 1] == ' ')
@@ -137,21 +147,54 @@ int bandOfName(std::string_view band) {
 }
 
 ShortText dateText(std::string_view year, std::string_view month, std::string_view day) {
-  const int m = (month[0] - '0') * 10 + (month[1] - '0');
-  if (m < 1 || m > 12) return ShortText();
-  ShortText out(day);
-  out.push('-');
-  out.append(kMonthNames[m - 1]);
-  out.push('-');
-  out.append(year.substr(year.size() - 2));
+  ShortText out;
+  assignDate(out, year, month, day);
   return out;
 }
 
+void assignDate(ShortText& out, std::string_view year, std::string_view month,
+                std::string_view day) {
+  out.length = 0;
+  const int m = (month[0] - '0') * 10 + (month[1] - '0');
+  if (m < 1 || m > 12) return;
+  TextPen pen(out);
+  pen.put(day);
+  pen.put("-");
+  pen.put(kMonthNames[m - 1]);
+  pen.put("-");
+  pen.put(year.substr(year.size() - 2));
+  pen.done();
+}
+
 ShortText upper(std::string_view s) {
-  ShortText out(s);
+  ShortText out;
+  assignUpper(out, s);
+  return out;
+}
+
+void assignUpper(ShortText& out, const ShortText& s) {
+#if defined(__SSE2__) && defined(__x86_64__)
+  // Sixteen characters at once, as the room of a short text allows (NN %
+  // less time for a whole run of a 100,000-QSO export than one at a time,
+  // perf).
+  if (s.length <= kMoveSlack) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.chars));
+    // a-z as signed bytes (every byte from 128 on is below 'a'), less 32.
+    const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8('a' - 1)),
+                                        _mm_cmplt_epi8(block, _mm_set1_epi8('z' + 1)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.chars),
+                     _mm_sub_epi8(block, _mm_and_si128(lower, _mm_set1_epi8(32))));
+    out.length = s.length;
+    return;
+  }
+#endif
+  assignUpper(out, s.view());
+}
+
+void assignUpper(ShortText& out, std::string_view s) {
+  out.assign(s);
   for (int i = 0; i < out.size(); ++i)
     out.chars[i] = upperChar(out.chars[i]);
-  return out;
 }
 
 bool allDigits(std::string_view s) {

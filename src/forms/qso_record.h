@@ -41,6 +41,7 @@ struct MaskLayout {
   int length = 0;  // the mask's columns
   int width[10] = {};
   std::uint8_t columns[10][kMaxText] = {};
+  bool together[10] = {};  // its columns follow one another
 };
 MaskLayout layoutOf(const ShortText& mask);
 // lineInMask() by a layout made once.
@@ -64,8 +65,14 @@ int bandOfFrequency(std::string_view digits, int scale);
 int bandOfName(std::string_view band);
 // "dd-Mon-yy" of a year, month and day; empty for a month outside 01-12.
 ShortText dateText(std::string_view year, std::string_view month, std::string_view day);
+// `out` becomes dateText(year, month, day).
+void assignDate(ShortText& out, std::string_view year, std::string_view month,
+                std::string_view day);
 // a-z made upper case.
 ShortText upper(std::string_view s);
+// `out` becomes upper(s).
+void assignUpper(ShortText& out, std::string_view s);
+void assignUpper(ShortText& out, const ShortText& s);
 // True when `s` holds only digits (and at least one).
 bool allDigits(std::string_view s);
 // True for a word that names a signal report in its CW short form (digits and

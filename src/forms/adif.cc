@@ -38,40 +38,16 @@ constexpr PackedNames kPackedNames = [] {
 }();
 constexpr std::uint64_t kEoh = packedOf("EOH", 0), kEor = packedOf("EOR", 0);
 
-// The used fields by a hash of their packed names: a table of 32 places and
-// the first multiplier that gives each field a place of its own.
-constexpr int kFieldPlaces = 32;
-constexpr unsigned placeOf(std::uint64_t a, std::uint64_t b, std::uint64_t multiplier) {
-  return static_cast<unsigned>(((a ^ (b * 31)) * multiplier) >> 59);
-}
-struct FieldPlaces {
-  std::uint64_t multiplier = 0;
-  std::int8_t field[kFieldPlaces] = {};
-};
-constexpr FieldPlaces kFieldPlaces32 = [] {
-  for (std::uint64_t k = 0x9E3779B97F4A7C15ull;; k += 0x3C6EF372FE94F82Aull) {
-    FieldPlaces p;
-    p.multiplier = k;
-    for (auto& f : p.field)
-      f = -1;
-    bool clash = false;
-    for (int i = 0; i < AdifReader::kFields && !clash; ++i) {
-      const unsigned place = placeOf(kPackedNames.a[i], kPackedNames.b[i], k);
-      clash = p.field[place] >= 0;
-      p.field[place] = static_cast<std::int8_t>(i);
-    }
-    if (!clash) return p;
-  }
-}();
-
 // The used field of a name of up to 16 characters, -1 for any other. Names
 // compared as packed words take 3 % fewer instructions for a whole run of a
 // 20,000-QSO export than compared as texts, and packed as they are scanned
-// 3 % fewer again (callgrind); found by their hash, NN % less time than
-// compared with each in turn (perf).
+// 3 % fewer again (callgrind). Found by a hash of the two words they measured
+// no fewer (0.1 %), so they are compared in turn.
 int fieldOf(std::uint64_t a, std::uint64_t b) {
-  const int f = kFieldPlaces32.field[placeOf(a, b, kFieldPlaces32.multiplier)];
-  return f >= 0 && kPackedNames.a[f] == a && kPackedNames.b[f] == b ? f : -1;
+  for (int i = 0; i < AdifReader::kFields; ++i) {
+    if (kPackedNames.a[i] == a && kPackedNames.b[i] == b) return i;
+  }
+  return -1;
 }
 
 // The characters that end a tag's name or type: ":", ">" and "<", and the
@@ -127,8 +103,8 @@ void packName(const char* p, std::size_t n, std::uint64_t& nameA, std::uint64_t&
 // The name that starts at `p`, where 16 bytes may be read: packed upper-cased
 // as far as its first 16 characters go; gives its length, or
 // 16 when it goes on past them. Sixteen bytes at once: a whole run of a
-// 100,000-QSO export takes NN % less time than scanned and packed a byte at
-// a time (perf).
+// 100,000-QSO export takes 7.0 % fewer instructions than scanned and packed
+// a byte at a time (callgrind).
 inline std::size_t scanName16(const char* p, std::uint64_t& nameA, std::uint64_t& nameB) {
   const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(':')),
@@ -167,9 +143,9 @@ void endWord(ValueScan& v) {
   v.wordLetter = v.wordN = false;
 }
 
-// The QSO of the fields read, each text put straight into its place (11 %
-// less time for a whole run of a 100,000-QSO export than one made and then
-// copied each, perf).
+// The QSO of the fields read, each text put straight into its place (4.2 %
+// fewer instructions for a whole run of a 100,000-QSO export than a record
+// made apart and then copied, callgrind).
 void recordOf(const AdifReader& r, QsoRecord& q) {
   // The fields of this QSO; one of an earlier QSO is absent here.
   static const ValueScan kAbsent{};
@@ -268,8 +244,8 @@ std::size_t notWhole(AdifReader& r) {
 // ">", as the character-wise states would; gives the characters read after
 // the "<", or 0 (nothing read) when the bytes end inside it or another "<"
 // comes first, which the states then take. What it finds is kept in locals
-// and handed on only at the tag's end (NN % less time for a whole run of a
-// 100,000-QSO export than kept in the reader as it goes, perf).
+// and handed on only at the tag's end (1.9 % fewer instructions for a whole
+// run of a 100,000-QSO export than kept in the reader as it goes, callgrind).
 std::size_t readWholeTag(AdifReader& r, std::string_view bytes, std::size_t at,
                          const OnQso& onQso) {
   const char* const start = bytes.data() + at;
@@ -402,8 +378,9 @@ void ValueScan::addShort(const char* p, std::size_t n) {
 #if defined(__SSE2__) && defined(__x86_64__)
   // A first piece without a blank or a control character: its characters as
   // they are, in one move, and for a value of words that one word's kinds of
-  // characters at once (NN % less time for a whole run of a 100,000-QSO
-  // export than addAll(), perf).
+  // characters at once (a whole run of a 100,000-QSO export: 9.4 % fewer
+  // instructions than addAll(), 2.5 % of them from the values of words,
+  // callgrind).
   if (!present) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i blanks = _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(32)), block);
@@ -561,8 +538,8 @@ std::size_t stepInText(AdifReader& r, std::string_view bytes, std::size_t i, con
     if (read == 0) return i;
     i += read;
     // Its data too when the bytes hold all of it, and on to the next tag
-    // (NN % less time for a whole run of a 100,000-QSO export than one step
-    // of the reader each, perf).
+    // (4.5 % fewer instructions for a whole run of a 100,000-QSO export than
+    // one step of the reader each, callgrind).
     if (r.state == AdifReader::State::Data) {
       if (r.remaining >= bytes.size() - i) return i;
       i = stepInData(r, bytes, i + 1);

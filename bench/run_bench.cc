@@ -1,15 +1,16 @@
 // Runs the built program on generated logs of growing size and prints, per
 // size, the wall time, the time per QSO, the peak memory and the ratio of the
 // wall time to the I/O floor (a plain program that reads the same log twice
-// and writes as many bytes as the run wrote).
+// and writes as many bytes as the run wrote); then the same for the night as
+// an ADIF export, with the ratio of its wall time to the DOS log's.
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -48,7 +49,6 @@ long long bytesWritten(const std::string& dir, std::size_t logSize) {
 
 struct Timing {
   double seconds = 0;
-  long peakKb = 0;
   int status = -1;
 };
 
@@ -70,27 +70,39 @@ Timing runIn(const std::string& dir, std::vector<std::string> argv) {
     ::_exit(127);
   }
   int status = 0;
-  struct rusage usage = {};
-  ::wait4(pid, &status, 0, &usage);
+  ::waitpid(pid, &status, 0);
   Timing t;
   t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  t.peakKb = usage.ru_maxrss;
   t.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return t;
+}
+
+// The peak memory in MiB of the program on `log` in `dir`, measured by the
+// small helper that starts it (-1 when the run failed).
+double peakMegabytes(const std::string& dir, const std::string& helper, const std::string& program,
+                     const std::string& log) {
+  const std::string out = dir + "/PEAK.OUT";
+  if (runIn(dir, {helper, out, program, log}).status != 0) return -1;
+  return std::atof(readAll(out).c_str()) / 1024.0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: quorvant_bench QUORVANT IO_FLOOR CTY.DAT [QSOS...]\n");
+  if (argc < 5) {
+    std::fprintf(stderr, "usage: quorvant_bench QUORVANT IO_FLOOR PEAK_MEMORY CTY.DAT [QSOS...]\n");
     return 1;
   }
   const std::string program = fs::absolute(argv[1]).string();
   const std::string floorProgram = fs::absolute(argv[2]).string();
-  const std::string country = readAll(argv[3]);
+  const std::string peakProgram = fs::absolute(argv[3]).string();
+  const std::string country = readAll(argv[4]);
+  if (country.empty()) {
+    std::fprintf(stderr, "quorvant_bench: no country file at %s\n", argv[4]);
+    return 1;
+  }
   std::vector<int> sizes;
-  for (int i = 4; i < argc; ++i)
+  for (int i = 5; i < argc; ++i)
     sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty()) sizes = {1000, 10000, 100000};
   const std::vector<std::string> prefixes = qvbench::prefixesOfCountryFile(country);
@@ -140,10 +152,12 @@ int main(int argc, char** argv) {
       }
       if (a.seconds < adifBest.seconds) adifBest = a;
     }
+    const double peak = peakMegabytes(dir, peakProgram, program, "BENCH.LOG");
+    const double adifPeak = peakMegabytes(dir, peakProgram, program, "BENCH.ADI");
     std::printf("%8d %10.1f %12.2f %10.1f %10.1f %8.2f %10.1f %10.1f %10.2f\n", qsos,
-                best.seconds * 1e3, best.seconds * 1e6 / qsos, best.peakKb / 1024.0,
-                floorBest * 1e3, best.seconds / floorBest, adifBest.seconds * 1e3,
-                adifBest.peakKb / 1024.0, adifBest.seconds / best.seconds);
+                best.seconds * 1e3, best.seconds * 1e6 / qsos, peak, floorBest * 1e3,
+                best.seconds / floorBest, adifBest.seconds * 1e3, adifPeak,
+                adifBest.seconds / best.seconds);
     std::fflush(stdout);
     fs::remove_all(dir);
   }

@@ -42,8 +42,6 @@ struct ValueScan {
 
   void add(char c);
   void addAll(std::string_view s);
-  // addAll() of the n (at most 16) characters at `p`, where 16 may be read.
-  void addShort(const char* p, std::size_t n);
   void keep(char c);
   // The value's end.
   void finish() {
@@ -52,7 +50,18 @@ struct ValueScan {
   }
   void endWords();
   // Empty again, as made; only the lengths and counts are cleared.
-  void reset();
+  void reset() {
+    present = longer = false;
+    head.length = 0;
+    pendingBlanks = 0;
+    tailCount = 0;
+    if (!words) return;
+    wordHead.length = wordTail.length = 0;
+    wordLonger = false;
+    wordDigits = wordReport = true;
+    wordLetter = wordN = false;
+    lastNumberWord.length = lastCodeWord.length = 0;
+  }
   // The value's first characters, or its last for a number.
   const ShortText& text() const;
   void lastCharacters(ShortText& out) const;

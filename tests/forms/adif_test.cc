@@ -80,6 +80,14 @@ TEST(Adif, ReadingRules) {
       {"a length one too long takes the next tag's < as data",
        "<CALL:2>A1<BAND:3>80m<STX_STRING:13>5NN 007 kv 9<SRX_STRING:10>599 ZP 5nn<EOR>",
        {"2 - - - 007 A1 KV - -"}},
+      // Lines after the last QSO, so that at once every tag and value is read
+      // sixteen bytes at a time and in pieces a byte at a time.
+      {"one word in each _STRING field",
+       "<CALL:2>A1<BAND:3>80m<STX_STRING:3>5nN<EOR>\n"
+       "<call:2>a2<band:3>80M<stx_string:3>kv7<srx_string:2>zp<srx:3>599<eor>\n"
+       "<CALL:2>A3<BAND:3>80m<STX_STRING:4>0042<EOR>\n" +
+           std::string(40, '\n'),
+       {"2 - - - - A1 - - -", "2 - - - - A2 KV7 599 ZP", "2 - - - 0042 A3 - - -"}},
       {"a received number without a code is not written",
        "<CALL:2>A1<BAND:3>80m<SRX:3>007<EOR>",
        {"2 - - - - A1 - - -"}},

@@ -67,7 +67,7 @@ constexpr FieldPlaces kFieldPlacesOfNames = [] {
 // The used field of a name of up to 16 characters, -1 for any other. Names
 // compared as packed words take 3 % fewer instructions for a whole run of a
 // 20,000-QSO export than compared as texts, and packed as they are scanned
-// 3 % fewer again; found by their hash, N.N % fewer than compared with each
+// 3 % fewer again; found by their hash, 2.5 % fewer than compared with each
 // field in turn (callgrind).
 int fieldOf(std::uint64_t a, std::uint64_t b) {
   const int f = kFieldPlacesOfNames.field[placeOf(a, b, kFieldPlacesOfNames.multiplier)];
@@ -127,7 +127,7 @@ void packName(const char* p, std::size_t n, std::uint64_t& nameA, std::uint64_t&
 // The name that starts at `p`, where 16 bytes may be read: packed upper-cased
 // as far as its first 16 characters go; gives its length, or
 // 16 when it goes on past them. Sixteen bytes at once: a whole run of a
-// 100,000-QSO export takes 7.0 % fewer instructions than scanned and packed
+// 100,000-QSO export takes 6.6 % fewer instructions than scanned and packed
 // a byte at a time (callgrind).
 inline std::size_t scanName16(const char* p, std::uint64_t& nameA, std::uint64_t& nameB) {
   const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -167,7 +167,7 @@ void endWord(ValueScan& v) {
   v.wordLetter = v.wordN = false;
 }
 
-// The QSO of the fields read, each text put straight into its place (4.2 %
+// The QSO of the fields read, each text put straight into its place (4.1 %
 // fewer instructions for a whole run of a 100,000-QSO export than a record
 // made apart and then copied, callgrind).
 void recordOf(const AdifReader& r, QsoRecord& q) {
@@ -238,7 +238,7 @@ void endOfName(AdifReader& r, std::uint64_t nameA, std::size_t nameLength, const
 }
 
 // A field's tag, complete at its ">": its data follows. Put in place where it
-// is called (0.8 % fewer instructions for a whole run of a 100,000-QSO export
+// is called (0.9 % fewer instructions for a whole run of a 100,000-QSO export
 // than called, callgrind).
 [[gnu::always_inline]] inline void startField(AdifReader& r, std::uint64_t nameA,
                                               std::uint64_t nameB, std::size_t nameLength,
@@ -271,7 +271,7 @@ std::size_t notWhole(AdifReader& r) {
 // ">", as the character-wise states would; gives the characters read after
 // the "<", or 0 (nothing read) when the bytes end inside it or another "<"
 // comes first, which the states then take. What it finds is kept in locals
-// and handed on only at the tag's end (1.9 % fewer instructions for a whole
+// and handed on only at the tag's end (1.8 % fewer instructions for a whole
 // run of a 100,000-QSO export than kept in the reader as it goes, callgrind).
 std::size_t readWholeTag(AdifReader& r, std::string_view bytes, std::size_t at,
                          const OnQso& onQso) {
@@ -476,14 +476,14 @@ void stepInTag(AdifReader& r, char c, const OnQso& onQso) {
 }
 
 // addAll() of the n (at most 16) characters at `p`, where 16 may be read; put
-// in place where it is called (1.2 % fewer instructions for a whole run of a
+// in place where it is called (1.0 % fewer instructions for a whole run of a
 // 100,000-QSO export than called, callgrind).
 [[gnu::always_inline]] inline void addShort(ValueScan& v, const char* p, std::size_t n) {
 #if defined(__SSE2__) && defined(__x86_64__)
   // A first piece without a blank or a control character: its characters as
   // they are, in one move, and for a value of words that one word's kinds of
-  // characters at once (a whole run of a 100,000-QSO export: 9.4 % fewer
-  // instructions than addAll(), 2.5 % of them from the values of words,
+  // characters at once (a whole run of a 100,000-QSO export: 10.0 % fewer
+  // instructions than addAll(), 2.9 % of them from the values of words,
   // callgrind).
   if (!v.present) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -557,7 +557,7 @@ std::size_t stepInText(AdifReader& r, std::string_view bytes, std::size_t i, con
     if (read == 0) return i;
     i += read;
     // Its data too when the bytes hold all of it, and on to the next tag
-    // (4.5 % fewer instructions for a whole run of a 100,000-QSO export than
+    // (4.2 % fewer instructions for a whole run of a 100,000-QSO export than
     // one step of the reader each, callgrind).
     if (r.state == AdifReader::State::Data) {
       if (r.remaining >= bytes.size() - i) return i;

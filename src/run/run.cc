@@ -371,6 +371,17 @@ void runSequence(RunState& st) {
 
 namespace {
 
+// Reads the open ADIF log `input` to its end, handing each QSO on. Kept apart
+// from the join of the other forms: made in the same function, the reader
+// cost the join 7 more instructions on every line of a DOS log (callgrind).
+void readAdifLog(LineFile& input, const std::function<void(const QsoRecord&)>& onQso) {
+  const auto reader = std::make_unique<AdifReader>();
+  std::string_view bytes;
+  while (readBytes(input, bytes))
+    readAdif(*reader, bytes, onQso);
+  closeFile(input);
+}
+
 // Joins the open log `input`, of the form `joined.form`, into `output`.
 void joinLog(LineFile& input, LineFile& output, const MaskLayout& mask, JoinedLog& joined) {
   auto joinLine = [&](const ShortText& line) {
@@ -390,14 +401,9 @@ void joinLog(LineFile& input, LineFile& output, const MaskLayout& mask, JoinedLo
         if (cabrilloQso(line, q)) joinQso(q);
       });
       return;
-    case LogForm::Adif: {
-      const auto reader = std::make_unique<AdifReader>();
-      std::string_view bytes;
-      while (readBytes(input, bytes))
-        readAdif(*reader, bytes, joinQso);
-      closeFile(input);
+    case LogForm::Adif:
+      readAdifLog(input, joinQso);
       return;
-    }
   }
 }
 

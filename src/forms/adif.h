@@ -68,7 +68,7 @@ struct ValueScan {
 };
 
 struct AdifReader {
-  AdifReader();
+  AdifReader();  // marks the two fields whose words are wanted
   enum class State : std::uint8_t { Leading, Text, Name, Length, Type, Data };
   State state = State::Leading;
   bool inHeader = false;

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__) && defined(__x86_64__)
-#include <emmintrin.h>
-#endif
+#include "base/bytes16.h"
 
 namespace qv {
 
@@ -123,29 +121,21 @@ void packName(const char* p, std::size_t n, std::uint64_t& nameA, std::uint64_t&
   nameB = upperWord(b);
 }
 
-#if defined(__SSE2__) && defined(__x86_64__)
+#if QV_BYTES16
 // The name that starts at `p`, where 16 bytes may be read: packed upper-cased
 // as far as its first 16 characters go; gives its length, or
 // 16 when it goes on past them. Sixteen bytes at once: a whole run of a
 // 100,000-QSO export takes 6.6 % fewer instructions than scanned and packed
 // a byte at a time (callgrind).
 inline std::size_t scanName16(const char* p, std::uint64_t& nameA, std::uint64_t& nameB) {
-  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i block = load16(p);
   const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(':')),
                                                   _mm_cmpeq_epi8(block, _mm_set1_epi8('>'))),
                                      _mm_cmpeq_epi8(block, _mm_set1_epi8('<')));
   const auto found = static_cast<unsigned>(_mm_movemask_epi8(stops));
   const std::size_t n = found != 0 ? static_cast<std::size_t>(__builtin_ctz(found)) : 16;
-  // a-z as signed bytes (every byte from 128 on is below 'a'), less 32.
-  const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8('a' - 1)),
-                                      _mm_cmplt_epi8(block, _mm_set1_epi8('z' + 1)));
-  const __m128i upper = _mm_sub_epi8(block, _mm_and_si128(lower, _mm_set1_epi8(32)));
   // Only the name's own bytes; the rest zero.
-  alignas(16) static constexpr unsigned char kKeep[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                          0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                          0xFF, 0xFF, 0xFF, 0xFF};
-  const __m128i name =
-      _mm_and_si128(upper, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeep + 16 - n)));
+  const __m128i name = firstBytes16(upperCase16(block), n);
   nameA = static_cast<std::uint64_t>(_mm_cvtsi128_si64(name));
   nameB = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(name, name)));
   return n;
@@ -285,7 +275,7 @@ std::size_t readWholeTag(AdifReader& r, std::string_view bytes, std::size_t at,
   // export: 1 % fewer instructions than a character at a time, callgrind).
   std::uint64_t nameA = 0, nameB = 0;
   bool packed = false;
-#if defined(__SSE2__) && defined(__x86_64__)
+#if QV_BYTES16
   if (end - p >= 16) {
     p += scanName16(p, nameA, nameB);
     packed = true;
@@ -479,30 +469,27 @@ void stepInTag(AdifReader& r, char c, const OnQso& onQso) {
 // in place where it is called (1.0 % fewer instructions for a whole run of a
 // 100,000-QSO export than called, callgrind).
 [[gnu::always_inline]] inline void addShort(ValueScan& v, const char* p, std::size_t n) {
-#if defined(__SSE2__) && defined(__x86_64__)
+#if QV_BYTES16
   // A first piece without a blank or a control character: its characters as
   // they are, in one move, and for a value of words that one word's kinds of
   // characters at once (a whole run of a 100,000-QSO export: 10.0 % fewer
   // instructions than addAll(), 2.9 % of them from the values of words,
   // callgrind).
   if (!v.present) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i block = load16(p);
     const __m128i blanks = _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(32)), block);
     const unsigned own = (1u << n) - 1;
     const auto found = static_cast<unsigned>(_mm_movemask_epi8(blanks)) & own;
     if (found == 0) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(v.head.chars), block);
+      store16(v.head.chars, block);
       v.head.length = static_cast<std::uint8_t>(n);
       v.present = n > 0;
       if (!v.words || n == 0) return;
       // One word, whose kinds of characters are told at once too.
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(v.wordHead.chars), block);
+      store16(v.wordHead.chars, block);
       v.wordHead.length = static_cast<std::uint8_t>(n);
       const auto in = [&](char low, char high) {
-        return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
-                   _mm_cmpgt_epi8(block, _mm_set1_epi8(static_cast<char>(low - 1))),
-                   _mm_cmplt_epi8(block, _mm_set1_epi8(static_cast<char>(high + 1)))))) &
-               own;
+        return static_cast<unsigned>(_mm_movemask_epi8(bytesIn16(block, low, high))) & own;
       };
       const unsigned digits = in('0', '9');
       const unsigned ns = in('N', 'N') | in('n', 'n');

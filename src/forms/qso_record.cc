@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__) && defined(__x86_64__)
-#include <emmintrin.h>
-#endif
-
+#include "base/bytes16.h"
 #include "contest/bands.h"
 #include "contest/calendar.h"
 
@@ -194,17 +191,12 @@ ShortText upper(std::string_view s) {
 }
 
 void assignUpper(ShortText& out, const ShortText& s) {
-#if defined(__SSE2__) && defined(__x86_64__)
+#if QV_BYTES16
   // Sixteen characters at once, as the room of a short text allows (2.7 %
   // fewer instructions for a whole run of a 100,000-QSO export than one at a
   // time, callgrind).
   if (s.length <= kMoveSlack) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.chars));
-    // a-z as signed bytes (every byte from 128 on is below 'a'), less 32.
-    const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8('a' - 1)),
-                                        _mm_cmplt_epi8(block, _mm_set1_epi8('z' + 1)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.chars),
-                     _mm_sub_epi8(block, _mm_and_si128(lower, _mm_set1_epi8(32))));
+    store16(out.chars, upperCase16(load16(s.chars)));
     out.length = s.length;
     return;
   }

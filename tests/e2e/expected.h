@@ -67,4 +67,18 @@ inline std::string closingLine(int score, int counted, int judged) {
 inline const std::string kBanner =
     "QUORVANT 1.00 - 160/80 m contest Cabrillo converter (c) 2026 QUORVANT authors\n\n";
 
+// A night of three QSOs in the usual mask, each line with its CR LF (two
+// counted on 160 m, one new region between them, and one on 80 m marked TT),
+// and its summary.
+inline const std::string kThreeQsoLines[3] = {
+    "160SSB 19-Dec-26 18:00   1 QQ1QQ        KV   5 ZP\r\n",
+    "160SSB 19-Dec-26 18:00   2 QQ3QQ        KV   7 ZP\r\n",
+    " 80CW  19-Dec-26 19:00   3 QQ2QQ        KV  12 LV\r\n"};
+inline const std::string kThreeQsoSummary =
+    kSummaryHeader +
+    "  160 1800 QQ1QQ        KV001 ZP005   2  10  12  \n"
+    "  160 1800 QQ3QQ        KV002 ZP007   2   0   2  \n"
+    "   80 1900 QQ2QQ        KV003 LV012   0   0   0  TT\n" +
+    summaryTail({.band160 = {2, 14, 1}, .band80 = {}, .total = {2, 14, 1}, .score = 14});
+
 }  // namespace qvtest

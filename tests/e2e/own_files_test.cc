@@ -174,9 +174,7 @@ TEST(OwnFiles, SecondRunInTheFolderLeavesTheFirstAlone) {
   TempDir dir;
   writeFile(dir.file("QUORVANT.INI"), kSettings);
   writeFile(dir.file("CTY.DAT"), kCountry);
-  writeFile(dir.file("A.LOG"),
-            "160SSB 19-Dec-26 18:00   1 QQ1QQ        KV   5 ZP\r\n"
-            "160SSB 19-Dec-26 18:00   2 QQ3QQ        KV   7 ZP\r\n");
+  writeFile(dir.file("A.LOG"), kThreeQsoLines[0] + kThreeQsoLines[1]);
   ASSERT_EQ(::mkfifo(dir.file("B.LOG").c_str(), 0644), 0);
   RunResult second;
   bool started = false;
@@ -190,7 +188,7 @@ TEST(OwnFiles, SecondRunInTheFolderLeavesTheFirstAlone) {
     started = fileExists(dir.file("common.log"));
     second = runQuorvant(dir.path, {"A.LOG"});
     const int fd = ::open(dir.file("B.LOG").c_str(), O_WRONLY);
-    const std::string last = " 80CW  19-Dec-26 19:00   3 QQ2QQ        KV  12 LV\r\n";
+    const std::string& last = kThreeQsoLines[2];
     if (fd >= 0) {
       [[maybe_unused]] const ssize_t n = ::write(fd, last.data(), last.size());
       ::close(fd);
@@ -202,13 +200,7 @@ TEST(OwnFiles, SecondRunInTheFolderLeavesTheFirstAlone) {
   EXPECT_EQ(second.console, kBanner + "File common.log would be overwritten!\n");
   EXPECT_EQ(first.exitCode, 0) << first.out;
   EXPECT_EQ(first.console, kBanner + "3 QSO's done.\n" + closingLine(14, 2, 3));
-  EXPECT_EQ(
-      readFile(dir.file("QY2BB.sum")),
-      crlf(kSummaryHeader +
-           "  160 1800 QQ1QQ        KV001 ZP005   2  10  12  \n"
-           "  160 1800 QQ3QQ        KV002 ZP007   2   0   2  \n"
-           "   80 1900 QQ2QQ        KV003 LV012   0   0   0  TT\n" +
-           summaryTail({.band160 = {2, 14, 1}, .band80 = {}, .total = {2, 14, 1}, .score = 14})));
+  EXPECT_EQ(readFile(dir.file("QY2BB.sum")), crlf(kThreeQsoSummary));
   EXPECT_EQ(listDir(dir.path),
             (Names{"A.LOG", "B.LOG", "CTY.DAT", "QUORVANT.INI", "QY2BB.cbr", "QY2BB.sum"}));
 }

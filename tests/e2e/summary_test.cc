@@ -18,20 +18,11 @@ TEST(SummaryRun, WorkedExample) {
   TempDir dir;
   writeFile(dir.file("QUORVANT.INI"), std::string("mycall=QY2BB\r\n") + kMaskLine);
   writeFile(dir.file("CTY.DAT"), std::string(69, ' ') + "QQ:\r\n    QQ;\r\n");
-  writeFile(dir.file("A.LOG"),
-            "160SSB 19-Dec-26 18:00   1 QQ1QQ        KV   5 ZP\r\n"
-            "160SSB 19-Dec-26 18:00   2 QQ3QQ        KV   7 ZP\r\n"
-            " 80CW  19-Dec-26 19:00   3 QQ2QQ        KV  12 LV\r\n");
+  writeFile(dir.file("A.LOG"), kThreeQsoLines[0] + kThreeQsoLines[1] + kThreeQsoLines[2]);
   const RunResult r = runQuorvant(dir.path, {"A.LOG"});
   ASSERT_EQ(r.exitCode, 0) << r.out;
   EXPECT_EQ(r.console, kBanner + "3 QSO's done.\n" + closingLine(14, 2, 3));
-  EXPECT_EQ(
-      readFile(dir.file("QY2BB.sum")),
-      crlf(kSummaryHeader +
-           "  160 1800 QQ1QQ        KV001 ZP005   2  10  12  \n"
-           "  160 1800 QQ3QQ        KV002 ZP007   2   0   2  \n"
-           "   80 1900 QQ2QQ        KV003 LV012   0   0   0  TT\n" +
-           summaryTail({.band160 = {2, 14, 1}, .band80 = {}, .total = {2, 14, 1}, .score = 14})));
+  EXPECT_EQ(readFile(dir.file("QY2BB.sum")), crlf(kThreeQsoSummary));
 }
 
 struct LogQso {

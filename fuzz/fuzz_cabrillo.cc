@@ -1,6 +1,7 @@
 // The Cabrillo reader with arbitrary lines: a QSO only from a line that
-// begins with "QSO:", on one of the six bands, with a callsign of no blank,
-// and a received number only beside a received code.
+// begins with "QSO:", on one of the six bands, with a callsign that neither
+// begins nor ends with a blank and holds no byte below 32, and in the line of
+// the forms' mask a received code only beside a received number.
 #include <string>
 
 #include "forms/cabrillo_log.h"
@@ -20,10 +21,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (cabrilloQso(line, q)) {
       QV_FUZZ_CHECK(line.size() >= 4);
       QV_FUZZ_CHECK(q.band >= 1 && q.band <= 6);
-      QV_FUZZ_CHECK(!q.callsign.empty() && q.callsign.view().find(' ') == std::string_view::npos);
-      QV_FUZZ_CHECK(q.receivedNumber.empty() == q.receivedCode.empty());
-      QV_FUZZ_CHECK(lineInMask(q, ShortText(kFormsMask)).size() <=
-                    static_cast<int>(kFormsMask.size()));
+      const std::string_view call = q.callsign.view();
+      QV_FUZZ_CHECK(!call.empty() && call.front() != ' ' && call.back() != ' ');
+      for (const char c : call)
+        QV_FUZZ_CHECK(static_cast<unsigned char>(c) >= 32);
+      const ShortText written = lineInMask(q, ShortText(kFormsMask));
+      QV_FUZZ_CHECK(written.size() <= static_cast<int>(kFormsMask.size()));
+      // The received number's columns, then the received code's.
+      const std::string_view number = subview(written, 45, 4);
+      const std::string_view code = subview(written, 50, 2);
+      if (number.find_first_not_of(' ') == std::string_view::npos)
+        QV_FUZZ_CHECK(code.find_first_not_of(' ') == std::string_view::npos);
     }
     at = end + 1;
   }

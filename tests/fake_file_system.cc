@@ -180,7 +180,7 @@ qv::FileSystem memoryFileSystem(MemoryFiles& m) {
   fs.isFolderHandle = [](sys::Handle) { return false; };
   fs.identityOfHandle = [fileOf](sys::Handle h) {
     const MemoryFiles::File* f = fileOf(h);
-    return f == nullptr ? qv::FileIdentity{} : qv::FileIdentity{true, 1, f->id};
+    return f == nullptr ? qv::FileIdentity{} : qv::FileIdentity{true, 1, f->id, true};
   };
   fs.entryKind = [&m](const PathName& path) {
     return m.files.count(std::string(path.view())) != 0 ? sys::EntryKind::File
@@ -188,7 +188,8 @@ qv::FileSystem memoryFileSystem(MemoryFiles& m) {
   };
   fs.identityOfPath = [&m](const PathName& path) {
     const auto it = m.files.find(std::string(path.view()));
-    return it == m.files.end() ? qv::FileIdentity{} : qv::FileIdentity{true, 1, it->second.id};
+    return it == m.files.end() ? qv::FileIdentity{}
+                               : qv::FileIdentity{true, 1, it->second.id, true};
   };
   fs.isFolder = [](const PathName& path) { return path.view() == "."; };
   fs.linkTarget = [](const PathName&) { return std::optional<PathName>(); };

@@ -381,6 +381,17 @@ void checkStillPresent(LineFile& f) {
 
 }  // namespace
 
+void handOver(LineFile& from, LineFile& to) {
+  abandonFile(to);
+  st(to) = st(from);  // the handle with the file system it belongs to
+  st(from).handle = sys::kNoHandle;
+  st(from).mode = FileMode::Closed;
+  st(from).bound = false;
+  st(from).pos = st(from).fill = 0;
+  st(from).endOfData = false;
+  st(from).mustBe = FileIdentity{};
+}
+
 void abandonFile(LineFile& f) {
   if (st(f).mode != FileMode::Closed) closeQuietly(f);
   st(f).error = 0;
@@ -441,6 +452,23 @@ ShortText peekLine(LineFile& f, Where at) {
       return line;
     }
   }
+}
+
+std::string_view peekBytes(LineFile& f, Where at) {
+  LineFileState& s = st(f);
+  if (s.mode != FileMode::Reading) fail(f, kNotOpenForReading);
+  if (s.pos > 0) {
+    std::memmove(s.buffer, s.buffer + s.pos, static_cast<std::size_t>(s.fill - s.pos));
+    s.fill -= s.pos;
+    s.pos = 0;
+  }
+  // A slow device hands its bytes over in many reads; an interrupt is acted
+  // on between two of them.
+  while (!failed(f) && !interruptPending() && readMore(f)) {
+  }
+  lines::settle(f, at);
+  const std::string_view bytes(s.buffer, static_cast<std::size_t>(s.fill));
+  return bytes.substr(0, bytes.find(kCtrlZ));
 }
 
 bool readBytes(LineFile& f, std::string_view& bytes, Where at) {

@@ -86,6 +86,9 @@ void skipByteOrderMark(LineFile& f, Where at = Where::current());
 // The next line as readLine() would give it (at most 255 characters), left
 // unread.
 ShortText peekLine(LineFile& f, Where at = Where::current());
+// The unread bytes of the file opened for reading, read until its buffer is
+// full or the file ends, left unread; up to a Ctrl-Z, which ends the text.
+std::string_view peekBytes(LineFile& f, Where at = Where::current());
 // The next bytes of the file opened for reading, as many as its buffer holds,
 // up to a Ctrl-Z, which ends the text and is never read; false at the end.
 bool readBytes(LineFile& f, std::string_view& bytes, Where at = Where::current());
@@ -151,6 +154,9 @@ inline void endLine(LineFile& f, Where at = Where::current()) {
 // Closes `f` when it is open, writing out what its buffer holds whatever
 // failed before; reports nothing. For files left open by a run that stops.
 void abandonFile(LineFile& f);
+// Hands the file `from` is bound to, open or not, with what its buffer holds,
+// over to `to` (closed first); `from` is left closed and unbound.
+void handOver(LineFile& from, LineFile& to);
 // Deletes the file bound to `f`.
 void eraseFile(LineFile& f, Where at = Where::current());
 

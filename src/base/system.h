@@ -27,6 +27,7 @@ struct FileIdentity {
   bool exists = false;
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
+  bool regular = false;  // a plain file, which may be opened again for the same bytes
 };
 inline bool sameFile(const FileIdentity& a, const FileIdentity& b) {
   return a.exists && b.exists && a.device == b.device && a.inode == b.inode;

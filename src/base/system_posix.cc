@@ -28,7 +28,7 @@ namespace {
 
 FileIdentity identityOfStat(const struct stat& st) {
   return FileIdentity{true, static_cast<std::uint64_t>(st.st_dev),
-                      static_cast<std::uint64_t>(st.st_ino)};
+                      static_cast<std::uint64_t>(st.st_ino), S_ISREG(st.st_mode)};
 }
 
 const PathName kNoPath;

@@ -54,8 +54,10 @@ std::uint16_t lastError(const PathName& path = kNoPath) {
 
 FileIdentity identityOfInfo(const BY_HANDLE_FILE_INFORMATION& info) {
   // The volume serial number and the file index name one file.
+  // Only files on a disk have this information; a pipe or a device has none.
   return FileIdentity{true, info.dwVolumeSerialNumber,
-                      static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
+                      static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow,
+                      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0};
 }
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;

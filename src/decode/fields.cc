@@ -1,5 +1,6 @@
 #include "decode/fields.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -207,6 +208,8 @@ QsoFields decodeQso(const ShortText& line, const MaskPlan& plan) {
   normaliseMode(q.mode);
   normaliseDate(date, q.date);
   normaliseTime(time, q.time);
+  q.txNumberDigit = std::any_of(q.txNumber.chars, q.txNumber.chars + q.txNumber.length,
+                                [](char c) { return c >= '0' && c <= '9'; });
   zeroBlanksCutField(q.txNumber);
   upperCutField(q.callsign);
   upperCutField(q.txCode);

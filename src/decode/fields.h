@@ -12,8 +12,9 @@ namespace qv {
 struct QsoFields {
   ShortText bandCode, mode, date, time, txNumber, callsign, txCode, rxNumber, rxCode;
   ShortText frequency;
-  int band = 0;        // the BandIndex 1..6 of the frequency; 0 for none
-  ShortText dateTime;  // date, a blank and time; set by the dispatch
+  int band = 0;                // the BandIndex 1..6 of the frequency; 0 for none
+  bool txNumberDigit = false;  // the sent number's columns hold a digit
+  ShortText dateTime;          // date, a blank and time; set by the dispatch
 };
 
 // The mask as runs of neighbouring columns of one field digit, so that a line

@@ -67,9 +67,13 @@ constexpr FieldPlaces kFieldPlacesOfNames = [] {
 // 20,000-QSO export than compared as texts, and packed as they are scanned
 // 3 % fewer again; found by their hash, 2.5 % fewer than compared with each
 // field in turn (callgrind).
-int fieldOf(std::uint64_t a, std::uint64_t b) {
+// The length counts too: a NUL packs as the zeros after a shorter name.
+int fieldOf(std::uint64_t a, std::uint64_t b, std::size_t length) {
   const int f = kFieldPlacesOfNames.field[placeOf(a, b, kFieldPlacesOfNames.multiplier)];
-  return f >= 0 && kPackedNames.a[f] == a && kPackedNames.b[f] == b ? f : -1;
+  return f >= 0 && kPackedNames.a[f] == a && kPackedNames.b[f] == b &&
+                 kFieldNames[f].size() == length
+             ? f
+             : -1;
 }
 
 // The characters that end a tag's name or type: ":", ">" and "<", and the
@@ -201,10 +205,6 @@ void recordOf(const AdifReader& r, QsoRecord& q) {
     q.receivedNumber.assign(v[kSrxString]->lastNumberWord.view());
   }
   forms::assignUpper(q.receivedCode, v[kSrxString]->lastCodeWord);
-  if (q.receivedNumber.empty() || q.receivedCode.empty()) {
-    q.receivedNumber.length = 0;
-    q.receivedCode.length = 0;
-  }
 }
 
 void endOfRecord(AdifReader& r, const OnQso& onQso) {
@@ -233,7 +233,7 @@ void endOfName(AdifReader& r, std::uint64_t nameA, std::size_t nameLength, const
 [[gnu::always_inline]] inline void startField(AdifReader& r, std::uint64_t nameA,
                                               std::uint64_t nameB, std::size_t nameLength,
                                               std::uint64_t length) {
-  r.field = r.inHeader || nameLength > 16 ? -1 : fieldOf(nameA, nameB);
+  r.field = r.inHeader || nameLength > 16 ? -1 : fieldOf(nameA, nameB, nameLength);
   if (r.field >= 0) {
     r.values[r.field].reset();  // the later one holds
     r.generationOf[r.field] = r.generation;

@@ -8,17 +8,34 @@ namespace {
 
 constexpr int kMostWords = kMaxText;
 
-// The words of `s`: runs of characters other than blanks and tabs.
-int wordsOf(std::string_view s, std::string_view (&words)[kMostWords]) {
+// The words of `s`: runs of characters other than blanks and tabs. Inside a
+// word every other byte below 32 then becomes a blank (in `copy`, which holds
+// the same bytes as `s`, where the words then point), the word loses its
+// leading and trailing blanks, and a word left empty is no word.
+int wordsOf(std::string_view s, char* copy, std::string_view (&words)[kMostWords]) {
   int n = 0;
   std::size_t i = 0;
   while (i < s.size() && n < kMostWords) {
     while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
       ++i;
-    const std::size_t start = i;
-    while (i < s.size() && s[i] != ' ' && s[i] != '\t')
+    std::size_t start = i;
+    bool control = false;
+    while (i < s.size() && s[i] != ' ' && s[i] != '\t') {
+      control = control || static_cast<unsigned char>(s[i]) < 32;
       ++i;
-    if (i > start) words[n++] = s.substr(start, i - start);
+    }
+    std::size_t end = i;
+    if (control) {
+      for (std::size_t k = start; k < end; ++k)
+        copy[k] = static_cast<unsigned char>(s[k]) < 32 ? ' ' : s[k];
+      while (start < end && copy[start] == ' ')
+        ++start;
+      while (end > start && copy[end - 1] == ' ')
+        --end;
+      if (end > start) words[n++] = std::string_view(copy + start, end - start);
+    } else if (end > start) {
+      words[n++] = s.substr(start, end - start);
+    }
   }
   return n;
 }
@@ -38,11 +55,16 @@ void exchangeOf(const std::string_view* first, int count, ShortText& number, Sho
 
 }  // namespace
 
+bool isCabrilloQsoLine(const ShortText& line) {
+  return line.size() >= 4 && sameBytes(forms::upper(subview(line, 1, 4)).view(), "QSO:");
+}
+
 bool cabrilloQso(const ShortText& line, QsoRecord& q) {
   q = QsoRecord{};
-  if (line.size() < 4 || !sameBytes(forms::upper(subview(line, 1, 4)).view(), "QSO:")) return false;
+  if (!isCabrilloQsoLine(line)) return false;
   std::string_view words[kMostWords];
-  const int n = wordsOf(line.view().substr(4), words);
+  char copy[kMaxText];
+  const int n = wordsOf(line.view().substr(4), copy, words);
   if (n < 6) return false;  // the rest after the time has two words at least
   q.band = forms::bandOfFrequency(words[0], 1);
   if (q.band == 0) return false;
@@ -66,12 +88,7 @@ bool cabrilloQso(const ShortText& line, QsoRecord& q) {
   const int sent = (restCount + 1) / 2;
   exchangeOf(rest + 1, sent - 1, q.sentNumber, q.sentCode);
   q.callsign = forms::upper(rest[sent]);
-  ShortText number, code;
-  exchangeOf(rest + sent + 1, restCount - sent - 1, number, code);
-  if (!number.empty() && !code.empty()) {
-    q.receivedNumber = number;
-    q.receivedCode = code;
-  }
+  exchangeOf(rest + sent + 1, restCount - sent - 1, q.receivedNumber, q.receivedCode);
   return true;
 }
 

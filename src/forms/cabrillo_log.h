@@ -7,10 +7,14 @@
 
 namespace qv {
 
+// True for a QSO line: its first four characters are "QSO:" in any case.
+bool isCabrilloQsoLine(const ShortText& line);
+
 // The QSO of a Cabrillo line: its words after "QSO:" are the frequency in kHz,
 // the mode, the date (yyyy-mm-dd) and the time (hhmm), then the sent call and
 // exchange and the received call and exchange, half and half (a last word "0"
-// or "1" of an odd number is the transmitter's and left out). False for a line
+// or "1" of an odd number is the transmitter's and left out); inside a word a
+// byte below 32 is a blank, and a word of blanks alone is none. False for a line
 // that is no QSO line, has fewer than two words after the time, or whose
 // frequency lies on none of the six bands.
 bool cabrilloQso(const ShortText& line, QsoRecord& q);

@@ -35,6 +35,7 @@ MaskLayout layoutOf(const ShortText& mask) {
     const char c = mask.chars[i];
     if (c >= '1' && c <= '9') l.columns[c - '0'][l.width[c - '0']++] = static_cast<std::uint8_t>(i);
   }
+  if (l.width[6] > 0) l.callsignEnd = l.columns[6][l.width[6] - 1] + 1;
   for (int d = 1; d <= 9; ++d)
     l.together[d] =
         l.width[d] > 0 && l.columns[d][l.width[d] - 1] - l.columns[d][0] == l.width[d] - 1;
@@ -46,16 +47,25 @@ ShortText maskOfForms(const ShortText& mask) {
 }
 
 ShortText lineInMask(const QsoRecord& q, const ShortText& mask) {
-  return lineInMask(q, layoutOf(mask));
+  bool cut = false;
+  return lineInMask(q, layoutOf(mask), cut);
 }
 
-ShortText lineInMask(const QsoRecord& q, const MaskLayout& layout) {
+ShortText lineInMask(const QsoRecord& q, const MaskLayout& layout, bool& cut) {
   std::string_view mode = q.mode.view();
-  if (sameBytes(mode, "CW")) {
-    mode = "CW";
+  if (mode.empty() || sameBytes(mode, "CW")) {
+    // as it is
   } else if (isPhone(mode)) {
     mode = layout.width[2] >= 3 ? "SSB" : "PH";
+  } else if (sameBytes(mode, "RTTY") || sameBytes(mode, "RY")) {
+    mode = "RY";
+  } else {
+    mode = "DG";
   }
+  // A received code alone is no exchange: blank number columns would read as
+  // the number 0.
+  const std::string_view receivedCode =
+      q.receivedNumber.empty() ? std::string_view() : q.receivedCode.view();
   const std::string_view texts[10] = {"",
                                       bandCodeOf(q.band),
                                       mode,
@@ -65,7 +75,7 @@ ShortText lineInMask(const QsoRecord& q, const MaskLayout& layout) {
                                       q.callsign.view(),
                                       q.sentCode.view(),
                                       q.receivedNumber.view(),
-                                      q.receivedCode.view()};
+                                      receivedCode};
   ShortText line;
   std::memset(line.chars, ' ', static_cast<std::size_t>(layout.length));
   line.length = static_cast<std::uint8_t>(layout.length);
@@ -78,6 +88,7 @@ ShortText lineInMask(const QsoRecord& q, const MaskLayout& layout) {
     const std::string_view kept = text.size() <= width ? text
                                   : number             ? text.substr(text.size() - width)
                                                        : text.substr(0, width);
+    cut = cut || kept.size() < text.size();
     const std::size_t pad = number ? width - kept.size() : 0;
     if (layout.together[d]) {
       // In one move (a whole run of a 100,000-QSO export: 1.6 % fewer
@@ -88,7 +99,8 @@ ShortText lineInMask(const QsoRecord& q, const MaskLayout& layout) {
         line.chars[columns[pad + k]] = kept[k];
     }
   }
-  while (!line.empty() && line.chars[line.size() - 1] == ' ')
+  // The callsign fills its columns, as on a DOS logger's line.
+  while (line.size() > layout.callsignEnd && line.chars[line.size() - 1] == ' ')
     --line.length;
   return line;
 }
@@ -99,12 +111,12 @@ int bandOfFrequency(std::string_view s, int scale) {
   // kHz as a whole number and whether a part of a kHz follows.
   std::size_t i = 0;
   std::uint64_t whole = 0;
-  int digits = 0;
+  constexpr std::uint64_t kFarBeyond = std::uint64_t{1} << 40;  // kHz, beyond every band
   for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-    if (++digits > 9) return 0;  // far beyond the bands
     whole = whole * 10 + static_cast<std::uint64_t>(s[i] - '0');
+    if (whole > kFarBeyond) whole = kFarBeyond;
   }
-  if (digits == 0) return 0;
+  if (i == 0) return 0;
   whole *= static_cast<std::uint64_t>(scale);
   bool beyond = false;
   if (i < s.size()) {

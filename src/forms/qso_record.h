@@ -32,8 +32,11 @@ struct QsoRecord {
 // its digit, in column order; a text left-aligned, a number (digits 5 and 8)
 // right-aligned, each filled with blanks, a longer text keeping its first
 // characters and a longer number its last; every other column a blank; the
-// line ends after its last character that is not a blank. The mode of phone
-// is "SSB" where the mask gives it 3 or more columns, else "PH".
+// line ends after its last character that is not a blank, but never before
+// the callsign's last column. The mode as Cabrillo names it: "CW"; for phone
+// "SSB" where the mask gives it 3 or more columns, else "PH"; "RY" for RTTY;
+// "DG" for any other. A received code without a received number is left out,
+// so that the QSO reads as one without a whole exchange.
 ShortText lineInMask(const QsoRecord& q, const ShortText& mask);
 
 // The columns of each digit of a mask, in order, worked out once for a run.
@@ -42,10 +45,12 @@ struct MaskLayout {
   int width[10] = {};
   std::uint8_t columns[10][kMaxText] = {};
   bool together[10] = {};  // its columns follow one another
+  int callsignEnd = 0;     // the columns up to the callsign's last
 };
 MaskLayout layoutOf(const ShortText& mask);
-// lineInMask() by a layout made once.
-ShortText lineInMask(const QsoRecord& q, const MaskLayout& layout);
+// lineInMask() by a layout made once; `cut` tells whether a field's text was
+// longer than its columns.
+ShortText lineInMask(const QsoRecord& q, const MaskLayout& layout, bool& cut);
 
 // True for a mask that has columns for all nine fields.
 bool hasEveryField(const ShortText& mask);
@@ -59,7 +64,8 @@ ShortText maskOfForms(const ShortText& mask);
 namespace forms {
 
 // The BandIndex of a frequency in kHz, given as digits with perhaps a "." and
-// a decimal part (`scale` 1000 for MHz); 0 for one outside the six bands.
+// a decimal part (`scale` 1000 for MHz), leading zeros as many as it has; 0
+// for one outside the six bands.
 int bandOfFrequency(std::string_view digits, int scale);
 // The BandIndex of an ADIF band ("160m" ... "10m", any case); 0 for another.
 int bandOfName(std::string_view band);

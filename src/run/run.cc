@@ -1,6 +1,9 @@
 #include "run/run.h"
 
 #include <algorithm>
+#include <bitset>
+#include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <optional>
@@ -46,6 +49,8 @@ constexpr const char* kCountryFileOpened = "cty.dat";
 constexpr const char* kSettingsFileOpened = "quorvant.ini";
 constexpr const char* kCombinedLog = "common.log";
 constexpr const char* kWorkFile = "$";
+constexpr const char* kWhereLookedFor =
+    "It is looked for in the current folder, then in the folders of PATH.";
 
 // The work files this run made, by the files they are, so that a stop erases
 // them and nothing else.
@@ -61,10 +66,29 @@ struct Noted {
   std::uint64_t firstLine = 0;
 };
 // The kinds in the order of their warnings, with the start of each.
-enum NoteKind { kDateNote, kTimeNote, kModeNote, kBandNote, kNoteKinds };
+enum NoteKind { kDateNote, kTimeNote, kModeNote, kBandNote, kSentNumberNote, kNoteKinds };
 constexpr const char* kNoteTexts[kNoteKinds] = {
     "Date not of the form dd-Mon-yy", "Time not of the form hh:mm", "Mode other than CW and PH",
-    "Band other than 160 m and 80 m"};
+    "Band other than 160 m and 80 m", "No sent number"};
+
+// The dates of the judged QSOs, each "20yy-mm-dd" of a month 01-12 and a day
+// 01-31 by its place.
+struct NightDates {
+  static constexpr int kPlaces = 100 * 12 * 31;
+  std::bitset<kPlaces> seen;
+  static int placeOf(const ShortText& date) {
+    const auto two = [&](int at) {
+      return (date.chars[at] - '0') * 10 + (date.chars[at + 1] - '0');
+    };
+    return two(2) * 372 + (two(5) - 1) * 31 + (two(8) - 1);
+  }
+  static std::string dateOf(int place) {
+    char text[11];
+    std::snprintf(text, sizeof text, "20%02d-%02d-%02d", place / 372, place % 372 / 31 + 1,
+                  place % 31 + 1);
+    return text;
+  }
+};
 
 // Everything one run keeps, from the command line to the open reports.
 struct RunState {
@@ -90,6 +114,7 @@ struct RunState {
   MadeWorkFiles made;
   std::vector<JoinedLog> logs;  // one per log of the command line
   Noted notes[kNoteKinds];
+  NightDates dates;
 };
 
 // Stops the run with `error` from a look into a folder, when one failed.
@@ -112,8 +137,9 @@ void consoleLine3(std::string_view a, std::string_view b, std::string_view c) {
 }
 
 // Returns when `name` is "NONE", empty, or found in the current directory or
-// along PATH; otherwise "File NAME not found!" and exit code 1.
-void checkFilePresent(const FileSystem& fs, std::string_view name) {
+// along PATH; otherwise "File NAME not found!", the line `hint` when there is
+// one, and exit code 1.
+void checkFilePresent(const FileSystem& fs, std::string_view name, const char* hint = nullptr) {
   if (name.empty() || name == "NONE") return;
   const std::optional<std::string> path = sys::environmentValue("PATH");
   std::uint16_t error = 0;
@@ -121,6 +147,7 @@ void checkFilePresent(const FileSystem& fs, std::string_view name) {
   checkFolderRead(error);
   if (!found.empty()) return;
   consoleLine3("File ", name, " not found!");
+  if (hint != nullptr) consoleWriteLine(hint);
   stopRun(kExitRefused);
 }
 
@@ -128,6 +155,7 @@ void checkFilePresent(const FileSystem& fs, std::string_view name) {
 void checkCallsign(const ShortText& callsign) {
   if (!callsign.empty() && callsign.at(1) != ' ') return;
   consoleWriteLine("Please check your call in INI file!");
+  consoleWriteLine("QUORVANT.INI needs a line mycall=YOURCALL.");
   stopRun(kExitRefused);
 }
 
@@ -213,7 +241,7 @@ void runLogPass(LineFile& input, const FileIdentity& made, OnLine&& onLine) {
 
 // Counts what the contester is warned of in a QSO of the joined log's line `line`.
 void noteQso(Noted (&notes)[kNoteKinds], const QsoNotes& n, std::uint64_t line) {
-  const bool kinds[kNoteKinds] = {n.date, n.time, n.mode, n.band};
+  const bool kinds[kNoteKinds] = {n.date, n.time, n.mode, n.band, n.sentNumber};
   for (int k = 0; k < kNoteKinds; ++k) {
     if (!kinds[k]) continue;
     if (notes[k].count++ == 0) notes[k].firstLine = line;
@@ -233,6 +261,7 @@ void runScoringPass(RunState& st) {
       const Verdict v = judgeQso(q, prefix, st.settings.category, st.totals, st.workFile);
       appendSummaryRow(st.rows, q, v);
       noteQso(st.notes, v.notes, lineNumber);
+      if (!v.notes.date) st.dates.seen.set(static_cast<std::size_t>(NightDates::placeOf(q.date)));
       showProgress(st.totals.rowsDone, " QSO's done.");
     });
   });
@@ -257,14 +286,39 @@ constexpr const char* kFieldNames[9] = {"band",         "mode",     "date",     
                                         "sent number",  "callsign", "sent code", "received number",
                                         "received code"};
 
+// A console line of the pieces, each written whole.
+void consoleLineOf(std::initializer_list<std::string_view> pieces) {
+  consoleStartLine();
+  for (const std::string_view piece : pieces)
+    consoleWrite(piece);
+  consoleWriteLine("");
+}
+
 // The warnings of a complete run, one console line each, in their order: the
-// logs that gave no QSO line, the fields the mask has no columns for, and the
-// kinds of QSO whose date, time, mode or band is not what the contest expects.
+// logs that gave no QSO line, the QSOs of ADIF and Cabrillo logs not read or
+// with a field cut, the fields the mask has no columns for, the kinds of QSO
+// whose date, time, mode, band or sent number is not what the contest
+// expects, and QSOs of more than one night.
 void writeWarnings(const RunState& st) {
+  const auto logOf = [&](int i) -> const JoinedLog& {
+    return st.logs[static_cast<std::size_t>(i - 1)];
+  };
   for (int i = 1; i <= st.words.count; ++i) {
-    if (st.logs[static_cast<std::size_t>(i - 1)].anyQsoLine) continue;
-    consoleStartLine();
-    consoleLine3("No QSO lines in ", argWord(st.words, i), ".");
+    if (!logOf(i).anyQsoLine) consoleLineOf({"No QSO lines in ", argWord(st.words, i), "."});
+  }
+  for (int i = 1; i <= st.words.count; ++i) {
+    const JoinedLog& log = logOf(i);
+    if (log.notJoined == 0) continue;
+    consoleLineOf({std::to_string(log.notJoined), " QSO's of ", argWord(st.words, i),
+                   " not read (another band or no callsign), the first QSO ",
+                   std::to_string(log.firstNotJoined), "."});
+  }
+  for (int i = 1; i <= st.words.count; ++i) {
+    const JoinedLog& log = logOf(i);
+    if (log.cut == 0) continue;
+    consoleLineOf({"Field longer than its columns in ", std::to_string(log.cut),
+                   " QSO's, the first in QSO ", std::to_string(log.firstCut), " of ",
+                   argWord(st.words, i), "."});
   }
   bool missing[9] = {};
   bool anyMissing = false;
@@ -291,19 +345,27 @@ void writeWarnings(const RunState& st) {
     // The log and the line in it of the joined log's line.
     std::uint64_t line = n.firstLine;
     int log = 1;
-    while (log < st.words.count && line > st.logs[static_cast<std::size_t>(log - 1)].lines) {
-      line -= st.logs[static_cast<std::size_t>(log - 1)].lines;
+    while (log < st.words.count && line > logOf(log).lines) {
+      line -= logOf(log).lines;
       ++log;
     }
-    consoleStartLine();
-    consoleWrite(kNoteTexts[k]);
-    consoleWrite(" in ");
-    consoleWrite(std::to_string(n.count));
-    // A DOS log's line, or the QSO of an ADIF or Cabrillo log (one line each).
-    const bool dos = st.logs[static_cast<std::size_t>(log - 1)].form == LogForm::Dos;
-    consoleWrite(dos ? " QSO's, the first in line " : " QSO's, the first in QSO ");
-    consoleWrite(std::to_string(line));
-    consoleLine3(" of ", argWord(st.words, log), ".");
+    // A DOS log's line, or the QSO of an ADIF or Cabrillo log as its file
+    // numbers them.
+    const bool dos = logOf(log).form == LogForm::Dos;
+    consoleLineOf({kNoteTexts[k], " in ", std::to_string(n.count),
+                   dos ? " QSO's, the first in line " : " QSO's, the first in QSO ",
+                   std::to_string(dos ? line : qsoNumberOf(logOf(log), line)), " of ",
+                   argWord(st.words, log), "."});
+  }
+  if (st.dates.seen.count() > 1) {
+    int first = 0, last = NightDates::kPlaces - 1;
+    while (!st.dates.seen.test(static_cast<std::size_t>(first)))
+      ++first;
+    while (!st.dates.seen.test(static_cast<std::size_t>(last)))
+      --last;
+    consoleLineOf({"QSO's of ", std::to_string(st.dates.seen.count()), " dates, from ",
+                   NightDates::dateOf(first), " to ", NightDates::dateOf(last),
+                   ": each night is a contest of its own, score it apart."});
   }
 }
 
@@ -329,8 +391,8 @@ void runSequence(RunState& st) {
   consoleWriteLine(kBanner);
   consoleWriteLine("");
   if (st.words.count == 0) showUsage();
-  checkFilePresent(st.fs, kCountryFile);
-  checkFilePresent(st.fs, kSettingsFile);
+  checkFilePresent(st.fs, kCountryFile, kWhereLookedFor);
+  checkFilePresent(st.fs, kSettingsFile, kWhereLookedFor);
   st.settings = readSettings(st.fs, kSettingsFileOpened);
   checkCallsign(st.settings.myCall);
   st.summaryName = reportFileName(st.settings.myCall, ".sum");
@@ -340,12 +402,9 @@ void runSequence(RunState& st) {
     checkReadFilesNotWritten(st, names);
     checkWorkFilesAbsent(st.fs, names);
   }
-  joinLogs(st.words, st.settings.mask, st.output, st.input, st.made.combinedLog, st.logs);
-  // Once an ADIF or Cabrillo log is joined, every line of the run is cut by
-  // the mask its QSOs were written in.
-  const bool anyForm = std::any_of(st.logs.begin(), st.logs.end(),
-                                   [](const JoinedLog& log) { return log.form != LogForm::Dos; });
-  st.mask = anyForm ? maskOfForms(st.settings.mask) : st.settings.mask;
+  // Every line of the run is cut by the mask the QSOs of ADIF and Cabrillo
+  // logs were written in.
+  st.mask = joinLogs(st.words, st.settings.mask, st.output, st.input, st.made.combinedLog, st.logs);
   st.rules = lineRulesOf(st.settings, st.mask);
   createWorkFile(st);
 
@@ -371,15 +430,32 @@ void runSequence(RunState& st) {
 
 namespace {
 
-// Reads the open ADIF log `input` to its end, handing each QSO on. Kept apart
-// from the join of the other forms: made in the same function, the reader
-// cost the join 7 more instructions on every line of a DOS log (callgrind).
-void readAdifLog(LineFile& input, const std::function<void(const QsoRecord&)>& onQso) {
+// Reads the open ADIF log `input` to its end, handing each QSO on with its
+// number in the file. Kept apart from the join of the other forms: made in
+// the same function, the reader cost the join 7 more instructions on every
+// line of a DOS log (callgrind).
+void readAdifLog(LineFile& input, std::uint64_t& qsos,
+                 const std::function<void(const QsoRecord&, std::uint64_t)>& onQso) {
   const auto reader = std::make_unique<AdifReader>();
+  const std::function<void(const QsoRecord&)> each = [&](const QsoRecord& q) {
+    onQso(q, reader->qsosSeen);
+  };
   std::string_view bytes;
   while (readBytes(input, bytes))
-    readAdif(*reader, bytes, onQso);
+    readAdif(*reader, bytes, each);
+  qsos = reader->qsosSeen;
   closeFile(input);
+}
+
+// Counts the QSOs of `joined` from its last joined one up to the one before
+// `number` as not joined.
+void notJoinedUpTo(JoinedLog& joined, std::uint64_t number) {
+  const std::uint64_t before = joined.lines + joined.notJoined;
+  if (number <= before + 1) return;
+  const std::uint64_t count = number - 1 - before;
+  if (joined.notJoined == 0) joined.firstNotJoined = before + 1;
+  joined.notJoined += count;
+  joined.gaps.push_back({joined.lines, count});
 }
 
 // Joins the open log `input`, of the form `joined.form`, into `output`.
@@ -390,45 +466,94 @@ void joinLog(LineFile& input, LineFile& output, const MaskLayout& mask, JoinedLo
     writeTextFast(output, line.view());
     endLine(output);
   };
-  auto joinQso = [&](const QsoRecord& q) { joinLine(lineInMask(q, mask)); };
+  auto joinQso = [&](const QsoRecord& q, std::uint64_t number) {
+    notJoinedUpTo(joined, number);
+    bool cut = false;
+    const ShortText line = lineInMask(q, mask, cut);
+    if (cut && joined.cut++ == 0) joined.firstCut = number;
+    joinLine(line);
+  };
   switch (joined.form) {
     case LogForm::Dos:
       forEachLine(input, joinLine);
       return;
     case LogForm::Cabrillo:
       forEachLine(input, [&](const ShortText& line) {
+        if (!isCabrilloQsoLine(line)) return;
+        const std::uint64_t number = ++joined.qsos;
         QsoRecord q;
-        if (cabrilloQso(line, q)) joinQso(q);
+        if (cabrilloQso(line, q)) joinQso(q, number);
       });
-      return;
+      break;
     case LogForm::Adif:
-      readAdifLog(input, joinQso);
-      return;
+      readAdifLog(input, joined.qsos, joinQso);
+      break;
   }
+  notJoinedUpTo(joined, joined.qsos + 1);
+}
+
+// Opens the log of argument `arg` through `input` and gives its form.
+LogForm openLog(std::string_view arg, LineFile& input, const FileIdentity& made) {
+  bindName(input, PathName(arg));
+  openRead(input);
+  // A name of the joined log itself (/dev/fd/N) would read what it writes.
+  if (sameFile(identityOfOpen(input), made)) refuseOverwrite(arg);
+  skipByteOrderMark(input);
+  const ShortText firstLine = peekLine(input);
+  return formOfLog(firstLine.view(), arg, peekBytes(input));
 }
 
 }  // namespace
 
-void joinLogs(const CommandLine& words, const ShortText& mask, LineFile& output, LineFile& input,
-              FileIdentity& made, std::vector<JoinedLog>& logs) {
-  // Made once: the layout is large.
-  const auto qsoMask = std::make_unique<MaskLayout>(layoutOf(maskOfForms(mask)));
+std::uint64_t qsoNumberOf(const JoinedLog& log, std::uint64_t k) {
+  std::uint64_t number = k;
+  for (const JoinedLog::Gap& g : log.gaps) {
+    if (g.joinedBefore >= k) break;
+    number += g.count;
+  }
+  return number;
+}
+
+ShortText joinLogs(const CommandLine& words, const ShortText& mask, LineFile& output,
+                   LineFile& input, FileIdentity& made, std::vector<JoinedLog>& logs) {
   bindName(output, kCombinedLog);
   made = createNew(output);
-  logs.assign(static_cast<std::size_t>(words.count), JoinedLog{});
-  for (int i = 1; i <= words.count; ++i) {
-    const std::string_view arg = argWord(words, i);
+  const auto count = static_cast<std::size_t>(words.count);
+  logs.assign(count, JoinedLog{});
+  // Every log's form first, for the run's mask. A log that is no plain file
+  // (a pipe, a device) cannot be opened again for the same bytes: it stays
+  // open, as told, until it is joined.
+  std::vector<std::unique_ptr<LineFile>> keptOpen(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string_view arg = argWord(words, static_cast<int>(i + 1));
     checkFilePresent(fileSystemOf(input), arg);
-    bindName(input, PathName(arg));
-    openRead(input);
-    // A name of the joined log itself (/dev/fd/N) would read what it writes.
-    if (sameFile(identityOfOpen(input), made)) refuseOverwrite(arg);
-    skipByteOrderMark(input);
-    JoinedLog& joined = logs[static_cast<std::size_t>(i - 1)];
-    joined.form = formOfLog(peekLine(input).view(), arg);
-    joinLog(input, output, *qsoMask, joined);
+    logs[i].form = openLog(arg, input, made);
+    if (identityOfOpen(input).regular) {
+      closeFile(input);
+    } else {
+      keptOpen[i] = std::make_unique<LineFile>(fileSystemOf(input));
+      handOver(input, *keptOpen[i]);
+    }
+  }
+  const bool anyForm = std::any_of(logs.begin(), logs.end(),
+                                   [](const JoinedLog& log) { return log.form != LogForm::Dos; });
+  const bool anyDos = std::any_of(logs.begin(), logs.end(),
+                                  [](const JoinedLog& log) { return log.form == LogForm::Dos; });
+  const ShortText runMask =
+      anyForm && (!hasEveryField(mask) || !anyDos) ? ShortText(kFormsMask) : mask;
+  // Made once: the layout is large.
+  const auto qsoMask = std::make_unique<MaskLayout>(layoutOf(runMask));
+  for (std::size_t i = 0; i < count; ++i) {
+    LineFile* log = keptOpen[i].get();
+    if (log == nullptr) {
+      log = &input;
+      openLog(argWord(words, static_cast<int>(i + 1)), input, made);
+    }
+    joinLog(*log, output, *qsoMask, logs[i]);
+    keptOpen[i].reset();
   }
   closeFile(output);
+  return runMask;
 }
 
 namespace {

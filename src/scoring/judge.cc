@@ -115,6 +115,7 @@ QsoNotes notesOf(const QsoFields& q, const QsoFacts& f) {
   const char* m = q.mode.chars;
   n.mode = q.mode.size() != 2 || !((m[0] == 'C' && m[1] == 'W') || (m[0] == 'P' && m[1] == 'H'));
   n.band = f.band != kBand160 && f.band != kBand80;
+  n.sentNumber = !q.txNumberDigit;
   return n;
 }
 

@@ -27,12 +27,14 @@ inline const MoveText& remarkText(Remark r) {
 
 // What in a QSO is not what the contest expects, for the contester to be told:
 // a date that is no "20yy-mm-dd", a time that is no "hhmm" of a day, a mode
-// other than CW and PH, a band other than 160 m and 80 m (none included).
+// other than CW and PH, a band other than 160 m and 80 m (none included), a
+// sent number without a digit.
 struct QsoNotes {
   bool date = false;
   bool time = false;
   bool mode = false;
   bool band = false;
+  bool sentNumber = false;  // no digit in the sent number's columns
 };
 
 // What the judge decided about one QSO.

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -112,6 +113,16 @@ struct Night {
 
 const std::string kBandWarning = "Band other than 160 m and 80 m in 1 QSO's, the first in ";
 
+// The reports of a run of the example's settings on the DOS log, as a run on
+// ADIF or Cabrillo logs alone writes them: in the forms' mask, whose numbers
+// have 4 columns where the example's have 3.
+std::string inTheFormsMask(const std::string& report) {
+  // A summary row's exchanges, and a Cabrillo line's numbers.
+  const std::string rows = std::regex_replace(
+      report, std::regex("([A-Z]{2})([0-9]{3}) ([A-Z]{2})([0-9]{3})"), "$010$2 $030$4");
+  return std::regex_replace(rows, std::regex("  ([0-9]{3})(    |\r)"), "  0$1$2");
+}
+
 TEST(Forms, TheSameNightInEveryFormGivesTheSameReports) {
   struct Case {
     Form form;
@@ -140,13 +151,18 @@ TEST(Forms, TheSameNightInEveryFormGivesTheSameReports) {
       cabrillo = readFile(n.dir.file("QY2BB.cbr"));
       continue;
     }
-    EXPECT_EQ(readFile(n.dir.file("QY2BB.sum")), summary) << c.log;
-    EXPECT_EQ(readFile(n.dir.file("QY2BB.cbr")), cabrillo) << c.log;
+    EXPECT_EQ(readFile(n.dir.file("QY2BB.sum")), inTheFormsMask(summary)) << c.log;
+    EXPECT_EQ(readFile(n.dir.file("QY2BB.cbr")), inTheFormsMask(cabrillo)) << c.log;
   }
   // The example's rows but the one left out.
   EXPECT_NE(summary.find("  160 1702 UR5ZZ        KV001 ZP001   2  10  12  \r\n"),
             std::string::npos);
   EXPECT_NE(summary.find("   40 1805 SP5ABC       KV008 WA004   2  10  12  \r\n"),
+            std::string::npos);
+  EXPECT_NE(inTheFormsMask(summary).find("  160 1702 UR5ZZ        KV0001 ZP0001   2  10  12  \r\n"),
+            std::string::npos);
+  EXPECT_NE(inTheFormsMask(cabrillo).find("QSO:  1800 PH 2026-12-19 1702 QY2BB         KV  0001    "
+                                          "UR5ZZ         ZP  0001\r\n"),
             std::string::npos);
 }
 
@@ -158,8 +174,16 @@ TEST(Forms, TheProgramsOwnCabrilloLogReadBack) {
   writeFile(again.dir.file("BACK.CBR"), readFile(first.dir.file("QY2BB.cbr")));
   const RunResult r = runQuorvant(again.dir.path, {"BACK.CBR"});
   EXPECT_EQ(r.exitCode, 0) << r.out;
-  EXPECT_EQ(readFile(again.dir.file("QY2BB.sum")), readFile(first.dir.file("QY2BB.sum")));
-  EXPECT_EQ(readFile(again.dir.file("QY2BB.cbr")), readFile(first.dir.file("QY2BB.cbr")));
+  EXPECT_EQ(readFile(again.dir.file("QY2BB.sum")),
+            inTheFormsMask(readFile(first.dir.file("QY2BB.sum"))));
+  EXPECT_EQ(readFile(again.dir.file("QY2BB.cbr")),
+            inTheFormsMask(readFile(first.dir.file("QY2BB.cbr"))));
+  // Read back once more, the forms' own Cabrillo log gives its reports again.
+  Night third;
+  writeFile(third.dir.file("BACK.CBR"), readFile(again.dir.file("QY2BB.cbr")));
+  ASSERT_EQ(runQuorvant(third.dir.path, {"BACK.CBR"}).exitCode, 0);
+  EXPECT_EQ(readFile(third.dir.file("QY2BB.sum")), readFile(again.dir.file("QY2BB.sum")));
+  EXPECT_EQ(readFile(third.dir.file("QY2BB.cbr")), readFile(again.dir.file("QY2BB.cbr")));
 }
 
 TEST(Forms, FormsMixInOneRun) {

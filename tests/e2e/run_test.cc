@@ -50,18 +50,24 @@ TEST(Run, NoArgumentShowsUsage) {
   EXPECT_EQ(listDir(f.dir.path), (Names{"CTY.DAT", "QUORVANT.INI"}));
 }
 
+// Each refusal names the fix.
+const std::string kWhereLookedFor =
+    "It is looked for in the current folder, then in the folders of PATH.";
+const std::string kCheckCall =
+    "Please check your call in INI file!\nQUORVANT.INI needs a line mycall=YOURCALL.";
+
 TEST(Run, StartUpChecksStopWithExitCode1) {
   struct Case {
     std::string ini;
     bool country;
     std::string message;
   } cases[] = {
-      {kSettings, false, "File CTY.DAT not found!"},
-      {"", true, "File QUORVANT.INI not found!"},
-      {"mycall=\r\n", true, "Please check your call in INI file!"},
-      {"mycall= QY2BB\r\n", true, "Please check your call in INI file!"},
-      {"name=x\r\n", true, "Please check your call in INI file!"},
-      {"\x1a", true, "Please check your call in INI file!"},
+      {kSettings, false, "File CTY.DAT not found!\n" + kWhereLookedFor},
+      {"", true, "File QUORVANT.INI not found!\n" + kWhereLookedFor},
+      {"mycall=\r\n", true, kCheckCall},
+      {"mycall= QY2BB\r\n", true, kCheckCall},
+      {"name=x\r\n", true, kCheckCall},
+      {"\x1a", true, kCheckCall},
   };
   for (const Case& c : cases) {
     Folder f(c.ini, c.country);

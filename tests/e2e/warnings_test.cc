@@ -95,7 +95,8 @@ TEST(Warnings, WhatTheRunMadeOfTheLogs) {
        "111xxx 333333333 44444 xxx 666666666666 77 888 xx",
        {{"A.LOG", good}},
        "The mask has no columns for mode, sent number, received code.\n"
-       "Mode other than CW and PH in 1 QSO's, the first in line 1 of A.LOG.\n",
+       "Mode other than CW and PH in 1 QSO's, the first in line 1 of A.LOG.\n"
+       "No sent number in 1 QSO's, the first in line 1 of A.LOG.\n",
        closingLine(0, 0, 1)},
       {"no mask",
        "",
@@ -106,7 +107,8 @@ TEST(Warnings, WhatTheRunMadeOfTheLogs) {
        "Date not of the form dd-Mon-yy in 1 QSO's, the first in line 1 of A.LOG.\n"
        "Time not of the form hh:mm in 1 QSO's, the first in line 1 of A.LOG.\n"
        "Mode other than CW and PH in 1 QSO's, the first in line 1 of A.LOG.\n"
-       "Band other than 160 m and 80 m in 1 QSO's, the first in line 1 of A.LOG.\n",
+       "Band other than 160 m and 80 m in 1 QSO's, the first in line 1 of A.LOG.\n"
+       "No sent number in 1 QSO's, the first in line 1 of A.LOG.\n",
        closingLine(0, 0, 1)},
   };
   for (const Case& c : cases) {

@@ -88,8 +88,15 @@ TEST(Adif, ReadingRules) {
        "<CALL:2>A3<BAND:3>80m<STX_STRING:4>0042<EOR>\n" +
            std::string(40, '\n'),
        {"2 - - - - A1 - - -", "2 - - - - A2 KV7 599 ZP", "2 - - - 0042 A3 - - -"}},
-      {"a received number without a code is not written",
+      {"a received number without a code is kept",
        "<CALL:2>A1<BAND:3>80m<SRX:3>007<EOR>",
+       {"2 - - - - A1 - 007 -"}},
+      // A NUL is a byte of the name like any other: CALL<NUL> is not CALL.
+      {"a NUL inside a tag's name",
+       std::string("<CALL:2>A1<BAND:3>80m<CALL") + '\0' + ":2>B2<BAND" + '\0' + ":4>160m<EOR>",
+       {"2 - - - - A1 - - -"}},
+      {"a frequency with many leading zeros",
+       "<CALL:2>A1<FREQ:12>0000000003.5<EOR>",
        {"2 - - - - A1 - - -"}},
       {"an STX that is not all digits is kept as it is",
        "<CALL:2>A1<BAND:3>80m<STX:4>12ab<EOR>",

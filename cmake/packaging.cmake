@@ -41,10 +41,12 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS hamradio-files)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Reads the logs a DOS contest logger wrote for the 160 m and 80 m contest,\n"
-    "cuts each QSO line into fields by a column mask, finds the worked\n"
-    "station's country in a country file (CTY.DAT), judges every QSO by the\n"
-    "contest's rules and writes a scored summary and a Cabrillo 2.0 log.")
+    "Reads the logs of the 160 m and 80 m contest in three forms: the column\n"
+    "logs a DOS contest logger wrote (each QSO line cut into fields by a\n"
+    "column mask), and the ADIF and Cabrillo exports of any other logger.\n"
+    "Finds the worked station's country in a country file (CTY.DAT), judges\n"
+    "every QSO by the contest's rules and writes a scored summary and a\n"
+    "Cabrillo 2.0 log.")
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 if(WIN32)

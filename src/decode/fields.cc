@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/bytes16.h"
 #include "contest/bands.h"
 #include "contest/calendar.h"
 
@@ -123,6 +124,19 @@ void zeroBlanksCutField(ShortText& s) {
   transformCutField<zeroBlanksWord, zeroBlankChar>(s);
 }
 
+// True when one of the field's characters is a digit.
+bool holdsDigit(const ShortText& s) {
+#if QV_BYTES16
+  // Sixteen at once, as the room of a short text allows.
+  if (s.length <= 16) {
+    const auto digits =
+        static_cast<unsigned>(_mm_movemask_epi8(bytesIn16(load16(s.chars), '0', '9')));
+    return (digits & ((1u << s.length) - 1)) != 0;
+  }
+#endif
+  return std::any_of(s.chars, s.chars + s.length, [](char c) { return c >= '0' && c <= '9'; });
+}
+
 void setBand(QsoFields& q) {
   q.band = bandOfCode(q.bandCode.view());
   if (q.band == 0) {
@@ -208,8 +222,7 @@ QsoFields decodeQso(const ShortText& line, const MaskPlan& plan) {
   normaliseMode(q.mode);
   normaliseDate(date, q.date);
   normaliseTime(time, q.time);
-  q.txNumberDigit = std::any_of(q.txNumber.chars, q.txNumber.chars + q.txNumber.length,
-                                [](char c) { return c >= '0' && c <= '9'; });
+  q.txNumberDigit = holdsDigit(q.txNumber);
   zeroBlanksCutField(q.txNumber);
   upperCutField(q.callsign);
   upperCutField(q.txCode);

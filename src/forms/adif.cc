@@ -25,12 +25,14 @@ constexpr std::uint64_t packedOf(std::string_view s, std::size_t from) {
 }
 struct PackedNames {
   std::uint64_t a[AdifReader::kFields], b[AdifReader::kFields];
+  std::size_t length[AdifReader::kFields];
 };
 constexpr PackedNames kPackedNames = [] {
   PackedNames p{};
   for (int i = 0; i < AdifReader::kFields; ++i) {
     p.a[i] = packedOf(kFieldNames[i], 0);
     p.b[i] = packedOf(kFieldNames[i], 8);
+    p.length[i] = kFieldNames[i].size();
   }
   return p;
 }();
@@ -67,11 +69,13 @@ constexpr FieldPlaces kFieldPlacesOfNames = [] {
 // 20,000-QSO export than compared as texts, and packed as they are scanned
 // 3 % fewer again; found by their hash, 2.5 % fewer than compared with each
 // field in turn (callgrind).
-// The length counts too: a NUL packs as the zeros after a shorter name.
-int fieldOf(std::uint64_t a, std::uint64_t b, std::size_t length) {
+// The length counts too: a NUL packs as the zeros after a shorter name. Put
+// in place where it is called (as a call, the length's test cost a whole run
+// of a 100,000-QSO export 1.3 % more instructions, callgrind).
+[[gnu::always_inline]] inline int fieldOf(std::uint64_t a, std::uint64_t b, std::size_t length) {
   const int f = kFieldPlacesOfNames.field[placeOf(a, b, kFieldPlacesOfNames.multiplier)];
   return f >= 0 && kPackedNames.a[f] == a && kPackedNames.b[f] == b &&
-                 kFieldNames[f].size() == length
+                 kPackedNames.length[f] == length
              ? f
              : -1;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <new>
@@ -76,6 +77,7 @@ constexpr const char* kNoteTexts[kNoteKinds] = {
 struct NightDates {
   static constexpr int kPlaces = 100 * 12 * 31;
   std::bitset<kPlaces> seen;
+  std::uint64_t last = 0;  // the 8 characters after "20" of the date seen last
   static int placeOf(const ShortText& date) {
     const auto two = [&](int at) {
       return (date.chars[at] - '0') * 10 + (date.chars[at + 1] - '0');
@@ -241,11 +243,26 @@ void runLogPass(LineFile& input, const FileIdentity& made, OnLine&& onLine) {
 
 // Counts what the contester is warned of in a QSO of the joined log's line `line`.
 void noteQso(Noted (&notes)[kNoteKinds], const QsoNotes& n, std::uint64_t line) {
+  // Most QSOs have nothing to be told of: all their flags at once.
+  std::uint64_t flags = 0;
+  static_assert(sizeof n <= sizeof flags);
+  std::memcpy(&flags, &n, sizeof n);
+  if (flags == 0) return;
   const bool kinds[kNoteKinds] = {n.date, n.time, n.mode, n.band, n.sentNumber};
   for (int k = 0; k < kNoteKinds; ++k) {
     if (!kinds[k]) continue;
     if (notes[k].count++ == 0) notes[k].firstLine = line;
   }
+}
+
+// Counts the date "20yy-mm-dd" of a judged QSO; nearly every QSO has the
+// date of the one before.
+inline void noteDate(NightDates& dates, const ShortText& date) {
+  std::uint64_t text;
+  std::memcpy(&text, date.chars + 2, sizeof text);
+  if (text == dates.last) return;
+  dates.last = text;
+  dates.seen.set(static_cast<std::size_t>(NightDates::placeOf(date)));
 }
 
 // Every QSO judged: its country looked up, its summary row written and the
@@ -261,7 +278,7 @@ void runScoringPass(RunState& st) {
       const Verdict v = judgeQso(q, prefix, st.settings.category, st.totals, st.workFile);
       appendSummaryRow(st.rows, q, v);
       noteQso(st.notes, v.notes, lineNumber);
-      if (!v.notes.date) st.dates.seen.set(static_cast<std::size_t>(NightDates::placeOf(q.date)));
+      if (!v.notes.date) noteDate(st.dates, q.date);
       showProgress(st.totals.rowsDone, " QSO's done.");
     });
   });
@@ -434,11 +451,12 @@ namespace {
 // number in the file. Kept apart from the join of the other forms: made in
 // the same function, the reader cost the join 7 more instructions on every
 // line of a DOS log (callgrind).
-void readAdifLog(LineFile& input, std::uint64_t& qsos,
-                 const std::function<void(const QsoRecord&, std::uint64_t)>& onQso) {
+template <typename OnQso>
+[[gnu::noinline]] void readAdifLog(LineFile& input, std::uint64_t& qsos, OnQso& onQso) {
   const auto reader = std::make_unique<AdifReader>();
+  const AdifReader& r = *reader;
   const std::function<void(const QsoRecord&)> each = [&](const QsoRecord& q) {
-    onQso(q, reader->qsosSeen);
+    onQso(q, r.qsosSeen);
   };
   std::string_view bytes;
   while (readBytes(input, bytes))
@@ -460,7 +478,7 @@ void notJoinedUpTo(JoinedLog& joined, std::uint64_t number) {
 
 // Joins the open log `input`, of the form `joined.form`, into `output`.
 void joinLog(LineFile& input, LineFile& output, const MaskLayout& mask, JoinedLog& joined) {
-  auto joinLine = [&](const ShortText& line) {
+  auto joinLine = [&](const ShortText& line) __attribute__((always_inline)) {
     ++joined.lines;
     if (!joined.anyQsoLine && isQsoLine(line)) joined.anyQsoLine = true;
     writeTextFast(output, line.view());

@@ -85,9 +85,13 @@ struct NightDates {
     return two(2) * 372 + (two(5) - 1) * 31 + (two(8) - 1);
   }
   static std::string dateOf(int place) {
-    char text[11];
-    std::snprintf(text, sizeof text, "20%02d-%02d-%02d", place / 372, place % 372 / 31 + 1,
-                  place % 31 + 1);
+    const int parts[3] = {place / 372, place % 372 / 31 + 1, place % 31 + 1};
+    std::string text = "20";
+    for (int i = 0; i < 3; ++i) {
+      if (i > 0) text += '-';
+      text += static_cast<char>('0' + parts[i] / 10);
+      text += static_cast<char>('0' + parts[i] % 10);
+    }
     return text;
   }
 };

@@ -70,6 +70,7 @@ std::vector<Judged> judgeAll(const std::vector<Qso>& qsos, RunTotals& totals,
   qvfuzz::writeBytes(workFileName.c_str(), "");
   totals = RunTotals{};
   WorkFile workFile(systemFileSystem(), workFileName);
+  CountedQsos counted;
   std::vector<qvtest::WorkFileQuestion> questions;
   std::vector<Judged> out;
   try {
@@ -85,9 +86,11 @@ std::vector<Judged> judgeAll(const std::vector<Qso>& qsos, RunTotals& totals,
       q.mode = qso.mode;
       bool asked = false;
       const qvtest::WorkFileQuestion question =
-          qvtest::askLikeTheJudge(workFile, q, qso.prefix, totals, asked);
+          qvtest::askLikeTheJudge(counted, q, qso.prefix, totals, asked);
       if (asked) questions.push_back(question);
-      const Verdict v = judgeQso(q, qso.prefix, qso.category, totals, workFile);
+      const Verdict v = judgeQso(q, qso.prefix, qso.category, totals, counted);
+      if (v.band != 0) openWorkFile(workFile);
+      if (!v.workFileLine.empty()) appendWorkFileLine(workFile, v.workFileLine);
       out.push_back(Judged{v.qsoPoints, v.regionPoints, v.pointsSum,
                            std::string(remarkText(v.remark).view())});
     }

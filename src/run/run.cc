@@ -114,6 +114,7 @@ struct RunState {
   RunTotals totals;
   CountryTable country;
   WorkFile workFile;
+  CountedQsos counted;
   SummaryRows rows;
   LineFile output;
   LineFile input;
@@ -279,7 +280,10 @@ void runScoringPass(RunState& st) {
     ++lineNumber;
     dispatchLine(line, st.rules, [&](const QsoFields& q) {
       const ShortText prefix = lookupCountry(st.country, q.callsign);
-      const Verdict v = judgeQso(q, prefix, st.settings.category, st.totals, st.workFile);
+      const Verdict v = judgeQso(q, prefix, st.settings.category, st.totals, st.counted);
+      // "$" is opened at the first QSO of a band, and grows by each counted one.
+      if (v.band != 0) openWorkFile(st.workFile);
+      if (!v.workFileLine.empty()) appendWorkFileLine(st.workFile, v.workFileLine);
       appendSummaryRow(st.rows, q, v);
       noteQso(st.notes, v.notes, lineNumber);
       if (!v.notes.date) noteDate(st.dates, q.date);

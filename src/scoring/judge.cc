@@ -144,40 +144,39 @@ Verdict verdictOf(const QsoFacts& f, const RuleChecks& checks, const BandMove& m
 
 namespace {
 
-// A counted QSO: in the totals, and in the work file as its line.
-void countQso(const QsoFields& q, const QsoFacts& f, const WorkFileKeys& keys, const Verdict& v,
-              RunTotals& t, WorkFile& workFile) {
+// A counted QSO: in the totals, and among the counted QSOs by its line.
+void countQso(const QsoFields& q, const QsoFacts& f, const WorkFileKeys& keys, Verdict& v,
+              RunTotals& t, CountedQsos& counted) {
   const int b = f.band;
   if (v.regionPoints != 0) ++t.newRegionsPerBand[b - 1];
   ++t.qsosPerBand[b - 1];
   t.pointsPerBand[b - 1] += v.pointsSum;
   t.score += v.pointsSum;
-  ShortText line;
-  TextPen linePen(line);
+  TextPen linePen(v.workFileLine);
   linePen.put(keys.repeatKey.view());
   linePen.putWhole(q.rxCode);
   linePen.put(f.prefix.view());
   linePen.putWhole(q.dateTime);
   linePen.done();
-  appendWorkFileLine(workFile, line);
+  addCounted(counted, v.workFileLine);
 }
 
 }  // namespace
 
 Verdict judgeQso(const QsoFields& q, const ShortText& countryPrefix, const ShortText& category,
-                 RunTotals& totals, WorkFile& workFile) {
+                 RunTotals& totals, CountedQsos& counted) {
   const QsoFacts f = factsOf(q, countryPrefix);
   const RuleChecks checks = checkRules(q, f, category);
   WorkFileKeys keys;
   WorkFileMatch match;
   if (f.band != 0) {
     keys = workFileKeys(q, f);
-    match = scanWorkFile(workFile, keys.repeatKey, keys.regionKey, f.now);
+    match = matchOf(counted, keys.repeatKey, keys.regionKey, f.now);
   }
   const BandMove move = moveBand(f, totals);
   Verdict v = verdictOf(f, checks, move, match);
   v.notes = notesOf(q, f);
-  if (v.qsoPoints != 0) countQso(q, f, keys, v, totals, workFile);
+  if (v.qsoPoints != 0) countQso(q, f, keys, v, totals, counted);
   ++totals.rowsDone;
   return v;
 }

@@ -1,6 +1,8 @@
 // The QSO judge: applies the contest rules to one QSO of the scoring pass,
-// scores it, keeps a counted QSO in the work file and counts it in the run
-// totals. It goes in small steps over typed values: what the QSO is (band,
+// scores it, keeps a counted QSO among the counted ones and counts it in the
+// run totals, and gives the line of the work file "$" that the pass appends.
+// It touches no file: the counted QSOs and the totals are values the caller
+// holds, one pair for each log judged. It goes in small steps over typed values: what the QSO is (band,
 // minute stamp, period, country), the rule checks, the move between bands,
 // the match in the work file, and the verdict.
 #pragma once
@@ -12,7 +14,7 @@
 #include "base/short_text.h"
 #include "decode/fields.h"
 #include "scoring/run_totals.h"
-#include "scoring/work_file.h"
+#include "scoring/counted_qsos.h"
 
 namespace qv {
 
@@ -45,6 +47,7 @@ struct Verdict {
   std::uint8_t pointsSum = 0;
   Remark remark = Remark::None;
   QsoNotes notes;
+  ShortText workFileLine;  // a counted QSO's line of "$"; empty for any other
 };
 
 // A QSO as the rules read it, each value decoded once.
@@ -71,7 +74,7 @@ struct BandMove {
 };
 BandMove moveBand(const QsoFacts& f, RunTotals& t);
 
-// The work file's columns 1-18 of the QSO (band, mode, callsign, period), and
+// The work-file columns 1-18 of the QSO (band, mode, callsign, period), and
 // 1-5 with 18-24 (band, mode, period, received code, country).
 struct WorkFileKeys {
   ShortText repeatKey;
@@ -94,10 +97,11 @@ Verdict verdictOf(const QsoFacts& f, const RuleChecks& checks, const BandMove& m
 // with the same station, band, mode and period less than 30 minutes away
 // ("<30MIN"). A counted QSO earns 2 points, and 10 more when its region
 // (received code and country) is new on its band, mode and period; it goes
-// into the work file and the totals. The Remark names the reason of highest
+// among the counted QSOs and into the totals, and the verdict holds its line
+// of the work file. The Remark names the reason of highest
 // priority: CHK, TT, >15SKIP, <5MIN, <30MIN. A QSO of no band is "CHK" and
 // leaves the band bookkeeping alone. Every judged QSO counts in rowsDone.
 Verdict judgeQso(const QsoFields& q, const ShortText& countryPrefix, const ShortText& category,
-                 RunTotals& totals, WorkFile& workFile);
+                 RunTotals& totals, CountedQsos& counted);
 
 }  // namespace qv

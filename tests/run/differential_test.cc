@@ -14,6 +14,7 @@
 #include "decode/dispatch.h"
 #include "log_generator.h"
 #include "scoring/judge.h"
+#include "scoring/work_file.h"
 #include "scoring/reference_work_file.h"
 #include "settings/settings.h"
 #include "test_support.h"
@@ -51,6 +52,7 @@ Differences scoreBothWays(const std::string& ini, const std::string& country,
   const LineRules rules = lineRulesOf(settings, settings.mask);
   CountryTable table(systemFileSystem(), dir.file("CTY.DAT"));
   WorkFile workFile(systemFileSystem(), dir.file("$"));
+  CountedQsos counted;
   RunTotals totals;
   std::vector<qvtest::WorkFileQuestion> questions;
   Differences d;
@@ -61,9 +63,11 @@ Differences scoreBothWays(const std::string& ini, const std::string& country,
       if (!(prefix == qvtest::lookupCountryByLines(dir.file("CTY.DAT"), q.callsign))) ++d.countries;
       bool asked = false;
       const qvtest::WorkFileQuestion question =
-          qvtest::askLikeTheJudge(workFile, q, prefix, totals, asked);
+          qvtest::askLikeTheJudge(counted, q, prefix, totals, asked);
       if (asked) questions.push_back(question);
-      judgeQso(q, prefix, settings.category, totals, workFile);
+      const Verdict v = judgeQso(q, prefix, settings.category, totals, counted);
+      if (v.band != 0) openWorkFile(workFile);
+      if (!v.workFileLine.empty()) appendWorkFileLine(workFile, v.workFileLine);
     });
   }
   closeWorkFile(workFile);

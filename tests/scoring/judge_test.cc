@@ -11,6 +11,7 @@
 #include "reports/summary.h"
 #include "scoring/minute_stamp.h"
 #include "scoring/run_totals.h"
+#include "scoring/work_file.h"
 #include "test_support.h"
 
 namespace qv {
@@ -31,12 +32,14 @@ constexpr int k160 = kBand160;
 constexpr int k80 = kBand80;
 
 // The judge as the scoring pass calls it, with a work file and a summary row
-// file of its own; each verdict's row is written as the pass writes it.
+// file of its own; each verdict's row and work-file line are written as the
+// pass writes them.
 struct Scenario {
   qvtest::MemoryFiles files;
   const FileSystem fs = qvtest::memoryFileSystem(files);
   RunTotals totals;
   WorkFile workFile{fs, "$"};
+  CountedQsos counted;
   SummaryRows rows{fs};
   Scenario() {
     files.put("$", "");
@@ -67,7 +70,9 @@ struct Scenario {
       q.rxCode = qso.rxCode;
       q.rxNumber = qso.rxNumber;
       q.mode = qso.mode;
-      const Verdict v = judgeQso(q, qso.prefix, category, totals, workFile);
+      const Verdict v = judgeQso(q, qso.prefix, category, totals, counted);
+      if (v.band != 0) openWorkFile(workFile);
+      if (!v.workFileLine.empty()) appendWorkFileLine(workFile, v.workFileLine);
       appendSummaryRow(rows, q, v);
       const std::string_view remark = remarkText(v.remark).view();
       results.push_back(std::to_string(v.qsoPoints) + " " + std::to_string(v.regionPoints) + " " +

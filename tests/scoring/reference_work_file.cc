@@ -11,8 +11,9 @@ namespace qvtest {
 
 using namespace qv;
 
-WorkFileQuestion askLikeTheJudge(WorkFile& w, const QsoFields& q, const ShortText& countryPrefix,
-                                 const RunTotals& totals, bool& asked) {
+WorkFileQuestion askLikeTheJudge(const CountedQsos& counted, const QsoFields& q,
+                                 const ShortText& countryPrefix, const RunTotals& totals,
+                                 bool& asked) {
   WorkFileQuestion question;
   const QsoFacts facts = factsOf(q, countryPrefix);
   asked = facts.band != 0;
@@ -21,7 +22,7 @@ WorkFileQuestion askLikeTheJudge(WorkFile& w, const QsoFields& q, const ShortTex
   question.repeatKey = keys.repeatKey;
   question.regionKey = keys.regionKey;
   question.now = facts.now;
-  question.answer = scanWorkFile(w, keys.repeatKey, keys.regionKey, facts.now);
+  question.answer = matchOf(counted, keys.repeatKey, keys.regionKey, facts.now);
   question.linesBefore = sumOfSix(totals.qsosPerBand);
   return question;
 }

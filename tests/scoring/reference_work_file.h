@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/path_name.h"
 #include "base/short_text.h"
 #include "decode/fields.h"
 #include "scoring/run_totals.h"
-#include "scoring/work_file.h"
+#include "scoring/counted_qsos.h"
 
 namespace qvtest {
 
@@ -22,9 +23,9 @@ struct WorkFileQuestion {
   std::uint32_t linesBefore = 0;
 };
 
-// Asks the work file the question that judgeQso() of `q` will ask next, as the
-// index answers it. QSOs of no band ask nothing (`asked` is false).
-WorkFileQuestion askLikeTheJudge(qv::WorkFile& w, const qv::QsoFields& q,
+// Asks the counted QSOs the question that judgeQso() of `q` will ask next, as
+// their index answers it. QSOs of no band ask nothing (`asked` is false).
+WorkFileQuestion askLikeTheJudge(const qv::CountedQsos& counted, const qv::QsoFields& q,
                                  const qv::ShortText& countryPrefix, const qv::RunTotals& totals,
                                  bool& asked);
 

@@ -1,0 +1,42 @@
+// The QSOs counted so far, as the judge asks about them: for each its line of
+// the work file "$", keyed exactly as reading the line back would give it (at
+// most 255 characters, fixed columns). A value the scoring pass holds, so that
+// any number of logs may be judged at once, each with its own.
+//
+// Columns of a line: 1-3 band code, 4-5 mode, 6-17 callsign, 18 period,
+// 19-20 received code, 21-24 country prefix, 25-39 date and time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "base/short_text.h"
+
+namespace qv {
+
+struct WorkFileMatch {
+  // A line with the same columns 1-18 less than 30 minutes away.
+  bool repeatWithin30Min = false;
+  // A line with the same columns 1-5 and 18-24.
+  bool regionWorked = false;
+};
+
+struct CountedQsos {
+  struct Index;
+  std::unique_ptr<Index> index;
+  CountedQsos();
+  ~CountedQsos();
+  CountedQsos(CountedQsos&&) noexcept;
+  CountedQsos& operator=(CountedQsos&&) noexcept;
+};
+
+// What the lines of the counted QSOs say about a QSO whose columns 1-18 would
+// be `repeatKey` and whose columns 1-5 and 18-24 would be `regionKey`.
+WorkFileMatch matchOf(const CountedQsos& counted, const ShortText& repeatKey,
+                      const ShortText& regionKey, std::int32_t now);
+
+// Adds the QSO of the work-file line `line`. Throws std::bad_alloc when it
+// finds no memory.
+void addCounted(CountedQsos& counted, const ShortText& line);
+
+}  // namespace qv

@@ -1,5 +1,5 @@
 // The calls of system.h that are the same on every system, built on the others.
-#include "base/stops.h"
+#include "base/error_numbers.h"
 #include "base/system.h"
 
 namespace qv::sys {

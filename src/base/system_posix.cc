@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "base/interrupt.h"
-#include "base/stops.h"
+#include "base/error_numbers.h"
 #include "base/system.h"
 
 extern char** environ;

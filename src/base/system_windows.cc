@@ -11,7 +11,7 @@
 #include <string>
 
 #include "base/interrupt.h"
-#include "base/stops.h"
+#include "base/error_numbers.h"
 #include "base/system.h"
 
 namespace qv::sys {

@@ -11,18 +11,18 @@
 #include <string_view>
 
 #include "base/interrupt.h"
+#include "base/refusals.h"
 #include "base/stops.h"
 #include "base/system.h"
 #include "country/country.h"
 #include "decode/dispatch.h"
-#include "forms/adif.h"
-#include "forms/cabrillo_log.h"
-#include "forms/qso_record.h"
+#include "join/join.h"
 #include "reports/cabrillo.h"
 #include "reports/report_names.h"
 #include "reports/summary.h"
 #include "scoring/judge.h"
 #include "scoring/run_totals.h"
+#include "scoring/work_file.h"
 #include "settings/settings.h"
 
 namespace qv {
@@ -124,37 +124,10 @@ struct RunState {
   NightDates dates;
 };
 
-// Stops the run with `error` from a look into a folder, when one failed.
-void checkFolderRead(std::uint16_t error, Where at = Where::current()) {
-  if (error != 0) stopWithError(error, at);
-}
-
-// A console line of three pieces, each written whole.
-void consoleLine3(std::string_view a, std::string_view b, std::string_view c) {
-  consoleWrite(a);
-  consoleWrite(b);
-  consoleWriteLine(c);
-}
-
 [[noreturn]] void showUsage() {
   consoleWriteLine("USAGE: QUORVANT <FILENAME>");
   consoleWriteLine("");
   consoleWriteLine("FILENAME: The name of your log file");
-  stopRun(kExitRefused);
-}
-
-// Returns when `name` is "NONE", empty, or found in the current directory or
-// along PATH; otherwise "File NAME not found!", the line `hint` when there is
-// one, and exit code 1.
-void checkFilePresent(const FileSystem& fs, std::string_view name, const char* hint = nullptr) {
-  if (name.empty() || name == "NONE") return;
-  const std::optional<std::string> path = sys::environmentValue("PATH");
-  std::uint16_t error = 0;
-  const PathName found = findAlongPath(fs, PathName(name), path.value_or(std::string()), error);
-  checkFolderRead(error);
-  if (!found.empty()) return;
-  consoleLine3("File ", name, " not found!");
-  if (hint != nullptr) consoleWriteLine(hint);
   stopRun(kExitRefused);
 }
 
@@ -163,11 +136,6 @@ void checkCallsign(const ShortText& callsign) {
   if (!callsign.empty() && callsign.at(1) != ' ') return;
   consoleWriteLine("Please check your call in INI file!");
   consoleWriteLine("QUORVANT.INI needs a line mycall=YOURCALL.");
-  stopRun(kExitRefused);
-}
-
-[[noreturn]] void refuseOverwrite(std::string_view shown) {
-  consoleLine3("File ", shown, " would be overwritten!");
   stopRun(kExitRefused);
 }
 
@@ -429,7 +397,8 @@ void runSequence(RunState& st) {
   }
   // Every line of the run is cut by the mask the QSOs of ADIF and Cabrillo
   // logs were written in.
-  st.mask = joinLogs(st.words, st.settings.mask, st.output, st.input, st.made.combinedLog, st.logs);
+  st.mask = joinLogs(st.words, st.settings.mask, kCombinedLog, st.output, st.input,
+                     st.made.combinedLog, st.logs);
   st.rules = lineRulesOf(st.settings, st.mask);
   createWorkFile(st);
 
@@ -455,140 +424,12 @@ void runSequence(RunState& st) {
 
 namespace {
 
-// Reads the open ADIF log `input` to its end, handing each QSO on with its
-// number in the file. Kept apart from the join of the other forms: made in
-// the same function, the reader cost the join 7 more instructions on every
-// line of a DOS log (callgrind).
-template <typename OnQso>
-[[gnu::noinline]] void readAdifLog(LineFile& input, std::uint64_t& qsos, OnQso& onQso) {
-  const auto reader = std::make_unique<AdifReader>();
-  const AdifReader& r = *reader;
-  const std::function<void(const QsoRecord&)> each = [&](const QsoRecord& q) {
-    onQso(q, r.qsosSeen);
-  };
-  std::string_view bytes;
-  while (readBytes(input, bytes))
-    readAdif(*reader, bytes, each);
-  qsos = reader->qsosSeen;
-  closeFile(input);
-}
-
-// Counts the QSOs of `joined` from its last joined one up to the one before
-// `number` as not joined.
-void notJoinedUpTo(JoinedLog& joined, std::uint64_t number) {
-  const std::uint64_t before = joined.lines + joined.notJoined;
-  if (number <= before + 1) return;
-  const std::uint64_t count = number - 1 - before;
-  if (joined.notJoined == 0) joined.firstNotJoined = before + 1;
-  joined.notJoined += count;
-  joined.gaps.push_back({joined.lines, count});
-}
-
-// Joins the open log `input`, of the form `joined.form`, into `output`.
-void joinLog(LineFile& input, LineFile& output, const MaskLayout& mask, JoinedLog& joined) {
-  auto joinLine = [&](const ShortText& line) __attribute__((always_inline)) {
-    ++joined.lines;
-    if (!joined.anyQsoLine && isQsoLine(line)) joined.anyQsoLine = true;
-    writeTextFast(output, line.view());
-    endLine(output);
-  };
-  auto joinQso = [&](const QsoRecord& q, std::uint64_t number) {
-    notJoinedUpTo(joined, number);
-    bool cut = false;
-    const ShortText line = lineInMask(q, mask, cut);
-    if (cut && joined.cut++ == 0) joined.firstCut = number;
-    joinLine(line);
-  };
-  switch (joined.form) {
-    case LogForm::Dos:
-      forEachLine(input, joinLine);
-      return;
-    case LogForm::Cabrillo:
-      forEachLine(input, [&](const ShortText& line) {
-        if (!isCabrilloQsoLine(line)) return;
-        const std::uint64_t number = ++joined.qsos;
-        QsoRecord q;
-        if (cabrilloQso(line, q)) joinQso(q, number);
-      });
-      break;
-    case LogForm::Adif:
-      readAdifLog(input, joined.qsos, joinQso);
-      break;
-  }
-  notJoinedUpTo(joined, joined.qsos + 1);
-}
-
-// Opens the log of argument `arg` through `input` and gives its form.
-LogForm openLog(std::string_view arg, LineFile& input, const FileIdentity& made) {
-  bindName(input, PathName(arg));
-  openRead(input);
-  // A name of the joined log itself (/dev/fd/N) would read what it writes.
-  if (sameFile(identityOfOpen(input), made)) refuseOverwrite(arg);
-  skipByteOrderMark(input);
-  const ShortText firstLine = peekLine(input);
-  return formOfLog(firstLine.view(), arg, peekBytes(input));
-}
-
-}  // namespace
-
-std::uint64_t qsoNumberOf(const JoinedLog& log, std::uint64_t k) {
-  std::uint64_t number = k;
-  for (const JoinedLog::Gap& g : log.gaps) {
-    if (g.joinedBefore >= k) break;
-    number += g.count;
-  }
-  return number;
-}
-
-ShortText joinLogs(const CommandLine& words, const ShortText& mask, LineFile& output,
-                   LineFile& input, FileIdentity& made, std::vector<JoinedLog>& logs) {
-  bindName(output, kCombinedLog);
-  made = createNew(output);
-  const auto count = static_cast<std::size_t>(words.count);
-  logs.assign(count, JoinedLog{});
-  // Every log's form first, for the run's mask. A log that is no plain file
-  // (a pipe, a device) cannot be opened again for the same bytes: it stays
-  // open, as told, until it is joined.
-  std::vector<std::unique_ptr<LineFile>> keptOpen(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::string_view arg = argWord(words, static_cast<int>(i + 1));
-    checkFilePresent(fileSystemOf(input), arg);
-    logs[i].form = openLog(arg, input, made);
-    if (identityOfOpen(input).regular) {
-      closeFile(input);
-    } else {
-      keptOpen[i] = std::make_unique<LineFile>(fileSystemOf(input));
-      handOver(input, *keptOpen[i]);
-    }
-  }
-  const bool anyForm = std::any_of(logs.begin(), logs.end(),
-                                   [](const JoinedLog& log) { return log.form != LogForm::Dos; });
-  const bool anyDos = std::any_of(logs.begin(), logs.end(),
-                                  [](const JoinedLog& log) { return log.form == LogForm::Dos; });
-  const ShortText runMask =
-      anyForm && (!hasEveryField(mask) || !anyDos) ? ShortText(kFormsMask) : mask;
-  // Made once: the layout is large.
-  const auto qsoMask = std::make_unique<MaskLayout>(layoutOf(runMask));
-  for (std::size_t i = 0; i < count; ++i) {
-    LineFile* log = keptOpen[i].get();
-    if (log == nullptr) {
-      log = &input;
-      openLog(argWord(words, static_cast<int>(i + 1)), input, made);
-    }
-    joinLog(*log, output, *qsoMask, logs[i]);
-    keptOpen[i].reset();
-  }
-  closeFile(output);
-  return runMask;
-}
-
-namespace {
-
 // The sources whose checks can stop a run, in the order their numbers in the
 // run-time error message are given out.
 constexpr std::string_view kSources[] = {
-    "line_file.cc", "run.cc",       "settings.cc", "country.cc", "judge.cc", "summary.cc",
-    "cabrillo.cc",  "work_file.cc", "dispatch.cc", "stops.cc",   "main.cc",
+    "line_file.cc", "run.cc",      "settings.cc",  "country.cc",  "judge.cc",
+    "summary.cc",   "cabrillo.cc", "work_file.cc", "dispatch.cc", "stops.cc",
+    "main.cc",      "join.cc",     "refusals.cc",
 };
 
 }  // namespace

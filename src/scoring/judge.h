@@ -2,9 +2,9 @@
 // scores it, keeps a counted QSO among the counted ones and counts it in the
 // run totals, and gives the line of the work file "$" that the pass appends.
 // It touches no file: the counted QSOs and the totals are values the caller
-// holds, one pair for each log judged. It goes in small steps over typed values: what the QSO is (band,
-// minute stamp, period, country), the rule checks, the move between bands,
-// the match in the work file, and the verdict.
+// holds, one pair for each log judged. It goes in small steps over typed values: what the QSO is
+// (band, minute stamp, period, country), the rule checks, the move between bands, the match in the
+// work file, and the verdict.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +13,8 @@
 #include "base/room.h"
 #include "base/short_text.h"
 #include "decode/fields.h"
-#include "scoring/run_totals.h"
 #include "scoring/counted_qsos.h"
+#include "scoring/run_totals.h"
 
 namespace qv {
 

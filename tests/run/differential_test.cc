@@ -14,8 +14,8 @@
 #include "decode/dispatch.h"
 #include "log_generator.h"
 #include "scoring/judge.h"
-#include "scoring/work_file.h"
 #include "scoring/reference_work_file.h"
+#include "scoring/work_file.h"
 #include "settings/settings.h"
 #include "test_support.h"
 

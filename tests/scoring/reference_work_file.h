@@ -9,8 +9,8 @@
 #include "base/path_name.h"
 #include "base/short_text.h"
 #include "decode/fields.h"
-#include "scoring/run_totals.h"
 #include "scoring/counted_qsos.h"
+#include "scoring/run_totals.h"
 
 namespace qvtest {
 

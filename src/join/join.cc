@@ -1,0 +1,146 @@
+#include "join/join.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "base/refusals.h"
+#include "contest/bands.h"
+#include "forms/adif.h"
+#include "forms/cabrillo_log.h"
+#include "forms/qso_record.h"
+
+namespace qv {
+
+namespace {
+
+// Reads the open ADIF log `input` to its end, handing each QSO on with its
+// number in the file. Kept apart from the join of the other forms: made in
+// the same function, the reader cost the join 7 more instructions on every
+// line of a DOS log (callgrind).
+template <typename OnQso>
+[[gnu::noinline]] void readAdifLog(LineFile& input, std::uint64_t& qsos, OnQso& onQso) {
+  const auto reader = std::make_unique<AdifReader>();
+  const AdifReader& r = *reader;
+  const std::function<void(const QsoRecord&)> each = [&](const QsoRecord& q) {
+    onQso(q, r.qsosSeen);
+  };
+  std::string_view bytes;
+  while (readBytes(input, bytes))
+    readAdif(*reader, bytes, each);
+  qsos = reader->qsosSeen;
+  closeFile(input);
+}
+
+// Counts the QSOs of `joined` from its last joined one up to the one before
+// `number` as not joined.
+void notJoinedUpTo(JoinedLog& joined, std::uint64_t number) {
+  const std::uint64_t before = joined.lines + joined.notJoined;
+  if (number <= before + 1) return;
+  const std::uint64_t count = number - 1 - before;
+  if (joined.notJoined == 0) joined.firstNotJoined = before + 1;
+  joined.notJoined += count;
+  joined.gaps.push_back({joined.lines, count});
+}
+
+// Joins the open log `input`, of the form `joined.form`, into `output`.
+void joinLog(LineFile& input, LineFile& output, const MaskLayout& mask, JoinedLog& joined) {
+  auto joinLine = [&](const ShortText& line) __attribute__((always_inline)) {
+    ++joined.lines;
+    if (!joined.anyQsoLine && bandOfCode(subview(line, 1, 3)) != 0) joined.anyQsoLine = true;
+    writeTextFast(output, line.view());
+    endLine(output);
+  };
+  auto joinQso = [&](const QsoRecord& q, std::uint64_t number) {
+    notJoinedUpTo(joined, number);
+    bool cut = false;
+    const ShortText line = lineInMask(q, mask, cut);
+    if (cut && joined.cut++ == 0) joined.firstCut = number;
+    joinLine(line);
+  };
+  switch (joined.form) {
+    case LogForm::Dos:
+      forEachLine(input, joinLine);
+      return;
+    case LogForm::Cabrillo:
+      forEachLine(input, [&](const ShortText& line) {
+        if (!isCabrilloQsoLine(line)) return;
+        const std::uint64_t number = ++joined.qsos;
+        QsoRecord q;
+        if (cabrilloQso(line, q)) joinQso(q, number);
+      });
+      break;
+    case LogForm::Adif:
+      readAdifLog(input, joined.qsos, joinQso);
+      break;
+  }
+  notJoinedUpTo(joined, joined.qsos + 1);
+}
+
+// Opens the log of argument `arg` through `input` and gives its form.
+LogForm openLog(std::string_view arg, LineFile& input, const FileIdentity& made) {
+  bindName(input, PathName(arg));
+  openRead(input);
+  // A name of the joined log itself (/dev/fd/N) would read what it writes.
+  if (sameFile(identityOfOpen(input), made)) refuseOverwrite(arg);
+  skipByteOrderMark(input);
+  const ShortText firstLine = peekLine(input);
+  return formOfLog(firstLine.view(), arg, peekBytes(input));
+}
+
+}  // namespace
+
+std::uint64_t qsoNumberOf(const JoinedLog& log, std::uint64_t k) {
+  std::uint64_t number = k;
+  for (const JoinedLog::Gap& g : log.gaps) {
+    if (g.joinedBefore >= k) break;
+    number += g.count;
+  }
+  return number;
+}
+
+ShortText joinLogs(const CommandLine& words, const ShortText& mask, const PathName& joinedName,
+                   LineFile& output, LineFile& input, FileIdentity& made,
+                   std::vector<JoinedLog>& logs) {
+  bindName(output, joinedName);
+  made = createNew(output);
+  const auto count = static_cast<std::size_t>(words.count);
+  logs.assign(count, JoinedLog{});
+  // Every log's form first, for the run's mask. A log that is no plain file
+  // (a pipe, a device) cannot be opened again for the same bytes: it stays
+  // open, as told, until it is joined.
+  std::vector<std::unique_ptr<LineFile>> keptOpen(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string_view arg = argWord(words, static_cast<int>(i + 1));
+    checkFilePresent(fileSystemOf(input), arg);
+    logs[i].form = openLog(arg, input, made);
+    if (identityOfOpen(input).regular) {
+      closeFile(input);
+    } else {
+      keptOpen[i] = std::make_unique<LineFile>(fileSystemOf(input));
+      handOver(input, *keptOpen[i]);
+    }
+  }
+  const bool anyForm = std::any_of(logs.begin(), logs.end(),
+                                   [](const JoinedLog& log) { return log.form != LogForm::Dos; });
+  const bool anyDos = std::any_of(logs.begin(), logs.end(),
+                                  [](const JoinedLog& log) { return log.form == LogForm::Dos; });
+  const ShortText runMask =
+      anyForm && (!hasEveryField(mask) || !anyDos) ? ShortText(kFormsMask) : mask;
+  // Made once: the layout is large.
+  const auto qsoMask = std::make_unique<MaskLayout>(layoutOf(runMask));
+  for (std::size_t i = 0; i < count; ++i) {
+    LineFile* log = keptOpen[i].get();
+    if (log == nullptr) {
+      log = &input;
+      openLog(argWord(words, static_cast<int>(i + 1)), input, made);
+    }
+    joinLog(*log, output, *qsoMask, logs[i]);
+    keptOpen[i].reset();
+  }
+  closeFile(output);
+  return runMask;
+}
+
+}  // namespace qv

@@ -17,8 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string file = bytes.substr(0, split);
   std::string calls = split == std::string::npos ? "QA1\nUR5ZZ\n" : bytes.substr(split + 4);
   qvfuzz::writeBytes("CTY.DAT", file);
-  CountryTable table(systemFileSystem(), "cty.dat");
+  CountryTable table;
   try {
+    readCountryFile(systemFileSystem(), "cty.dat", table);
     int asked = 0;
     std::size_t at = 0;
     while (at <= calls.size() && asked < 8) {
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (end == std::string::npos) end = calls.size();
       const ShortText callsign(std::string_view(calls).substr(at, end - at));
       const ShortText kept = lookupCountry(table, callsign);
-      QV_FUZZ_CHECK(kept == qvtest::lookupCountryByLines("cty.dat", callsign));
+      QV_FUZZ_CHECK(kept == qvtest::lookupCountryByLines(systemFileSystem(), "cty.dat", callsign));
       at = end + 1;
       ++asked;
     }

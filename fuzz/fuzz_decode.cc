@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > 3) s.round160_1 = std::string_view(reinterpret_cast<const char*>(data), 1);
   const LineRules rules = lineRulesOf(s, s.mask);
   try {
-    LineFile out;
+    LineFile out(systemFileSystem());
     bindName(out, "out.cbr");
     openWrite(out);
     dispatchLine(line, rules,

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qvfuzz::writeBytes("in", bytes);
   std::vector<std::string> lines;
   try {
-    LineFile f;
+    LineFile f(systemFileSystem());
     ShortText line;
     bindName(f, "in");
     openRead(f);

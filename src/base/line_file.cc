@@ -14,13 +14,18 @@
 
 namespace qv {
 
+struct LineFileOps {
+  static LineFileState& of(LineFile& f) { return f.state_; }
+  static const LineFileState& of(const LineFile& f) { return f.state_; }
+};
+
 namespace {
 
 LineFileState& st(LineFile& f) {
-  return lines::Access::of(f);
+  return LineFileOps::of(f);
 }
 const LineFileState& st(const LineFile& f) {
-  return lines::Access::of(f);
+  return LineFileOps::of(f);
 }
 
 constexpr int kCtrlZWindow = 128;

@@ -24,10 +24,6 @@ inline constexpr char kCtrlZ = 26;
 
 enum class FileMode : std::uint8_t { Closed, Reading, Writing };
 
-namespace lines {
-struct Access;
-}
-
 // The state of a line file; only the line file functions touch it.
 struct LineFileState {
   const FileSystem* fs;  // where the file is
@@ -45,140 +41,6 @@ struct LineFileState {
   FileIdentity mustBe;
   char buffer[65536];
 };
-
-class LineFile {
- public:
-  explicit LineFile(const FileSystem& files = systemFileSystem()) { state_.fs = &files; }
-  LineFile(const LineFile&) = delete;
-  LineFile& operator=(const LineFile&) = delete;
-  // A file still open is closed here, and what its buffer holds is written.
-  ~LineFile();
-
- private:
-  friend struct lines::Access;
-  LineFileState state_;
-};
-
-namespace lines {
-struct Access {
-  static LineFileState& of(LineFile& f) { return f.state_; }
-  static const LineFileState& of(const LineFile& f) { return f.state_; }
-};
-}  // namespace lines
-
-// The file system that `f` works on.
-inline const FileSystem& fileSystemOf(const LineFile& f) {
-  return *lines::Access::of(f).fs;
-}
-
-// Binds `f` to `name`; `f` is closed first.
-void bindName(LineFile& f, const PathName& name);
-// Until the next bindName(): the bound name may open or erase only the file
-// `made` (a work file the run made); any other file it leads to fails with 5.
-void expectFile(LineFile& f, const FileIdentity& made);
-// Opens the existing file from its first byte (2 missing, 3 no such directory,
-// 5 a directory or no access; 102 never bound).
-void openRead(LineFile& f, Where at = Where::current());
-// Right after openRead(): passes over the three bytes EF BB BF of a UTF-8
-// byte-order mark at the very start of the file (a Windows editor's), which
-// are then no part of its first line.
-void skipByteOrderMark(LineFile& f, Where at = Where::current());
-// The next line as readLine() would give it (at most 255 characters), left
-// unread.
-ShortText peekLine(LineFile& f, Where at = Where::current());
-// The unread bytes of the file opened for reading, read until its buffer is
-// full or the file ends, left unread; up to a Ctrl-Z, which ends the text.
-std::string_view peekBytes(LineFile& f, Where at = Where::current());
-// The next bytes of the file opened for reading, as many as its buffer holds,
-// up to a Ctrl-Z, which ends the text and is never read; false at the end.
-bool readBytes(LineFile& f, std::string_view& bytes, Where at = Where::current());
-// Creates or empties the file and opens it for writing.
-void openWrite(LineFile& f, Where at = Where::current());
-// Creates the file by exactly its bound name and opens it for writing; fails
-// with 5 when any entry of that name exists, a link included. Gives the new
-// file's identity.
-FileIdentity createNew(LineFile& f, Where at = Where::current());
-// Opens the existing file for writing after its last byte; a Ctrl-Z among its
-// last 128 bytes first cuts the file off there. A missing file fails with 2.
-void openAppend(LineFile& f, Where at = Where::current());
-// Writes out what the buffer holds and closes (103 when not open).
-void closeFile(LineFile& f, Where at = Where::current());
-// The work of the line file functions, and the stop of one that failed.
-namespace lines {
-void readLine(LineFile& f, ShortText& s);
-bool atEnd(LineFile& f);
-[[noreturn]] void stopAfter(LineFile& f, Where at);
-// Ends an operation: a failure, or a pending interrupt, stops the run at `at`.
-inline void settle(LineFile& f, const Where& at) {
-  if (lines::Access::of(f).error != 0 || interruptPending()) [[unlikely]]
-    stopAfter(f, at);
-}
-}  // namespace lines
-
-// Reads the next line; an empty text at the end or at a Ctrl-Z (104 when not
-// open for reading).
-inline void readLine(LineFile& f, ShortText& s, Where at = Where::current()) {
-  lines::readLine(f, s);
-  lines::settle(f, at);
-}
-// True when no character can be read or the next one is a Ctrl-Z.
-inline bool atEnd(LineFile& f, Where at = Where::current()) {
-  const bool end = lines::atEnd(f);
-  lines::settle(f, at);
-  return end;
-}
-// Writes `s` right-aligned in `width`; never cuts (105 when not open for writing).
-void writeText(LineFile& f, std::string_view s, int width = 0, Where at = Where::current());
-// writeText() of a piece that needs no blanks and fits the buffer, done here
-// (a whole run of a 20,000-QSO log: 3 % fewer instructions than writeText()
-// for every piece, callgrind).
-inline void writeTextFast(LineFile& f, std::string_view s, Where at = Where::current()) {
-  LineFileState& state = lines::Access::of(f);
-  if (state.mode == FileMode::Writing && state.fill + s.size() < sizeof state.buffer) {
-    copyBytes(state.buffer + state.fill, s.data(), s.size());
-    state.fill += static_cast<int>(s.size());
-    return;
-  }
-  writeText(f, s, 0, at);
-}
-inline void writeText(LineFile& f, const ShortText& s, int width = 0, Where at = Where::current()) {
-  writeText(f, s.view(), width, at);
-}
-inline void writeText(LineFile& f, const char* s, int width = 0, Where at = Where::current()) {
-  writeText(f, std::string_view(s), width, at);
-}
-// Ends the line with CR LF.
-inline void endLine(LineFile& f, Where at = Where::current()) {
-  writeTextFast(f, "\r\n", at);
-}
-// Closes `f` when it is open, writing out what its buffer holds whatever
-// failed before; reports nothing. For files left open by a run that stops.
-void abandonFile(LineFile& f);
-// Hands the file `from` is bound to, open or not, with what its buffer holds,
-// over to `to` (closed first); `from` is left closed and unbound.
-void handOver(LineFile& from, LineFile& to);
-// Deletes the file bound to `f`.
-void eraseFile(LineFile& f, Where at = Where::current());
-
-// True while `f` is open.
-inline bool isOpen(const LineFile& f) {
-  return lines::Access::of(f).mode != FileMode::Closed;
-}
-// The file on disk that the open `f` reads or writes.
-FileIdentity identityOfOpen(const LineFile& f);
-
-// Reads the open `f` line by line to its end and hands each line to
-// `onLine`, then closes it. The end test follows the line, so a file without
-// lines still gives one empty line.
-template <typename OnLine>
-void forEachLine(LineFile& f, OnLine&& onLine, Where at = Where::current()) {
-  ShortText line;
-  do {
-    readLine(f, line, at);
-    onLine(line);
-  } while (!atEnd(f, at));
-  closeFile(f, at);
-}
 
 // Puts the pieces of a line one after another into a LineRoom, right-aligned
 // in their widths and never cut. Short pieces go in whole moves whose tails
@@ -243,6 +105,152 @@ struct LinePen {
   }
 };
 
+class LineFile;
+namespace lines {
+bool failedOrInterrupted(const LineFile& f);
+}  // namespace lines
+
+// A line file on the file system it is given (the run's, or a test's).
+class LineFile {
+ public:
+  explicit LineFile(const FileSystem& files) { state_.fs = &files; }
+  LineFile(const LineFile&) = delete;
+  LineFile& operator=(const LineFile&) = delete;
+  // A file still open is closed here, and what its buffer holds is written.
+  ~LineFile();
+
+ private:
+  // Only the line file operations reach the state: the few put in place in
+  // this header, and those of line_file.cc, through LineFileOps, which only
+  // that file defines.
+  friend struct LineFileOps;
+  friend const FileSystem& fileSystemOf(const LineFile& f);
+  friend bool isOpen(const LineFile& f);
+  friend bool lines::failedOrInterrupted(const LineFile& f);
+  friend void writeTextFast(LineFile& f, std::string_view s, Where at);
+  friend void writeLine(LineFile& f, char* room, LinePen pen, Where at);
+  template <std::size_t N>
+  friend char* roomForLine(LineFile& f, Room<N>& own);
+  LineFileState state_;
+};
+
+// The file system that `f` works on.
+inline const FileSystem& fileSystemOf(const LineFile& f) {
+  return *f.state_.fs;
+}
+
+// Binds `f` to `name`; `f` is closed first.
+void bindName(LineFile& f, const PathName& name);
+// Until the next bindName(): the bound name may open or erase only the file
+// `made` (a work file the run made); any other file it leads to fails with 5.
+void expectFile(LineFile& f, const FileIdentity& made);
+// Opens the existing file from its first byte (2 missing, 3 no such directory,
+// 5 a directory or no access; 102 never bound).
+void openRead(LineFile& f, Where at = Where::current());
+// Right after openRead(): passes over the three bytes EF BB BF of a UTF-8
+// byte-order mark at the very start of the file (a Windows editor's), which
+// are then no part of its first line.
+void skipByteOrderMark(LineFile& f, Where at = Where::current());
+// The next line as readLine() would give it (at most 255 characters), left
+// unread.
+ShortText peekLine(LineFile& f, Where at = Where::current());
+// The unread bytes of the file opened for reading, read until its buffer is
+// full or the file ends, left unread; up to a Ctrl-Z, which ends the text.
+std::string_view peekBytes(LineFile& f, Where at = Where::current());
+// The next bytes of the file opened for reading, as many as its buffer holds,
+// up to a Ctrl-Z, which ends the text and is never read; false at the end.
+bool readBytes(LineFile& f, std::string_view& bytes, Where at = Where::current());
+// Creates or empties the file and opens it for writing.
+void openWrite(LineFile& f, Where at = Where::current());
+// Creates the file by exactly its bound name and opens it for writing; fails
+// with 5 when any entry of that name exists, a link included. Gives the new
+// file's identity.
+FileIdentity createNew(LineFile& f, Where at = Where::current());
+// Opens the existing file for writing after its last byte; a Ctrl-Z among its
+// last 128 bytes first cuts the file off there. A missing file fails with 2.
+void openAppend(LineFile& f, Where at = Where::current());
+// Writes out what the buffer holds and closes (103 when not open).
+void closeFile(LineFile& f, Where at = Where::current());
+// The work of the line file functions, and the stop of one that failed.
+namespace lines {
+void readLine(LineFile& f, ShortText& s);
+bool atEnd(LineFile& f);
+[[noreturn]] void stopAfter(LineFile& f, Where at);
+inline bool failedOrInterrupted(const LineFile& f) {
+  return f.state_.error != 0 || interruptPending();
+}
+// Ends an operation: a failure, or a pending interrupt, stops the run at `at`.
+inline void settle(LineFile& f, const Where& at) {
+  if (failedOrInterrupted(f)) [[unlikely]]
+    stopAfter(f, at);
+}
+}  // namespace lines
+
+// Reads the next line; an empty text at the end or at a Ctrl-Z (104 when not
+// open for reading).
+inline void readLine(LineFile& f, ShortText& s, Where at = Where::current()) {
+  lines::readLine(f, s);
+  lines::settle(f, at);
+}
+// True when no character can be read or the next one is a Ctrl-Z.
+inline bool atEnd(LineFile& f, Where at = Where::current()) {
+  const bool end = lines::atEnd(f);
+  lines::settle(f, at);
+  return end;
+}
+// Writes `s` right-aligned in `width`; never cuts (105 when not open for writing).
+void writeText(LineFile& f, std::string_view s, int width = 0, Where at = Where::current());
+// writeText() of a piece that needs no blanks and fits the buffer, done here
+// (a whole run of a 20,000-QSO log: 3 % fewer instructions than writeText()
+// for every piece, callgrind).
+inline void writeTextFast(LineFile& f, std::string_view s, Where at = Where::current()) {
+  LineFileState& state = f.state_;
+  if (state.mode == FileMode::Writing && state.fill + s.size() < sizeof state.buffer) {
+    copyBytes(state.buffer + state.fill, s.data(), s.size());
+    state.fill += static_cast<int>(s.size());
+    return;
+  }
+  writeText(f, s, 0, at);
+}
+inline void writeText(LineFile& f, const ShortText& s, int width = 0, Where at = Where::current()) {
+  writeText(f, s.view(), width, at);
+}
+inline void writeText(LineFile& f, const char* s, int width = 0, Where at = Where::current()) {
+  writeText(f, std::string_view(s), width, at);
+}
+// Ends the line with CR LF.
+inline void endLine(LineFile& f, Where at = Where::current()) {
+  writeTextFast(f, "\r\n", at);
+}
+// Closes `f` when it is open, writing out what its buffer holds whatever
+// failed before; reports nothing. For files left open by a run that stops.
+void abandonFile(LineFile& f);
+// Hands the file `from` is bound to, open or not, with what its buffer holds,
+// over to `to` (closed first); `from` is left closed and unbound.
+void handOver(LineFile& from, LineFile& to);
+// Deletes the file bound to `f`.
+void eraseFile(LineFile& f, Where at = Where::current());
+
+// True while `f` is open.
+inline bool isOpen(const LineFile& f) {
+  return f.state_.mode != FileMode::Closed;
+}
+// The file on disk that the open `f` reads or writes.
+FileIdentity identityOfOpen(const LineFile& f);
+
+// Reads the open `f` line by line to its end and hands each line to
+// `onLine`, then closes it. The end test follows the line, so a file without
+// lines still gives one empty line.
+template <typename OnLine>
+void forEachLine(LineFile& f, OnLine&& onLine, Where at = Where::current()) {
+  ShortText line;
+  do {
+    readLine(f, line, at);
+    onLine(line);
+  } while (!atEnd(f, at));
+  closeFile(f, at);
+}
+
 // Room for one line of up to N characters, its line end and the slack of the
 // pen's whole moves.
 template <std::size_t N>
@@ -256,7 +264,7 @@ using LineRoom = Room<N + 2>;
 template <std::size_t N>
 char* roomForLine(LineFile& f, Room<N>& own) {
   constexpr std::size_t kNeeds = sizeof own.chars;
-  LineFileState& state = lines::Access::of(f);
+  LineFileState& state = f.state_;
   return state.mode == FileMode::Writing && state.fill + kNeeds < sizeof state.buffer
              ? state.buffer + state.fill
              : own.chars;
@@ -267,7 +275,7 @@ char* roomForLine(LineFile& f, Room<N>& own) {
 inline void writeLine(LineFile& f, char* room, LinePen pen, Where at = Where::current()) {
   pen.put("\r\n");
   const auto length = static_cast<std::size_t>(pen.at - room);
-  LineFileState& state = lines::Access::of(f);
+  LineFileState& state = f.state_;
   if (room == state.buffer + state.fill) {
     state.fill += static_cast<int>(length);
     return;

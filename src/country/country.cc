@@ -26,6 +26,9 @@ inline std::uint64_t hashStep(std::uint64_t h, char c) {
 OpenTable<PrefixSlot>& tableFor(CountryTable& table, char first) {
   return first == '=' ? table.wholeCalls : table.plain;
 }
+const OpenTable<PrefixSlot>& tableFor(const CountryTable& table, char first) {
+  return first == '=' ? table.wholeCalls : table.plain;
+}
 
 // The low bits of an FNV-1a hash depend on the low bits of the characters
 // alone, so the table is given a mix of all of them.
@@ -101,12 +104,14 @@ bool addAliasLine(CountryTable& table, const ShortText& line, std::uint32_t reco
   return false;
 }
 
+}  // namespace
+
 // Reads the records in strict alternation of one header line and its alias
 // lines; a file that ends inside a record ends the record.
-void loadCountryFile(CountryTable& table) {
+void readCountryFile(const FileSystem& fs, const PathName& name, CountryTable& table) {
   // Its buffer is large: on the heap, where a lack of memory is an error stop.
-  const auto file = std::make_unique<LineFile>(*table.fs);
-  bindName(*file, table.file);
+  const auto file = std::make_unique<LineFile>(fs);
+  bindName(*file, name);
   openRead(*file);
   skipByteOrderMark(*file);
   bool inRecord = false;
@@ -125,6 +130,8 @@ void loadCountryFile(CountryTable& table) {
   table.loaded = true;
 }
 
+namespace {
+
 // The primary prefix of a record, its characters alone copied.
 ShortText primaryPrefixOf(const CountryTable& table, std::uint32_t record) {
   ShortText prefix;
@@ -134,8 +141,7 @@ ShortText primaryPrefixOf(const CountryTable& table, std::uint32_t record) {
 
 }  // namespace
 
-ShortText lookupCountry(CountryTable& table, const ShortText& callsign) {
-  if (!table.loaded) loadCountryFile(table);
+ShortText lookupCountry(const CountryTable& table, const ShortText& callsign) {
   const std::string_view call = callsign.view();
   if (call.empty() || table.used == 0) return "????";
   const auto first = static_cast<unsigned char>(call[0]);

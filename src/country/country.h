@@ -22,7 +22,7 @@ struct PrefixSlot {
   std::uint16_t length;
 };
 
-// The country file of a run, read at its first lookup and kept: every alias
+// The country file of a run, read once and kept: every alias
 // prefix with the record it first stands in (a later record with the same
 // prefix never wins, as equal lengths keep the first). The prefixes that
 // begin with "=" (whole callsigns in the file's notation; 1.0 % fewer
@@ -30,9 +30,7 @@ struct PrefixSlot {
 // their own, so that those a callsign can begin with are few enough to stay
 // in the cache. Per first character the lengths that occur.
 struct CountryTable {
-  const FileSystem* fs;
-  PathName file;  // the country file, opened at the first lookup
-  bool loaded = false;
+  bool loaded = false;  // the file has been read into it
   std::vector<ShortText> primaryPrefixes;
   std::string texts;
   // Sizes at which a current country file needs no growing.
@@ -41,15 +39,18 @@ struct CountryTable {
   std::uint64_t lengthsOfFirst[256] = {};  // bit n: an entry of length n+1
   bool longerOfFirst[256] = {};            // an entry of more than 64 characters
 
-  CountryTable(const FileSystem& files, const PathName& countryFile)
-      : fs(&files), file(countryFile) {}
+  CountryTable() = default;
   CountryTable(const CountryTable&) = delete;
   CountryTable& operator=(const CountryTable&) = delete;
 };
 
-// The CountryPrefix of `callsign`, "????" when no alias prefix fits. The
-// table's file is read at its first lookup; a missing file stops the run
-// there (error 2), and a table that finds no memory throws std::bad_alloc.
-ShortText lookupCountry(CountryTable& table, const ShortText& callsign);
+// Reads the country file `file` of `fs` into `table`, which is then loaded: a
+// missing file stops the run (error 2), and a table that finds no memory
+// throws std::bad_alloc.
+void readCountryFile(const FileSystem& fs, const PathName& file, CountryTable& table);
+
+// The CountryPrefix of `callsign` in the loaded `table`, "????" when no alias
+// prefix fits.
+ShortText lookupCountry(const CountryTable& table, const ShortText& callsign);
 
 }  // namespace qv

@@ -5,15 +5,18 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "base/interrupt.h"
 #include "base/refusals.h"
 #include "base/stops.h"
 #include "base/system.h"
+#include "built_sources.h"
 #include "country/country.h"
 #include "decode/dispatch.h"
 #include "join/join.h"
@@ -99,12 +102,7 @@ struct NightDates {
 // Everything one run keeps, from the command line to the open reports.
 struct RunState {
   explicit RunState(const FileSystem& files)
-      : fs(files),
-        country(fs, kCountryFileOpened),
-        workFile(fs, kWorkFile),
-        rows(fs),
-        output(fs),
-        input(fs) {}
+      : fs(files), workFile(fs, kWorkFile), rows(fs), output(fs), input(fs) {}
   const FileSystem& fs;
   CommandLine words;
   Settings settings;
@@ -247,6 +245,9 @@ void runScoringPass(RunState& st) {
   runLogPass(st.input, st.made.combinedLog, [&](const ShortText& line) {
     ++lineNumber;
     dispatchLine(line, st.rules, [&](const QsoFields& q) {
+      // The country file is read at the first lookup: a run without QSOs
+      // never opens it.
+      if (!st.country.loaded) readCountryFile(st.fs, kCountryFileOpened, st.country);
       const ShortText prefix = lookupCountry(st.country, q.callsign);
       const Verdict v = judgeQso(q, prefix, st.settings.category, st.totals, st.counted);
       // "$" is opened at the first QSO of a band, and grows by each counted one.
@@ -424,18 +425,36 @@ void runSequence(RunState& st) {
 
 namespace {
 
-// The sources whose checks can stop a run, in the order their numbers in the
-// run-time error message are given out.
-constexpr std::string_view kSources[] = {
-    "line_file.cc", "run.cc",      "settings.cc",  "country.cc",  "judge.cc",
-    "summary.cc",   "cabrillo.cc", "work_file.cc", "dispatch.cc", "stops.cc",
-    "main.cc",      "join.cc",     "refusals.cc",
+// The sources whose numbers in the run-time error message were given out
+// first, and keep them; every other source of the program follows them in
+// the order the build lists it.
+constexpr std::string_view kFirstSources[] = {
+    "line_file.cc", "run.cc",       "settings.cc", "country.cc", "judge.cc", "summary.cc",
+    "cabrillo.cc",  "work_file.cc", "dispatch.cc", "stops.cc",   "main.cc",
 };
+
+// Every source once: the first ones, then the rest of the build's.
+struct SourceTable {
+  std::string_view names[std::size(kFirstSources) + std::size(kBuiltSources)];
+  std::size_t count = 0;
+  constexpr SourceTable() {
+    for (const std::string_view name : kFirstSources)
+      names[count++] = name;
+    for (const std::string_view name : kBuiltSources) {
+      bool seen = false;
+      for (std::size_t i = 0; i < count; ++i)
+        seen = seen || names[i] == name;
+      if (!seen) names[count++] = name;
+    }
+  }
+};
+constexpr SourceTable kSourceTable;
 
 }  // namespace
 
 std::uint16_t runSourceNumber(std::string_view fileName) {
-  return sourceNumberOf(fileName, kSources);
+  return sourceNumberOf(fileName,
+                        std::span<const std::string_view>(kSourceTable.names, kSourceTable.count));
 }
 
 int stopForWantOfMemory(const char* file, int line) {

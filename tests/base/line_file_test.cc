@@ -19,7 +19,7 @@ using qvtest::TempDir;
 std::vector<std::string> readAll(const std::string& bytes) {
   TempDir dir;
   qvtest::writeFile(dir.file("f"), bytes);
-  LineFile f;
+  LineFile f(systemFileSystem());
   bindName(f, dir.file("f").c_str());
   openRead(f);
   std::vector<std::string> lines;
@@ -97,7 +97,7 @@ TEST(LineFile, LineEndAcrossTheReadBuffer) {
 
 TEST(LineFile, WritesRightAlignedAndNeverCuts) {
   TempDir dir;
-  LineFile f;
+  LineFile f(systemFileSystem());
   bindName(f, dir.file("out").c_str());
   openWrite(f);
   writeText(f, "ABCDE", 3);
@@ -122,7 +122,7 @@ TEST(LineFile, AppendCutsAtCtrlZAmongLast128Bytes) {
   };
   for (const Case& c : cases) {
     qvtest::writeFile(dir.file("f"), c.before);
-    LineFile f;
+    LineFile f(systemFileSystem());
     bindName(f, dir.file("f").c_str());
     openAppend(f);
     writeText(f, "new");
@@ -134,7 +134,7 @@ TEST(LineFile, AppendCutsAtCtrlZAmongLast128Bytes) {
 
 TEST(LineFile, FailuresStopWithTheirNumbers) {
   TempDir dir;
-  LineFile f;
+  LineFile f(systemFileSystem());
   ShortText line;
   const std::string missing = dir.file("missing");
   struct Case {
@@ -179,7 +179,7 @@ TEST(LineFile, FailuresStopWithTheirNumbers) {
 }
 
 TEST(LineFile, RuntimeErrorNamesTheCall) {
-  LineFile f;
+  LineFile f(systemFileSystem());
   int line = 0;
   try {
     bindName(f, "/nonexistent-dir-for-quorvant/x");
@@ -202,7 +202,7 @@ TEST(LineFile, OpensNamesWithoutRegardToCase) {
   TempDir dir;
   qvtest::writeFile(dir.file("QUORVANT.INI"), "x\r\n");
   qvtest::writeFile(dir.file("Cty.Dat"), "c\r\n");
-  LineFile f;
+  LineFile f(systemFileSystem());
   ShortText s;
   bindName(f, dir.file("quorvant.ini").c_str());
   openRead(f);

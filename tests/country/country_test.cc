@@ -9,6 +9,7 @@
 
 #include "base/stops.h"
 #include "country/reference_country.h"
+#include "fake_file_system.h"
 #include "test_support.h"
 
 namespace qv {
@@ -16,21 +17,21 @@ namespace {
 
 const std::string kHeader69(69, '.');
 
-// A folder whose CTY.DAT holds `bytes`, and the table of it, opened by the
-// name "cty.dat" as the run opens it.
+// A folder in memory whose CTY.DAT holds `bytes`, and the table of it, read
+// by the name "cty.dat" as the run opens it.
 struct CountryFolder {
-  qvtest::TempDir dir;
-  PathName file;
+  qvtest::MemoryFiles files;
+  const FileSystem fs = qvtest::memoryFileSystem(files);
   CountryTable table;
-  explicit CountryFolder(const std::string& bytes)
-      : file(dir.file("cty.dat").c_str()),
-        table(systemFileSystem(), PathName(dir.file("cty.dat").c_str())) {
-    qvtest::writeFile(dir.file("CTY.DAT"), bytes);
+  explicit CountryFolder(const std::string& bytes) {
+    files.put("CTY.DAT", bytes);
+    readCountryFile(fs, "cty.dat", table);
   }
   // Both ways of reading the file must agree; the answer is returned.
   std::string lookedUp(const std::string& callsign) {
     const std::string kept = lookupCountry(table, callsign).str();
-    EXPECT_EQ(kept, qvtest::lookupCountryByLines(file, callsign).str()) << '"' << callsign << '"';
+    EXPECT_EQ(kept, qvtest::lookupCountryByLines(fs, "cty.dat", callsign).str())
+        << '"' << callsign << '"';
     return kept;
   }
 };
@@ -84,11 +85,12 @@ TEST(Country, OddRecords) {
   }
 }
 
-TEST(Country, MissingFileStopsAtTheFirstLookup) {
-  qvtest::TempDir dir;
-  CountryTable table(systemFileSystem(), PathName(dir.file("cty.dat").c_str()));
+TEST(Country, MissingFileStopsItsReading) {
+  qvtest::MemoryFiles files;
+  const FileSystem fs = qvtest::memoryFileSystem(files);
+  CountryTable table;
   try {
-    lookupCountry(table, "QA1");
+    readCountryFile(fs, "cty.dat", table);
     FAIL() << "no stop";
   } catch (const RunStop& stop) {
     EXPECT_EQ(stop.exitCode, 2);

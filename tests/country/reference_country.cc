@@ -24,8 +24,9 @@ qv::ShortText removeText(const qv::ShortText& s, int start, int count) {
 
 using namespace qv;
 
-ShortText lookupCountryByLines(const PathName& path, const ShortText& callsign) {
-  LineFile f;
+ShortText lookupCountryByLines(const FileSystem& fs, const PathName& path,
+                               const ShortText& callsign) {
+  LineFile f(fs);
   bindName(f, path);
   openRead(f);
   skipByteOrderMark(f);  // a country file saved with a byte-order mark reads as without

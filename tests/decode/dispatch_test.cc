@@ -16,7 +16,7 @@ std::string cabrilloLinesOf(std::initializer_list<const char*> lines, const Shor
   Settings s;
   s.mask = mask;
   const LineRules rules = lineRulesOf(s, s.mask);
-  LineFile f;
+  LineFile f(systemFileSystem());
   bindName(f, dir.file("out.cbr").c_str());
   openWrite(f);
   for (const char* line : lines)

@@ -23,7 +23,7 @@ std::string qsoLine(const ShortText& frequency, const ShortText& date, const Sho
   q.rxCode = rxCode;
   q.rxNumber = rxNumber;
   q.mode = mode;
-  LineFile f;
+  LineFile f(systemFileSystem());
   bindName(f, dir.file("x.cbr").c_str());
   openWrite(f);
   writeQsoLine(f, q, "QY2BB       ");

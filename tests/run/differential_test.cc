@@ -26,7 +26,7 @@ namespace {
 std::vector<ShortText> linesOf(const qvtest::TempDir& dir, const std::string& bytes) {
   qvtest::writeFile(dir.file("lines"), bytes);
   std::vector<ShortText> lines;
-  const auto f = std::make_unique<LineFile>();
+  const auto f = std::make_unique<LineFile>(systemFileSystem());
   bindName(*f, dir.file("lines"));
   openRead(*f);
   forEachLine(*f, [&](const ShortText& line) { lines.push_back(line); });
@@ -50,7 +50,8 @@ Differences scoreBothWays(const std::string& ini, const std::string& country,
   for (const ShortText& line : linesOf(dir, ini))
     applySettingsLine(settings, line);
   const LineRules rules = lineRulesOf(settings, settings.mask);
-  CountryTable table(systemFileSystem(), dir.file("CTY.DAT"));
+  CountryTable table;
+  readCountryFile(systemFileSystem(), dir.file("CTY.DAT"), table);
   WorkFile workFile(systemFileSystem(), dir.file("$"));
   CountedQsos counted;
   RunTotals totals;
@@ -60,7 +61,9 @@ Differences scoreBothWays(const std::string& ini, const std::string& country,
     dispatchLine(line, rules, [&](const QsoFields& q) {
       ++d.qsos;
       const ShortText prefix = lookupCountry(table, q.callsign);
-      if (!(prefix == qvtest::lookupCountryByLines(dir.file("CTY.DAT"), q.callsign))) ++d.countries;
+      if (!(prefix ==
+            qvtest::lookupCountryByLines(systemFileSystem(), dir.file("CTY.DAT"), q.callsign)))
+        ++d.countries;
       bool asked = false;
       const qvtest::WorkFileQuestion question =
           qvtest::askLikeTheJudge(counted, q, prefix, totals, asked);

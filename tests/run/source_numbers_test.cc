@@ -1,36 +1,30 @@
 // The run-time error message names the source file of the call that failed
-// by its number: every source outside the platform layer that calls what can
-// stop the run has one (the layer's own functions stop at their caller's
-// place; the headers outside it only declare such functions).
+// by its number: every source of the program has one of its own, and the
+// first ones keep the numbers they were given.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <regex>
+#include <set>
 #include <string>
 
+#include "built_sources.h"
 #include "run/run.h"
-#include "test_support.h"
 
 namespace qv {
 namespace {
 
-TEST(SourceNumbers, EverySourceThatCanStopTheRunHasOne) {
-  const std::regex stops(
-      "\\b(openRead|openWrite|createNew|openAppend|closeFile|readLine|atEnd|writeText|"
-      "writeTextFast|endLine|eraseFile|writeLine|closeKeptFile|forEachLine|stopWithError|"
-      "checkFolderRead|stopForWantOfMemory|lookupCountry|readSettings)\\(");
-  namespace fs = std::filesystem;
-  int sources = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(qvtest::sourceDir() + "/src")) {
-    const fs::path path = entry.path();
-    if (!entry.is_regular_file() || path.parent_path().filename() == "base") continue;
-    if (path.extension() != ".cc") continue;
-    if (!std::regex_search(qvtest::readFile(path.string()), stops)) continue;
-    ++sources;
-    EXPECT_NE(runSourceNumber(path.filename().string()), 0) << path;
-    EXPECT_EQ(runSourceNumber(path.string()), runSourceNumber(path.filename().string())) << path;
+TEST(SourceNumbers, EverySourceHasOneOfItsOwn) {
+  std::set<std::uint16_t> numbers;
+  for (const std::string_view name : kBuiltSources) {
+    const std::uint16_t number = runSourceNumber(name);
+    EXPECT_NE(number, 0) << name;
+    EXPECT_TRUE(numbers.insert(number).second) << name << " shares " << number;
+    // A path names its file.
+    EXPECT_EQ(runSourceNumber("/some/folder/" + std::string(name)), number) << name;
   }
-  EXPECT_GE(sources, 7);  // the readers, the reports, the work file, the run and main
+  EXPECT_GE(numbers.size(), 25u);
+  EXPECT_EQ(runSourceNumber("line_file.cc"), 1);
+  EXPECT_EQ(runSourceNumber("run.cc"), 2);
+  EXPECT_EQ(runSourceNumber("main.cc"), 11);
   EXPECT_EQ(runSourceNumber("no_such_source.cc"), 0);
 }
 

@@ -43,7 +43,7 @@ WorkFileMatch answerOfLines(const std::vector<ShortText>& lines, std::uint32_t c
 
 std::vector<ShortText> workFileLines(const PathName& path) {
   std::vector<ShortText> lines;
-  const auto f = std::make_unique<LineFile>();
+  const auto f = std::make_unique<LineFile>(systemFileSystem());
   bindName(*f, path);
   openRead(*f);
   forEachLine(*f, [&](const ShortText& line) { lines.push_back(line); });

@@ -129,7 +129,8 @@ qv::FileSystem memoryFileSystem(MemoryFiles& m) {
   fs.openFile = [&m](const PathName& path, sys::OpenAs how, std::uint16_t& error) {
     const std::string name(path.view());
     const bool there = m.files.count(name) != 0;
-    if ((how == sys::OpenAs::Read || how == sys::OpenAs::Update) && !there) {
+    if ((how == sys::OpenAs::Read || how == sys::OpenAs::ReadOwn || how == sys::OpenAs::Update) &&
+        !there) {
       error = qv::kFileNotFound;
       return sys::kNoHandle;
     }

@@ -71,6 +71,11 @@ std::string programCopyFor(const TempDir& dir);
 // Becomes the unprivileged user "nobody" when running as root (in the child).
 void dropRootPrivileges();
 
+// Why a run as that user could not reach the folder `dir`, whatever its own
+// mode (a folder above it that the user may not pass through, as a TMPDIR
+// inside a private folder); empty when it can.
+std::string whyAnotherUserCannotReach(const std::string& dir);
+
 // For RunOptions::whileRunning: once `file` exists and 100 ms more have
 // passed, sends SIGINT to `pid` and waits for it to end; one that has not
 // ended ten seconds on is killed. Gives the seconds it took (POSIX only).

@@ -174,6 +174,20 @@ void dropRootPrivileges() {
   if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(125);
 }
 
+std::string whyAnotherUserCannotReach(const std::string& dir) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    dropRootPrivileges();
+    // The folders above it; its own mode is the test's to set.
+    const std::string parent = dir.substr(0, dir.find_last_of('/') + 1);
+    ::_exit(::access(parent.c_str(), X_OK) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return "no process could be started";
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return "";
+  return "the user nobody cannot reach " + dir + " (a folder above it is private)";
+}
+
 double interruptOnceThere(int pid, const std::string& file) {
   for (int i = 0; i < 20000 && !fileExists(file); ++i)
     std::this_thread::sleep_for(std::chrono::microseconds(200));

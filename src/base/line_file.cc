@@ -156,7 +156,9 @@ void startMode(LineFile& f, sys::Handle handle, FileMode mode) {
 }
 
 // Opens the file `f` is bound to, matched case-blind, or the exact name. A
-// file that must be one the run made and is not fails with 5.
+// file that must be one the run made and is not fails with 5, whatever took
+// its name (another file, a link, a folder, a FIFO, which is never waited
+// on, or a socket), before it is opened and again once it is.
 sys::Handle openBound(LineFile& f, sys::OpenAs how) {
   std::uint16_t error = 0;
   const PathName real =
@@ -164,6 +166,15 @@ sys::Handle openBound(LineFile& f, sys::OpenAs how) {
   if (error != 0) {
     fail(f, error);
     return sys::kNoHandle;
+  }
+  if (st(f).mustBe.exists && how != sys::OpenAs::CreateNew) {
+    const sys::EntryKind kind = st(f).fs->entryKind(real);
+    if (kind == sys::EntryKind::Link ||
+        (kind != sys::EntryKind::None && !sameFile(st(f).fs->identityOfPath(real), st(f).mustBe))) {
+      fail(f, kAccessDenied);
+      return sys::kNoHandle;
+    }
+    if (how == sys::OpenAs::Read) how = sys::OpenAs::ReadOwn;
   }
   const sys::Handle h = st(f).fs->openFile(real, how, error);
   if (h == sys::kNoHandle) {
@@ -381,7 +392,9 @@ void checkStillPresent(LineFile& f) {
   if (real.tooLong) return fail(f, kPathNotFound);
   const FileIdentity byName = st(f).fs->identityOfPath(real);
   if (!byName.exists) return fail(f, st(f).fs->missingNameError(real));
-  if (!sameFile(byName, st(f).fs->identityOfHandle(st(f).handle))) fail(f, kFileNotFound);
+  // Another file in its place: a work file's is somebody else's (5).
+  if (!sameFile(byName, st(f).fs->identityOfHandle(st(f).handle)))
+    fail(f, st(f).mustBe.exists ? kAccessDenied : kFileNotFound);
 }
 
 }  // namespace

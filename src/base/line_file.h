@@ -285,7 +285,8 @@ inline void writeLine(LineFile& f, char* room, LinePen pen, Where at = Where::cu
 
 // Closes a file kept open across many writes, if it is open, once it is
 // known to be still there: fails with 2 (file not found) when its bound name
-// no longer names the open file, as the next open would.
+// names nothing, as the next open would, and when it names another file,
+// with 2, or with 5 for a file that must be one the run made (expectFile).
 void closeKeptFile(LineFile& f, Where at = Where::current());
 
 }  // namespace qv

@@ -47,6 +47,7 @@ bool isFolderSeparator(char c);
 
 enum class OpenAs {
   Read,       // an existing file, from its first byte
+  ReadOwn,    // as Read, for a file the run made: a FIFO in its place is never waited on
   Replace,    // created, or an existing one emptied, for writing
   Update,     // an existing file, for reading and writing
   CreateNew,  // created by exactly this name, never through an entry that is there

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/interrupt.h"
 #include "base/error_numbers.h"
+#include "base/interrupt.h"
 #include "base/system.h"
 
 extern char** environ;
@@ -84,6 +84,9 @@ Handle openFile(const PathName& path, OpenAs how, std::uint16_t& error) {
     case OpenAs::Read:
       flags |= O_RDONLY;
       break;
+    case OpenAs::ReadOwn:
+      flags |= O_RDONLY | O_NONBLOCK;
+      break;
     case OpenAs::Replace:
       flags |= O_WRONLY | O_CREAT | O_TRUNC;
       break;
@@ -96,7 +99,11 @@ Handle openFile(const PathName& path, OpenAs how, std::uint16_t& error) {
   }
   for (;;) {
     const int fd = ::open(path.c_str(), flags, 0666);
-    if (fd >= 0) return fd;
+    if (fd >= 0) {
+      // Opened without waiting; read as any file from here on.
+      if ((flags & O_NONBLOCK) != 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      return fd;
+    }
     if (errno != EINTR) break;
     if (interruptPending()) {
       error = kInterrupted;

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "base/interrupt.h"
 #include "base/error_numbers.h"
+#include "base/interrupt.h"
 #include "base/system.h"
 
 namespace qv::sys {
@@ -108,6 +108,7 @@ Handle openFile(const PathName& path, OpenAs how, std::uint16_t& error) {
   DWORD access = GENERIC_READ, disposition = OPEN_EXISTING;
   switch (how) {
     case OpenAs::Read:
+    case OpenAs::ReadOwn:
       break;
     case OpenAs::Replace:
       access = GENERIC_WRITE;

@@ -5,7 +5,9 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #endif
 
@@ -13,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <regex>
@@ -150,7 +153,8 @@ TEST(Faults, FilesThatVanishOrAreReplacedDuringTheRun) {
       // still lead to them.
       {"$", Then::Vanish, "QY2BB.sum", 2, {"$", "OTHER", "QY2BB.sum"}},
       {"QY2BB.sum", Then::Vanish, "QY2BB.sum", 2, {"OTHER", "QY2BB.sum"}},
-      {"$", Then::Replace, "QY2BB.sum", 2, {"$", "OTHER", "QY2BB.sum"}},
+      // Another file in the work file's place is somebody else's.
+      {"$", Then::Replace, "QY2BB.sum", 5, {"$", "OTHER", "QY2BB.sum"}},
       // The joined log is opened again for the Cabrillo pass, and erased at
       // the end only while its name leads to the file the run made.
       {"common.log",
@@ -255,49 +259,132 @@ struct LongRunFolder {
 #endif  // _WIN32
 
 #ifndef _WIN32
+// What takes a work file's name: made at `path` (which does not exist yet).
+enum class Kind { File, Fifo, Socket, Folder, Link };
+void makeEntry(Kind kind, const std::string& path, const std::string& bytes) {
+  switch (kind) {
+    case Kind::File:
+      writeFile(path, bytes);
+      return;
+    case Kind::Fifo:
+      ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+      return;
+    case Kind::Socket: {
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      ASSERT_LT(path.size(), sizeof address.sun_path);
+      std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+      ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+      ::close(fd);  // the socket's entry stays
+      return;
+    }
+    case Kind::Folder:
+      ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+      return;
+    case Kind::Link:
+      makeLink("OTHER", path);
+      return;
+  }
+}
+
 TEST(Faults, WorkFilesReplacedDuringTheRun) {
   struct Case {
     std::string replaced;
     std::string when;  // the report whose growth starts the replacement
-    int exitCode;
+    Kind kind;
     Names left;
   } cases[] = {
-      // The Cabrillo pass opens the joined log again and finds another file.
+      // The Cabrillo pass opens the joined log again and finds another file,
+      // whatever its kind; a FIFO is not waited on.
       {"common.log",
        "QY2BB.sum",
-       5,
+       Kind::File,
+       {"A.LOG", "CTY.DAT", "OTHER", "QUORVANT.INI", "QY2BB.cbr", "QY2BB.sum", "common.log"}},
+      {"common.log",
+       "QY2BB.sum",
+       Kind::Fifo,
+       {"A.LOG", "CTY.DAT", "OTHER", "QUORVANT.INI", "QY2BB.cbr", "QY2BB.sum", "common.log"}},
+      {"common.log",
+       "QY2BB.sum",
+       Kind::Socket,
+       {"A.LOG", "CTY.DAT", "OTHER", "QUORVANT.INI", "QY2BB.cbr", "QY2BB.sum", "common.log"}},
+      {"common.log",
+       "QY2BB.sum",
+       Kind::Folder,
+       {"A.LOG", "CTY.DAT", "OTHER", "QUORVANT.INI", "QY2BB.cbr", "QY2BB.sum", "common.log"}},
+      {"common.log",
+       "QY2BB.sum",
+       Kind::Link,
        {"A.LOG", "CTY.DAT", "OTHER", "QUORVANT.INI", "QY2BB.cbr", "QY2BB.sum", "common.log"}},
       // The joined log is open for the Cabrillo pass; the erase at the end
       // finds another file.
       {"common.log",
        "QY2BB.cbr",
-       5,
+       Kind::File,
        {"A.LOG", "CTY.DAT", "OTHER", "QUORVANT.INI", "QY2BB.cbr", "QY2BB.sum", "common.log"}},
-      // The work file is kept open through the pass; its close finds another.
-      {"$", "QY2BB.sum", 2, {"$", "A.LOG", "CTY.DAT", "OTHER", "QUORVANT.INI", "QY2BB.sum"}},
+      {"common.log",
+       "QY2BB.cbr",
+       Kind::Fifo,
+       {"A.LOG", "CTY.DAT", "OTHER", "QUORVANT.INI", "QY2BB.cbr", "QY2BB.sum", "common.log"}},
+      // The work file is kept open through the pass; its close finds another
+      // entry in its place.
+      {"$",
+       "QY2BB.sum",
+       Kind::File,
+       {"$", "A.LOG", "CTY.DAT", "OTHER", "QUORVANT.INI", "QY2BB.sum"}},
+      {"$",
+       "QY2BB.sum",
+       Kind::Fifo,
+       {"$", "A.LOG", "CTY.DAT", "OTHER", "QUORVANT.INI", "QY2BB.sum"}},
+      {"$",
+       "QY2BB.sum",
+       Kind::Socket,
+       {"$", "A.LOG", "CTY.DAT", "OTHER", "QUORVANT.INI", "QY2BB.sum"}},
+      {"$",
+       "QY2BB.sum",
+       Kind::Folder,
+       {"$", "A.LOG", "CTY.DAT", "OTHER", "QUORVANT.INI", "QY2BB.sum"}},
+      {"$",
+       "QY2BB.sum",
+       Kind::Link,
+       {"$", "A.LOG", "CTY.DAT", "OTHER", "QUORVANT.INI", "QY2BB.sum"}},
   };
+  const char* kKinds[] = {"a file", "a FIFO", "a socket", "a folder", "a link"};
   for (const Case& c : cases) {
-    const std::string what = c.replaced + " while " + c.when + " grows";
+    const std::string what = c.replaced + " taken by " + kKinds[static_cast<int>(c.kind)] +
+                             " while " + c.when + " grows";
     LongRunFolder f;
     const std::string other = "somebody else's file\r\n";
     writeFile(f.dir.file("OTHER"), other);
-    writeFile(f.dir.file("OTHER.NEW"), other);
     bool acted = false;
     RunOptions o;
     o.whileRunning = [&](int pid) {
       acted = f.when(c.when, 300, pid, [&] {
+        // In one step where the kind allows it (a folder cannot take a
+        // file's name by a rename).
+        if (c.kind == Kind::Folder) {
+          ::unlink(f.dir.file(c.replaced).c_str());
+          makeEntry(c.kind, f.dir.file(c.replaced), other);
+          return;
+        }
+        makeEntry(c.kind, f.dir.file("OTHER.NEW"), other);
         ::rename(f.dir.file("OTHER.NEW").c_str(), f.dir.file(c.replaced).c_str());
       });
     };
+    const auto start = std::chrono::steady_clock::now();
     const RunResult r = runQuorvant(f.dir.path, {"A.LOG"}, o);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_TRUE(acted) << what;
-    EXPECT_EQ(r.exitCode, c.exitCode) << what;
-    char number[8];
-    std::snprintf(number, sizeof number, "%03d", c.exitCode);
-    EXPECT_TRUE(isRuntimeError(r.out, number)) << what << ": " << r.out;
-    // The file that took the work file's name is never erased.
+    EXPECT_EQ(r.exitCode, 5) << what << " after " << seconds << " s";
+    EXPECT_TRUE(isRuntimeError(r.out, "005")) << what << ": " << r.out;
+    // What took the work file's name is never erased, nor anything it leads to.
     EXPECT_EQ(listDir(f.dir.path), c.left) << what;
-    EXPECT_EQ(readFile(f.dir.file(c.replaced)), other) << what;
+    EXPECT_EQ(readFile(f.dir.file("OTHER")), other) << what;
+    if (c.kind == Kind::File) {
+      EXPECT_EQ(readFile(f.dir.file(c.replaced)), other) << what;
+    }
   }
 }
 
@@ -398,6 +485,8 @@ TEST(Faults, FolderThatCannotBeWritten) {
   writeFile(dir.file("QUORVANT.INI"), "mycall=QY2BB\r\n");
   writeFile(dir.file("CTY.DAT"), "");
   writeFile(dir.file("A.LOG"), "");
+  const std::string unreachable = whyAnotherUserCannotReach(dir.path);
+  if (!unreachable.empty()) GTEST_SKIP() << unreachable;
   const RunResult r = runAsNobodyIn(dir, 0555);
   EXPECT_EQ(r.exitCode, 5);
   EXPECT_TRUE(isRuntimeError(r.out, "005")) << r.out;
@@ -425,6 +514,8 @@ TEST(Faults, FolderThatCannotBeRead) {
     for (const std::string& name : c.files)
       writeFile(dir.file(name),
                 name == "quorvant.ini" || name == "QUORVANT.INI" ? "mycall=QY2BB\r\n" : "");
+    const std::string unreachable = whyAnotherUserCannotReach(dir.path);
+    if (!unreachable.empty()) GTEST_SKIP() << unreachable;
     const RunResult r = runAsNobodyIn(dir, 0733);
     if (r.exitCode == 125) GTEST_SKIP() << "no unprivileged user to run as";
     EXPECT_EQ(r.exitCode, 5) << c.what;

@@ -136,11 +136,6 @@ inline bool containsText(const ShortText& s, const char* pattern) {
 // `a` followed by as much of `b` as fits in 255 characters.
 ShortText joinText(const ShortText& a, const ShortText& b);
 
-// a-z become A-Z; every other byte is returned unchanged.
-inline char upperChar(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-}
-
 ShortText charText(char c);
 
 // Decimal text of `value` with blanks in front up to `width`; never cut.

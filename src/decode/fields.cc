@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/ascii.h"
 #include "base/bytes16.h"
 #include "contest/bands.h"
 #include "contest/calendar.h"
@@ -69,15 +70,6 @@ void normaliseTime(const ShortText& field, ShortText& time) {
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull;
 
-std::uint64_t upperWord(std::uint64_t w) {
-  // Per byte: below 128, and from 'a' to 'z'; then clear its 32 bit.
-  const std::uint64_t seven = w & kLow;
-  const std::uint64_t fromA = seven + kOnes * (0x80 - 'a');
-  const std::uint64_t pastZ = seven + kOnes * (0x80 - 'z' - 1);
-  const std::uint64_t lower = (fromA ^ pastZ) & ~w & kHigh;
-  return w ^ (lower >> 2);
-}
-
 std::uint64_t zeroBlanksWord(std::uint64_t w) {
   // Per byte: exactly a blank (no carry crosses bytes); then add 16.
   const std::uint64_t t = w ^ (kOnes * ' ');
@@ -134,7 +126,7 @@ bool holdsDigit(const ShortText& s) {
     return (digits & ((1u << s.length) - 1)) != 0;
   }
 #endif
-  return std::any_of(s.chars, s.chars + s.length, [](char c) { return c >= '0' && c <= '9'; });
+  return std::any_of(s.chars, s.chars + s.length, isDigit);
 }
 
 void setBand(QsoFields& q) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/ascii.h"
 #include "base/bytes16.h"
 
 namespace qv {
@@ -91,7 +92,7 @@ struct NameBytes {
     for (const unsigned char c : {':', '>', '<'})
       stop[c] = true;
     for (int c = 0; c < 256; ++c)
-      upper[c] = static_cast<std::uint8_t>(c >= 'a' && c <= 'z' ? c - 32 : c);
+      upper[c] = static_cast<std::uint8_t>(upperChar(static_cast<char>(c)));
   }
 };
 constexpr NameBytes kNameBytes;
@@ -105,16 +106,6 @@ inline void addNameCharacter(AdifReader& r, char c) {
     r.nameB |= u << (8 * (r.nameLength - 8));
   }
   ++r.nameLength;
-}
-
-// The eight bytes of `w` with their a-z made upper case, all at once.
-std::uint64_t upperWord(std::uint64_t w) {
-  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-  const std::uint64_t low = w & ~kHigh;
-  const std::uint64_t fromA = low + 0x1F1F1F1F1F1F1F1Full;  // high bit set from 'a' on
-  const std::uint64_t pastZ = low + 0x0505050505050505ull;  // high bit set past 'z'
-  const std::uint64_t lower = fromA & ~pastZ & ~w & kHigh;
-  return w - (lower >> 2);
 }
 
 // The name of `n` characters at `p`, packed as the character-wise steps
@@ -181,34 +172,30 @@ void recordOf(const AdifReader& r, QsoRecord& q) {
   } else if (v[kFreq]->present) {
     q.band = forms::bandOfFrequency(v[kFreq]->text().view(), 1000);
   }
-  forms::assignUpper(q.callsign, v[kCall]->text());
+  assignUpper(q.callsign, v[kCall]->text());
   if (q.band == 0 || q.callsign.empty()) return;
-  forms::assignUpper(q.mode, v[kMode]->text());
+  assignUpper(q.mode, v[kMode]->text());
   const std::string_view date = v[kQsoDate]->text().view();
   q.date.length = 0;
-  if (date.size() == 8 && forms::allDigits(date)) {
+  if (date.size() == 8 && allDigits(date)) {
     forms::assignDate(q.date, date.substr(0, 4), date.substr(4, 2), date.substr(6, 2));
   }
   const std::string_view time = v[kTimeOn]->text().view();
   q.time.length = 0;
-  if ((time.size() == 4 || time.size() == 6) && forms::allDigits(time)) {
-    q.time.assign(time.substr(0, 2));
-    q.time.push(':');
-    q.time.append(time.substr(2, 2));
-  }
+  if ((time.size() == 4 || time.size() == 6) && allDigits(time)) forms::assignTime(q.time, time);
   if (v[kStx]->present) {
     v[kStx]->lastCharacters(q.sentNumber);
   } else {
     q.sentNumber.assign(v[kStxString]->lastNumberWord.view());
   }
-  forms::assignUpper(q.sentCode, v[kStxString]->lastCodeWord);
+  assignUpper(q.sentCode, v[kStxString]->lastCodeWord);
   // The received exchange only whole.
   if (v[kSrx]->present) {
     v[kSrx]->lastCharacters(q.receivedNumber);
   } else {
     q.receivedNumber.assign(v[kSrxString]->lastNumberWord.view());
   }
-  forms::assignUpper(q.receivedCode, v[kSrxString]->lastCodeWord);
+  assignUpper(q.receivedCode, v[kSrxString]->lastCodeWord);
 }
 
 void endOfRecord(AdifReader& r, const OnQso& onQso) {
@@ -362,10 +349,10 @@ void ValueScan::add(char c) {
     std::memmove(wordTail.chars, wordTail.chars + 1, kMaxText - 1);
     wordTail.chars[kMaxText - 1] = c;
   }
-  const bool digit = c >= '0' && c <= '9';
+  const bool digit = isDigit(c);
   const bool n = c == 'N' || c == 'n';
   wordDigits = wordDigits && digit;
-  wordLetter = wordLetter || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  wordLetter = wordLetter || isLetter(c);
   wordReport = wordReport && (digit || n);
   wordN = wordN || n;
 }
@@ -444,7 +431,7 @@ void stepInTag(AdifReader& r, char c, const OnQso& onQso) {
       }
       return addNameCharacter(r, c);
     case State::Length:
-      if (c >= '0' && c <= '9') {
+      if (isDigit(c)) {
         ++r.digits;
         // A length beyond any file's reads the rest of the file.
         r.length = r.length > (std::uint64_t{1} << 58) ? r.length : r.length * 10 + (c - '0');

@@ -45,10 +45,10 @@ int wordsOf(std::string_view s, char* copy, std::string_view (&words)[kMostWords
 void exchangeOf(const std::string_view* first, int count, ShortText& number, ShortText& code) {
   for (int i = 0; i < count; ++i) {
     const std::string_view w = first[i];
-    if (forms::allDigits(w)) {
+    if (allDigits(w)) {
       number.assign(w.size() > kMaxText ? w.substr(w.size() - kMaxText) : w);
-    } else if (forms::holdsLetter(w) && !forms::isShortReport(w)) {
-      code = forms::upper(w);
+    } else if (holdsLetter(w) && !forms::isShortReport(w)) {
+      code = upperCase(w);
     }
   }
 }
@@ -56,7 +56,7 @@ void exchangeOf(const std::string_view* first, int count, ShortText& number, Sho
 }  // namespace
 
 bool isCabrilloQsoLine(const ShortText& line) {
-  return line.size() >= 4 && sameBytes(forms::upper(subview(line, 1, 4)).view(), "QSO:");
+  return line.size() >= 4 && sameBytes(upperCase(subview(line, 1, 4)).view(), "QSO:");
 }
 
 bool cabrilloQso(const ShortText& line, QsoRecord& q) {
@@ -68,18 +68,13 @@ bool cabrilloQso(const ShortText& line, QsoRecord& q) {
   if (n < 6) return false;  // the rest after the time has two words at least
   q.band = forms::bandOfFrequency(words[0], 1);
   if (q.band == 0) return false;
-  q.mode = forms::upper(words[1]);
+  q.mode = upperCase(words[1]);
   const std::string_view date = words[2], time = words[3];
-  if (date.size() == 10 && date[4] == '-' && date[7] == '-' &&
-      forms::allDigits(date.substr(0, 4)) && forms::allDigits(date.substr(5, 2)) &&
-      forms::allDigits(date.substr(8, 2))) {
+  if (date.size() == 10 && date[4] == '-' && date[7] == '-' && allDigits(date.substr(0, 4)) &&
+      allDigits(date.substr(5, 2)) && allDigits(date.substr(8, 2))) {
     q.date = forms::dateText(date.substr(0, 4), date.substr(5, 2), date.substr(8, 2));
   }
-  if (time.size() == 4 && forms::allDigits(time)) {
-    q.time.assign(time.substr(0, 2));
-    q.time.push(':');
-    q.time.append(time.substr(2, 2));
-  }
+  if (time.size() == 4 && allDigits(time)) forms::assignTime(q.time, time);
   const std::string_view* rest = words + 4;
   int restCount = n - 4;
   if (restCount % 2 == 1 && (rest[restCount - 1] == "0" || rest[restCount - 1] == "1")) --restCount;
@@ -87,7 +82,7 @@ bool cabrilloQso(const ShortText& line, QsoRecord& q) {
   // The sent half is whole: it comes from the station's own log.
   const int sent = (restCount + 1) / 2;
   exchangeOf(rest + 1, sent - 1, q.sentNumber, q.sentCode);
-  q.callsign = forms::upper(rest[sent]);
+  q.callsign = upperCase(rest[sent]);
   exchangeOf(rest + sent + 1, restCount - sent - 1, q.receivedNumber, q.receivedCode);
   return true;
 }

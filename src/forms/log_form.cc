@@ -1,27 +1,10 @@
 #include "forms/log_form.h"
 
+#include "base/ascii.h"
+
 namespace qv {
 
 namespace {
-
-bool endsCaseBlind(std::string_view s, std::string_view end) {
-  if (s.size() < end.size()) return false;
-  s = s.substr(s.size() - end.size());
-  for (std::size_t i = 0; i < end.size(); ++i) {
-    const char c = s[i] >= 'A' && s[i] <= 'Z' ? static_cast<char>(s[i] + 32) : s[i];
-    if (c != end[i]) return false;
-  }
-  return true;
-}
-
-bool startsCaseBlind(std::string_view s, std::string_view start) {
-  if (s.size() < start.size()) return false;
-  for (std::size_t i = 0; i < start.size(); ++i) {
-    const char c = s[i] >= 'a' && s[i] <= 'z' ? static_cast<char>(s[i] - 32) : s[i];
-    if (c != start[i]) return false;
-  }
-  return true;
-}
 
 // True when `bytes` hold "<EOH>" in any case.
 bool holdsHeaderEnd(std::string_view bytes) {

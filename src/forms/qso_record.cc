@@ -196,51 +196,22 @@ void assignDate(ShortText& out, std::string_view year, std::string_view month,
   pen.done();
 }
 
-ShortText upper(std::string_view s) {
-  ShortText out;
-  assignUpper(out, s);
-  return out;
-}
-
-void assignUpper(ShortText& out, const ShortText& s) {
-#if QV_BYTES16
-  // Sixteen characters at once, as the room of a short text allows (2.7 %
-  // fewer instructions for a whole run of a 100,000-QSO export than one at a
-  // time, callgrind).
-  if (s.length <= kMoveSlack) {
-    store16(out.chars, upperCase16(load16(s.chars)));
-    out.length = s.length;
-    return;
-  }
-#endif
-  assignUpper(out, s.view());
-}
-
-void assignUpper(ShortText& out, std::string_view s) {
-  out.assign(s);
-  for (int i = 0; i < out.size(); ++i)
-    out.chars[i] = upperChar(out.chars[i]);
-}
-
-bool allDigits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 bool isShortReport(std::string_view word) {
   bool anyN = false;
   for (char c : word) {
     if (c == 'N' || c == 'n') {
       anyN = true;
-    } else if (c < '0' || c > '9') {
+    } else if (!isDigit(c)) {
       return false;
     }
   }
   return anyN;
 }
 
-bool holdsLetter(std::string_view s) {
-  return std::any_of(s.begin(), s.end(),
-                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+void assignTime(ShortText& out, std::string_view digits) {
+  out.assign(digits.substr(0, 2));
+  out.push(':');
+  out.append(digits.substr(2, 2));
 }
 
 }  // namespace forms

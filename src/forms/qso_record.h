@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/ascii.h"
 #include "base/short_text.h"
 
 namespace qv {
@@ -74,18 +75,11 @@ ShortText dateText(std::string_view year, std::string_view month, std::string_vi
 // `out` becomes dateText(year, month, day).
 void assignDate(ShortText& out, std::string_view year, std::string_view month,
                 std::string_view day);
-// a-z made upper case.
-ShortText upper(std::string_view s);
-// `out` becomes upper(s).
-void assignUpper(ShortText& out, std::string_view s);
-void assignUpper(ShortText& out, const ShortText& s);
-// True when `s` holds only digits (and at least one).
-bool allDigits(std::string_view s);
 // True for a word that names a signal report in its CW short form (digits and
 // the letter N only, with at least one N, as 5NN): neither a code nor a number.
 bool isShortReport(std::string_view word);
-// True when `s` holds one of A-Z or a-z.
-bool holdsLetter(std::string_view s);
+// `out` becomes "hh:mm" of the first four digits of `digits`.
+void assignTime(ShortText& out, std::string_view digits);
 
 }  // namespace forms
 

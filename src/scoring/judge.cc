@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/ascii.h"
 #include "contest/bands.h"
 #include "contest/calendar.h"
 #include "contest/regions.h"
@@ -82,16 +83,6 @@ WorkFileKeys workFileKeys(const QsoFields& q, const QsoFacts& f) {
 }
 
 namespace {
-
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-// The number of the two digits at `p`, or -1 when they are not two digits.
-int twoDigits(const char* p) {
-  if (!isDigit(p[0]) || !isDigit(p[1])) return -1;
-  return (p[0] - '0') * 10 + (p[1] - '0');
-}
 
 bool isContestDate(std::string_view d) {
   if (d.size() != 10 || d[0] != '2' || d[1] != '0' || d[4] != '-' || d[7] != '-') return false;

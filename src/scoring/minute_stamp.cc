@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/ascii.h"
+
 namespace qv {
 
 namespace {
@@ -18,10 +20,6 @@ std::int32_t fieldValue(std::string_view field) {
 // Up to `count` characters from the 1-based `start`, as subview() cuts them.
 std::string_view piece(std::string_view s, std::size_t start, std::size_t count) {
   return start > s.size() ? std::string_view() : s.substr(start - 1, count);
-}
-
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
 }
 
 }  // namespace

@@ -8,13 +8,6 @@
 
 namespace qv {
 
-ShortText upperCase(const ShortText& s) {
-  ShortText out = s;
-  for (int i = 0; i < out.size(); ++i)
-    out.chars[i] = upperChar(out.chars[i]);
-  return out;
-}
-
 ShortText normaliseCallsign(const ShortText& s) {
   return substring(joinText(upperCase(s), "            "), 1, 12);
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "base/ascii.h"
 #include "base/file_system.h"
 #include "base/path_name.h"
 #include "base/short_text.h"
@@ -35,9 +36,6 @@ Settings readSettings(const FileSystem& fs, const PathName& path);
 
 // Applies one settings line to `s`, as readSettings() does for every line.
 void applySettingsLine(Settings& s, const ShortText& line);
-
-// a-z become A-Z; every other character stays.
-ShortText upperCase(const ShortText& s);
 
 // upperCase() of `s`, filled with blanks or cut to exactly 12 characters.
 ShortText normaliseCallsign(const ShortText& s);

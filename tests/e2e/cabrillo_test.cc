@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "e2e/contest_folder.h"
 #include "test_support.h"
 
 namespace qvtest {
@@ -13,7 +14,8 @@ TEST(CabrilloRun, HoldsEveryQsoLineOfTheLogs) {
   TempDir dir;
   writeFile(dir.file("QUORVANT.INI"),
             "mycall=qy2bb\r\ncategory=single-op\r\nname=Op\r\n"
-            "mask=111222 333333333 44444 555 666666666666 77 888 99\r\n");
+            "mask=" +
+                kUsualMask + "\r\n");
   writeFile(dir.file("CTY.DAT"), readFile(realCountryFile()));
   // Header lines, a band code not right-aligned and an empty line are passed
   // over; a repeat, a CW QSO in the phone period and a QSO without received

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/contest_folder.h"
 #include "e2e/expected.h"
 #include "test_support.h"
 
@@ -58,8 +59,7 @@ TEST(CommandLine, OptionsAmongLogsAreLogs) {
 #ifndef _WIN32
 TEST(CommandLine, ControlSequencesOnlyForATerminalThatTakesThem) {
   TempDir dir;
-  writeFile(dir.file("QUORVANT.INI"),
-            "mycall=QY2BB\r\nmask=111222 333333333 44444 555 666666666666 77 888 99\r\n");
+  writeFile(dir.file("QUORVANT.INI"), kUsualSettings);
   writeFile(dir.file("CTY.DAT"), std::string(69, ' ') + "QQ:\r\n    QQ;\r\n");
   writeFile(dir.file("A.LOG"), "160SSB 19-Dec-26 18:00   1 QQ1QQ        KV   5 ZP\r\n");
   struct Case {

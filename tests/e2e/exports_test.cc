@@ -9,14 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "e2e/contest_folder.h"
 #include "e2e/expected.h"
 #include "test_support.h"
 
 namespace qvtest {
 namespace {
-
-const std::string kUsualMask = "111222 333333333 44444 555 666666666666 77 888 99";
-const std::string kCountry = std::string(69, ' ') + "QQ:\r\n    QQ;\r\n";
 
 std::string field(const std::string& name, const std::string& value) {
   return "<" + name + ":" + std::to_string(value.size()) + ">" + value;
@@ -133,16 +131,14 @@ TEST(Exports, WhatTheConsoleTellsOfThem) {
        closingLine(12, 1, 1)},
   };
   for (const Case& c : cases) {
-    TempDir dir;
-    writeFile(dir.file("QUORVANT.INI"),
-              "mycall=QY2BB\r\n" + (c.mask.empty() ? std::string() : "mask=" + c.mask + "\r\n"));
-    writeFile(dir.file("CTY.DAT"), kCountry);
+    const ContestFolder f("mycall=QY2BB\r\n" +
+                          (c.mask.empty() ? std::string() : "mask=" + c.mask + "\r\n"));
     std::vector<std::string> args;
     for (const auto& [name, bytes] : c.logs) {
-      writeFile(dir.file(name), bytes);
+      f.put(name, bytes);
       args.push_back(name);
     }
-    const RunResult r = runQuorvant(dir.path, args);
+    const RunResult r = f.run(args);
     EXPECT_EQ(r.exitCode, 0) << c.what << ": " << r.out;
     const std::size_t judged = std::stoul(c.closing.substr(c.closing.find(" of ") + 4));
     EXPECT_EQ(r.console,
@@ -156,20 +152,17 @@ TEST(Exports, WhatTheConsoleTellsOfThem) {
 // no sent code, but its line goes on past the code's columns, which are then
 // blanks.
 TEST(Exports, TheCabrilloLogKeepsWhatTheExportSaid) {
-  TempDir dir;
-  writeFile(dir.file("QUORVANT.INI"), "mycall=QY2BB\r\nmask=" + kUsualMask + "\r\n");
-  writeFile(dir.file("CTY.DAT"), kCountry);
-  writeFile(dir.file("A.ADI"),
-            qso160("QQ1QQ", "1800", "1234", "5") + record({{"CALL", "QQ2QQ"},
-                                                           {"BAND", "160m"},
-                                                           {"MODE", "MFSK"},
-                                                           {"QSO_DATE", "20261219"},
-                                                           {"TIME_ON", "1805"},
-                                                           {"STX", "7"},
-                                                           {"SRX", "8"}}));
-  const RunResult r = runQuorvant(dir.path, {"A.ADI"});
+  const ContestFolder f;
+  f.put("A.ADI", qso160("QQ1QQ", "1800", "1234", "5") + record({{"CALL", "QQ2QQ"},
+                                                                {"BAND", "160m"},
+                                                                {"MODE", "MFSK"},
+                                                                {"QSO_DATE", "20261219"},
+                                                                {"TIME_ON", "1805"},
+                                                                {"STX", "7"},
+                                                                {"SRX", "8"}}));
+  const RunResult r = f.run({"A.ADI"});
   ASSERT_EQ(r.exitCode, 0) << r.out;
-  const std::string cabrillo = readFile(dir.file("QY2BB.cbr"));
+  const std::string cabrillo = f.read("QY2BB.cbr");
   EXPECT_NE(cabrillo.find("QSO:  1800 PH 2026-12-19 1800 QY2BB         KV  1234    QQ1QQ         "
                           "ZP  0005\r\n"),
             std::string::npos)
@@ -302,11 +295,10 @@ TEST(Exports, AGeneralLoggersExportEndToEnd) {
               {"STX_STRING", "KV"},
               {"SRX", "33"},
               {"SRX_STRING", "KV"}});
-  TempDir dir;
-  for (const char* name : {"QUORVANT.INI", "CTY.DAT"})
-    writeFile(dir.file(name), readFile(sourceDir() + "/examples/" + name));
-  writeFile(dir.file("export.adi"), adif);
-  const RunResult r = runQuorvant(dir.path, {"export.adi"});
+  const ContestFolder f(ContestFolder::exampleFile("QUORVANT.INI"),
+                        ContestFolder::exampleFile("CTY.DAT"));
+  f.put("export.adi", adif);
+  const RunResult r = f.run({"export.adi"});
   ASSERT_EQ(r.exitCode, 0) << r.out;
   EXPECT_EQ(r.console,
             kBanner +
@@ -332,7 +324,7 @@ TEST(Exports, AGeneralLoggersExportEndToEnd) {
                            row("160", "2130", "LY2AB", "KV0000", "VL0015", 2, 10, "") +
                            row("80", "1730", "UR4QQ", "KV0006", "KV0033", 2, 10, "");
   EXPECT_EQ(
-      readFile(dir.file("QY2BB.sum")),
+      f.read("QY2BB.sum"),
       crlf(kSummaryHeader + rows +
            summaryTail(
                {.band160 = {3, 26, 2}, .band80 = {1, 12, 1}, .total = {5, 50, 4}, .score = 50})));
@@ -345,7 +337,7 @@ TEST(Exports, AGeneralLoggersExportEndToEnd) {
       cabrilloLine(" 1800", "PH", "2026-12-19", "1810", "KV  0005", "EW1AA", "", "0009") +
       cabrilloLine(" 1800", "CW", "2026-12-19", "2130", "KV  0000", "LY2AB", "VL", "0015") +
       cabrilloLine(" 3500", "PH", "2026-12-20", "1730", "KV  0006", "UR4QQ", "KV", "0033");
-  EXPECT_EQ(readFile(dir.file("QY2BB.cbr")),
+  EXPECT_EQ(f.read("QY2BB.cbr"),
             crlf("START-OF-LOG: 2.0\nARRL-SECTION:\nCONTEST: \nCALLSIGN: QY2BB       \n"
                  "CATEGORY: SINGLE-OP\nCLAIMED-SCORE: 50\nOPERATORS: QY2BB\n"
                  "CLUB: Example Radio Club\nNAME: Example Operator\nADDRESS: 1 Antenna Road\n"

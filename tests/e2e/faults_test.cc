@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "base/interrupt.h"
+#include "e2e/contest_folder.h"
 #include "e2e/expected.h"
 #include "fake_file_system.h"
 #include "log_generator.h"
@@ -36,7 +37,7 @@ namespace {
 using Names = std::vector<std::string>;
 
 const char* kCompactMask = "111222333333333444445556666666666667788899";
-const char* kStandardMask = "111222 333333333 44444 555 666666666666 77 888 99";
+const std::string& kStandardMask = kUsualMask;
 
 bool isRuntimeError(const std::string& out, const std::string& number) {
   return std::regex_match(

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/contest_folder.h"
 #include "e2e/expected.h"
 #include "test_support.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-const char* kSettings =
+const std::string kSettings =
     "mycall=qy2bb\r\n"
     "name=Test Op\r\n"
     "category=single-op\r\n"
@@ -27,7 +28,8 @@ const char* kSettings =
     "address=line1\r\n"
     "comments=c1\r\n"
     "address=line2\r\n"
-    "mask=111222 333333333 44444 555 666666666666 77 888 99\r\n";
+    "mask=" +
+    kUsualMask + "\r\n";
 
 struct Folder {
   TempDir dir;

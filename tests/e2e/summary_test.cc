@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "e2e/contest_folder.h"
 #include "e2e/expected.h"
 #include "test_support.h"
 
 namespace qvtest {
 namespace {
 
-const char* kMaskLine = "mask=111222 333333333 44444 555 666666666666 77 888 99\r\n";
+const std::string kMaskLine = "mask=" + kUsualMask + "\r\n";
 
 TEST(SummaryRun, WorkedExample) {
   TempDir dir;

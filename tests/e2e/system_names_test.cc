@@ -14,14 +14,14 @@
 #include <windows.h>
 #endif
 
+#include "e2e/contest_folder.h"
 #include "e2e/expected.h"
 #include "test_support.h"
 
 namespace qvtest {
 namespace {
 
-const char* kSettings =
-    "mycall=QY2BB\r\nmask=111222 333333333 44444 555 666666666666 77 888 99\r\n";
+const std::string& kSettings = kUsualSettings;
 const char* kCountry =
     "                                                                     QQ:\r\n"
     "    QQ;\r\n";

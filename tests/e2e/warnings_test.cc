@@ -10,14 +10,15 @@
 #include <utility>
 #include <vector>
 
+#include "e2e/contest_folder.h"
 #include "e2e/expected.h"
 #include "test_support.h"
 
 namespace qvtest {
 namespace {
 
-const std::string kMask = "111222 333333333 44444 555 666666666666 77 888 99";
-const std::string kCountry = std::string(69, ' ') + "QQ:\r\n    QQ;\r\n";
+const std::string& kMask = kUsualMask;
+const std::string& kCountry = kOneCountry;
 
 // A QSO line of the usual layout.
 std::string qso(const std::string& bandMode, const std::string& date, const std::string& time,

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/contest_folder.h"
 #include "log_generator.h"
 #include "test_support.h"
 
@@ -18,7 +19,7 @@ namespace qvtest {
 namespace {
 
 #ifndef _WIN32
-const char* kMask = "111222 333333333 44444 555 666666666666 77 888 99";
+const std::string& kMask = kUsualMask;
 
 // Every file of a folder with its bytes.
 std::map<std::string, std::string> filesOf(const std::string& dir) {

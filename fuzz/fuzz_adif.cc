@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<ShortText> whole = linesOf(bytes, bytes.size() + 1);
   const std::vector<ShortText> pieces = linesOf(bytes, 1 + size % 7);
   QV_FUZZ_CHECK(whole.size() == pieces.size());
-  const MaskPlan plan = planOf(ShortText(kFormsMask));
+  const MaskColumns plan = columnsOf(ShortText(kFormsMask));
   for (std::size_t i = 0; i < whole.size(); ++i) {
     QV_FUZZ_CHECK(whole[i] == pieces[i]);
     QV_FUZZ_CHECK(whole[i].size() <= static_cast<int>(kFormsMask.size()));

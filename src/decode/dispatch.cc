@@ -4,7 +4,7 @@ namespace qv {
 
 LineRules lineRulesOf(const Settings& s, const ShortText& mask) {
   LineRules rules;
-  rules.plan = planOf(mask);
+  rules.plan = columnsOf(mask);
   rules.round160_1 = s.round160_1;
   rules.round160_2 = s.round160_2;
   rules.round80_1 = s.round80_1;

@@ -12,7 +12,7 @@ namespace qv {
 
 // How the lines of a run are cut: the plan of its mask and its round codes.
 struct LineRules {
-  MaskPlan plan;
+  MaskColumns plan;
   ShortText round160_1, round160_2, round80_1, round80_2;
 };
 LineRules lineRulesOf(const Settings& s, const ShortText& mask);

@@ -141,32 +141,7 @@ void setBand(QsoFields& q) {
 
 }  // namespace
 
-MaskPlan planOf(const ShortText& mask) {
-  MaskPlan plan;
-  for (int i = 0; i < mask.size();) {
-    const char digit = mask.chars[i];
-    int j = i + 1;
-    while (j < mask.size() && mask.chars[j] == digit)
-      ++j;
-    if (digit >= '1' && digit <= '9') {
-      plan.runs[plan.count++] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(j - i),
-                                 static_cast<std::uint8_t>(digit - '0')};
-    }
-    i = j;
-  }
-  plan.oneRunEach = true;
-  plan.shortRuns = true;
-  for (int r = 0; r < plan.count; ++r) {
-    const MaskPlan::Run& run = plan.runs[r];
-    if (plan.runOf[run.digit].length != 0) plan.oneRunEach = false;
-    if (run.length > kMoveSlack) plan.shortRuns = false;
-    plan.runOf[run.digit] = run;
-    plan.columns = std::max(plan.columns, run.start + run.length);
-  }
-  return plan;
-}
-
-QsoFields decodeQso(const ShortText& line, const MaskPlan& plan) {
+QsoFields decodeQso(const ShortText& line, const MaskColumns& plan) {
   // One pass over the mask's runs cuts all nine fields; each is then
   // brought into its normal form.
   QsoFields q;
@@ -174,16 +149,16 @@ QsoFields decodeQso(const ShortText& line, const MaskPlan& plan) {
   const int lineLength = line.size();
   // One whole move per field where the mask allows it (a whole run of a
   // 20,000-QSO log: 13 % fewer instructions than the cut of each run, callgrind).
-  if (plan.oneRunEach && plan.shortRuns && lineLength >= plan.columns) {
+  if (plan.oneRunEach && plan.shortRuns && lineLength >= plan.lineColumns) {
     // The usual case: every field is one run of at most 16 columns, and the
     // line holds them all. The columns the mask covers, and 16 zeros after
     // them, so that each field goes as one 16-byte move; its first 16 places
     // then hold known bytes, past its end the columns that follow it.
     Room<kMaxText> columns;
-    copyBytes(columns.chars, line.chars, static_cast<std::size_t>(plan.columns));
-    std::memset(columns.chars + plan.columns, 0, kMoveSlack);
+    copyBytes(columns.chars, line.chars, static_cast<std::size_t>(plan.lineColumns));
+    std::memset(columns.chars + plan.lineColumns, 0, kMoveSlack);
     auto cut = [&](ShortText& field, int digit) {
-      const MaskPlan::Run& run = plan.runOf[digit];
+      const MaskColumns::Run& run = plan.runOf[digit];
       std::memcpy(field.chars, columns.chars + run.start, kMoveSlack);
       field.length = run.length;
     };
@@ -202,7 +177,7 @@ QsoFields decodeQso(const ShortText& line, const MaskPlan& plan) {
     for (ShortText* field : {&q.txNumber, &q.callsign, &q.txCode, &q.rxNumber, &q.rxCode})
       std::memset(field->chars, 0, kKnownPlaces);
     for (int r = 0; r < plan.count; ++r) {
-      const MaskPlan::Run& run = plan.runs[r];
+      const MaskColumns::Run& run = plan.runs[r];
       if (run.start >= lineLength) break;  // columns beyond the line add nothing
       const int n = std::min<int>(run.length, lineLength - run.start);
       // A field is never longer than the mask, so it always has the room.

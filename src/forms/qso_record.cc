@@ -21,37 +21,16 @@ bool isPhone(std::string_view mode) {
 
 }  // namespace
 
-bool hasEveryField(const ShortText& mask) {
-  for (char digit = '1'; digit <= '9'; ++digit) {
-    if (mask.view().find(digit) == std::string_view::npos) return false;
-  }
-  return true;
-}
-
-MaskLayout layoutOf(const ShortText& mask) {
-  MaskLayout l;
-  l.length = mask.size();
-  for (int i = 0; i < mask.size(); ++i) {
-    const char c = mask.chars[i];
-    if (c >= '1' && c <= '9') l.columns[c - '0'][l.width[c - '0']++] = static_cast<std::uint8_t>(i);
-  }
-  if (l.width[6] > 0) l.callsignEnd = l.columns[6][l.width[6] - 1] + 1;
-  for (int d = 1; d <= 9; ++d)
-    l.together[d] =
-        l.width[d] > 0 && l.columns[d][l.width[d] - 1] - l.columns[d][0] == l.width[d] - 1;
-  return l;
-}
-
 ShortText maskOfForms(const ShortText& mask) {
   return hasEveryField(mask) ? mask : ShortText(kFormsMask);
 }
 
 ShortText lineInMask(const QsoRecord& q, const ShortText& mask) {
   bool cut = false;
-  return lineInMask(q, layoutOf(mask), cut);
+  return lineInMask(q, columnsOf(mask), cut);
 }
 
-ShortText lineInMask(const QsoRecord& q, const MaskLayout& layout, bool& cut) {
+ShortText lineInMask(const QsoRecord& q, const MaskColumns& layout, bool& cut) {
   std::string_view mode = q.mode.view();
   if (mode.empty() || sameBytes(mode, "CW")) {
     // as it is
@@ -84,7 +63,7 @@ ShortText lineInMask(const QsoRecord& q, const MaskLayout& layout, bool& cut) {
     const auto width = static_cast<std::size_t>(layout.width[d]);
     const std::uint8_t* columns = layout.columns[d];
     // A number is right-aligned, a longer one keeping its last characters.
-    const bool number = d == 5 || d == 8;
+    const bool number = kFieldModel[d].kind == FieldKind::Number;
     const std::string_view kept = text.size() <= width ? text
                                   : number             ? text.substr(text.size() - width)
                                                        : text.substr(0, width);

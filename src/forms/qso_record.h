@@ -7,6 +7,7 @@
 
 #include "base/ascii.h"
 #include "base/short_text.h"
+#include "contest/field_model.h"
 
 namespace qv {
 
@@ -40,21 +41,9 @@ struct QsoRecord {
 // so that the QSO reads as one without a whole exchange.
 ShortText lineInMask(const QsoRecord& q, const ShortText& mask);
 
-// The columns of each digit of a mask, in order, worked out once for a run.
-struct MaskLayout {
-  int length = 0;  // the mask's columns
-  int width[10] = {};
-  std::uint8_t columns[10][kMaxText] = {};
-  bool together[10] = {};  // its columns follow one another
-  int callsignEnd = 0;     // the columns up to the callsign's last
-};
-MaskLayout layoutOf(const ShortText& mask);
 // lineInMask() by a layout made once; `cut` tells whether a field's text was
 // longer than its columns.
-ShortText lineInMask(const QsoRecord& q, const MaskLayout& layout, bool& cut);
-
-// True for a mask that has columns for all nine fields.
-bool hasEveryField(const ShortText& mask);
+ShortText lineInMask(const QsoRecord& q, const MaskColumns& layout, bool& cut);
 
 // The mask that the QSOs of ADIF and Cabrillo logs are written in, and so
 // the run's mask once such a log is joined: the settings' `mask` when it has

@@ -45,7 +45,7 @@ void notJoinedUpTo(JoinedLog& joined, std::uint64_t number) {
 }
 
 // Joins the open log `input`, of the form `joined.form`, into `output`.
-void joinLog(LineFile& input, LineFile& output, const MaskLayout& mask, JoinedLog& joined) {
+void joinLog(LineFile& input, LineFile& output, const MaskColumns& mask, JoinedLog& joined) {
   auto joinLine = [&](const ShortText& line) __attribute__((always_inline)) {
     ++joined.lines;
     if (!joined.anyQsoLine && bandOfCode(subview(line, 1, 3)) != 0) joined.anyQsoLine = true;
@@ -129,7 +129,7 @@ ShortText joinLogs(const CommandLine& words, const ShortText& mask, const PathNa
   const ShortText runMask =
       anyForm && (!hasEveryField(mask) || !anyDos) ? ShortText(kFormsMask) : mask;
   // Made once: the layout is large.
-  const auto qsoMask = std::make_unique<MaskLayout>(layoutOf(runMask));
+  const auto qsoMask = std::make_unique<MaskColumns>(columnsOf(runMask));
   for (std::size_t i = 0; i < count; ++i) {
     LineFile* log = keptOpen[i].get();
     if (log == nullptr) {

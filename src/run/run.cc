@@ -17,6 +17,7 @@
 #include "base/stops.h"
 #include "base/system.h"
 #include "built_sources.h"
+#include "contest/field_model.h"
 #include "country/country.h"
 #include "decode/dispatch.h"
 #include "join/join.h"
@@ -275,11 +276,6 @@ void writeCabrilloLog(RunState& st) {
   writeCabrilloTrailer(st.output);
 }
 
-// The field names of the mask's digits 1 to 9.
-constexpr const char* kFieldNames[9] = {"band",         "mode",     "date",      "time",
-                                        "sent number",  "callsign", "sent code", "received number",
-                                        "received code"};
-
 // A console line of the pieces, each written whole.
 void consoleLineOf(std::initializer_list<std::string_view> pieces) {
   consoleStartLine();
@@ -328,7 +324,7 @@ void writeWarnings(const RunState& st) {
     for (int digit = 1; digit <= 9; ++digit) {
       if (!missing[digit - 1]) continue;
       consoleWrite(separator);
-      consoleWrite(kFieldNames[digit - 1]);
+      consoleWrite(kFieldModel[digit].name);
       separator = ", ";
     }
     consoleWriteLine(".");

@@ -29,7 +29,7 @@ ShortText decodeRxNumber(const ShortText& line, const ShortText& mask);
 
 // The program's decoding of `line` with the plan of `mask`.
 inline qv::QsoFields decodeWithMask(const ShortText& line, const ShortText& mask) {
-  return qv::decodeQso(line, qv::planOf(mask));
+  return qv::decodeQso(line, qv::columnsOf(mask));
 }
 
 }  // namespace qvtest

@@ -101,7 +101,7 @@ TEST(QsoRecord, WhatAnExportsFieldsBecome) {
     QsoRecord q = sample();
     c.change(q);
     bool cut = false;
-    EXPECT_EQ(lineInMask(q, layoutOf(ShortText(c.mask)), cut).str(), c.line) << c.what;
+    EXPECT_EQ(lineInMask(q, columnsOf(ShortText(c.mask)), cut).str(), c.line) << c.what;
     EXPECT_EQ(cut, c.cut) << c.what;
   }
 }

@@ -110,6 +110,12 @@ qv::FileSystem faultyFileSystem(Faults& f) {
     }
     return sys::eraseEntry(real(f, path), error);
   };
+  fs.makeFolder = [](const PathName& path, std::uint16_t& error) {
+    return sys::makeFolder(path, error);
+  };
+  fs.removeFolder = [](const PathName& path, std::uint16_t& error) {
+    return sys::removeFolder(path, error);
+  };
   fs.listFolder = [&f](const PathName& path,
                        const std::function<void(std::string_view name)>& each) {
     return sys::listFolder(path, [&](std::string_view name) {
@@ -205,6 +211,15 @@ qv::FileSystem memoryFileSystem(MemoryFiles& m) {
     return std::uint16_t{0};
   };
   fs.missingNameError = [](const PathName&) { return std::uint16_t{qv::kFileNotFound}; };
+  // One folder only: no other can be made.
+  fs.makeFolder = [](const PathName&, std::uint16_t& error) {
+    error = qv::kAccessDenied;
+    return false;
+  };
+  fs.removeFolder = [](const PathName&, std::uint16_t& error) {
+    error = qv::kAccessDenied;
+    return false;
+  };
   return fs;
 }
 

@@ -7,8 +7,8 @@ const FileSystem& systemFileSystem() {
       sys::openFile,         sys::readFile,         sys::writeFile,  sys::closeFile,
       sys::fileSize,         sys::readAt,           sys::truncateAt, sys::seekToEnd,
       sys::isFolderHandle,   sys::identityOfHandle, sys::entryKind,  sys::identityOfPath,
-      sys::isFolder,         sys::linkTarget,       sys::eraseEntry, sys::listFolder,
-      sys::missingNameError,
+      sys::isFolder,         sys::linkTarget,       sys::eraseEntry, sys::makeFolder,
+      sys::removeFolder,     sys::listFolder,       sys::missingNameError,
   };
   return table;
 }

@@ -36,6 +36,8 @@ struct FileSystem {
   std::function<bool(const PathName& path)> isFolder;
   std::function<std::optional<PathName>(const PathName& path)> linkTarget;
   std::function<bool(const PathName& path, std::uint16_t& error)> eraseEntry;
+  std::function<bool(const PathName& path, std::uint16_t& error)> makeFolder;
+  std::function<bool(const PathName& path, std::uint16_t& error)> removeFolder;
   std::function<std::uint16_t(const PathName& path,
                               const std::function<void(std::string_view name)>& each)>
       listFolder;

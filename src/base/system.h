@@ -83,6 +83,11 @@ bool isFolder(const PathName& path);
 std::optional<PathName> linkTarget(const PathName& path);
 // Deletes the entry `path`.
 bool eraseEntry(const PathName& path, std::uint16_t& error);
+// Makes the folder `path`, which must not exist (any entry of its name fails
+// with 5), private to its owner while it is filled.
+bool makeFolder(const PathName& path, std::uint16_t& error);
+// Removes the empty folder `path`.
+bool removeFolder(const PathName& path, std::uint16_t& error);
 // Calls `each` with the name of every entry of the folder `path`; gives 0, or
 // the error number of the listing that failed (2 or 3 when there is no such
 // folder, 5 a folder that may not be read, 203 no memory for the listing).

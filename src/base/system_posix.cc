@@ -219,6 +219,26 @@ bool eraseEntry(const PathName& path, std::uint16_t& error) {
   return false;
 }
 
+bool makeFolder(const PathName& path, std::uint16_t& error) {
+  if (path.tooLong) {
+    error = kPathNotFound;
+    return false;
+  }
+  if (::mkdir(path.c_str(), 0755) == 0) return true;
+  error = lastError(path);
+  return false;
+}
+
+bool removeFolder(const PathName& path, std::uint16_t& error) {
+  if (path.tooLong) {
+    error = kPathNotFound;
+    return false;
+  }
+  if (::rmdir(path.c_str()) == 0) return true;
+  error = lastError(path);
+  return false;
+}
+
 std::uint16_t listFolder(const PathName& path,
                          const std::function<void(std::string_view name)>& each) {
   if (path.tooLong) return kPathNotFound;

@@ -249,6 +249,26 @@ bool eraseEntry(const PathName& path, std::uint16_t& error) {
   return false;
 }
 
+bool makeFolder(const PathName& path, std::uint16_t& error) {
+  if (path.tooLong) {
+    error = kPathNotFound;
+    return false;
+  }
+  if (::CreateDirectoryW(wide(path.view()).c_str(), nullptr)) return true;
+  error = lastError(path);
+  return false;
+}
+
+bool removeFolder(const PathName& path, std::uint16_t& error) {
+  if (path.tooLong) {
+    error = kPathNotFound;
+    return false;
+  }
+  if (::RemoveDirectoryW(wide(path.view()).c_str())) return true;
+  error = lastError(path);
+  return false;
+}
+
 std::uint16_t listFolder(const PathName& path,
                          const std::function<void(std::string_view name)>& each) {
   if (path.tooLong) return kPathNotFound;

@@ -6,13 +6,13 @@ namespace qv {
 
 namespace {
 
-constexpr int kMostWords = kMaxText;
-
 // The words of `s`: runs of characters other than blanks and tabs. Inside a
 // word every other byte below 32 then becomes a blank (in `copy`, which holds
 // the same bytes as `s`, where the words then point), the word loses its
 // leading and trailing blanks, and a word left empty is no word.
-int wordsOf(std::string_view s, char* copy, std::string_view (&words)[kMostWords]) {
+}  // namespace
+
+int cabrilloWords(std::string_view s, char* copy, std::string_view (&words)[kMostWords]) {
   int n = 0;
   std::size_t i = 0;
   while (i < s.size() && n < kMostWords) {
@@ -40,6 +40,8 @@ int wordsOf(std::string_view s, char* copy, std::string_view (&words)[kMostWords
   return n;
 }
 
+namespace {
+
 // The last all-digit word and the last word that holds a letter and is no
 // signal report, among `count` words from `first`.
 void exchangeOf(const std::string_view* first, int count, ShortText& number, ShortText& code) {
@@ -64,7 +66,7 @@ bool cabrilloQso(const ShortText& line, QsoRecord& q) {
   if (!isCabrilloQsoLine(line)) return false;
   std::string_view words[kMostWords];
   char copy[kMaxText];
-  const int n = wordsOf(line.view().substr(4), copy, words);
+  const int n = cabrilloWords(line.view().substr(4), copy, words);
   if (n < 6) return false;  // the rest after the time has two words at least
   q.band = forms::bandOfFrequency(words[0], 1);
   if (q.band == 0) return false;

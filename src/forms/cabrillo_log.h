@@ -7,6 +7,15 @@
 
 namespace qv {
 
+inline constexpr int kMostWords = kMaxText;
+
+// The words of `s`, runs of characters other than blanks and tabs, as a QSO
+// line's are read: inside a word every other byte below 32 becomes a blank
+// (in `copy`, which has room for as many bytes as `s`, where such words then
+// point), the word loses its leading and trailing blanks, and a word left
+// empty is no word. Gives their number.
+int cabrilloWords(std::string_view s, char* copy, std::string_view (&words)[kMostWords]);
+
 // True for a QSO line: its first four characters are "QSO:" in any case.
 bool isCabrilloQsoLine(const ShortText& line);
 

@@ -31,15 +31,22 @@ ShortText lineInMask(const QsoRecord& q, const ShortText& mask) {
 }
 
 ShortText lineInMask(const QsoRecord& q, const MaskColumns& layout, bool& cut) {
-  std::string_view mode = q.mode.view();
-  if (mode.empty() || sameBytes(mode, "CW")) {
-    // as it is
-  } else if (isPhone(mode)) {
-    mode = layout.width[2] >= 3 ? "SSB" : "PH";
-  } else if (sameBytes(mode, "RTTY") || sameBytes(mode, "RY")) {
-    mode = "RY";
-  } else {
-    mode = "DG";
+  std::string_view mode;
+  switch (forms::modeFamilyOf(q.mode.view())) {
+    case forms::ModeFamily::None:
+      break;
+    case forms::ModeFamily::Cw:
+      mode = "CW";
+      break;
+    case forms::ModeFamily::Phone:
+      mode = layout.width[kModeDigit] >= 3 ? "SSB" : "PH";
+      break;
+    case forms::ModeFamily::Rtty:
+      mode = "RY";
+      break;
+    case forms::ModeFamily::Digital:
+      mode = "DG";
+      break;
   }
   // A received code alone is no exchange: blank number columns would read as
   // the number 0.
@@ -85,6 +92,14 @@ ShortText lineInMask(const QsoRecord& q, const MaskColumns& layout, bool& cut) {
 }
 
 namespace forms {
+
+ModeFamily modeFamilyOf(std::string_view mode) {
+  if (mode.empty()) return ModeFamily::None;
+  if (sameBytes(mode, "CW")) return ModeFamily::Cw;
+  if (isPhone(mode)) return ModeFamily::Phone;
+  if (sameBytes(mode, "RTTY") || sameBytes(mode, "RY")) return ModeFamily::Rtty;
+  return ModeFamily::Digital;
+}
 
 int bandOfFrequency(std::string_view s, int scale) {
   // kHz as a whole number and whether a part of a kHz follows.

@@ -53,6 +53,12 @@ ShortText maskOfForms(const ShortText& mask);
 // What the readers share.
 namespace forms {
 
+// The families of modes, as Cabrillo names them.
+enum class ModeFamily : std::uint8_t { None, Cw, Phone, Rtty, Digital };
+// The family of a mode in upper case: CW; SSB, USB, LSB, AM, FM or PH; RTTY
+// or RY; any other; none for an empty one.
+ModeFamily modeFamilyOf(std::string_view mode);
+
 // The BandIndex of a frequency in kHz, given as digits with perhaps a "." and
 // a decimal part (`scale` 1000 for MHz), leading zeros as many as it has; 0
 // for one outside the six bands.

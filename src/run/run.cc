@@ -17,6 +17,7 @@
 #include "base/stops.h"
 #include "base/system.h"
 #include "built_sources.h"
+#include "check/check.h"
 #include "contest/field_model.h"
 #include "country/country.h"
 #include "decode/dispatch.h"
@@ -121,6 +122,9 @@ struct RunState {
   std::vector<JoinedLog> logs;  // one per log of the command line
   Noted notes[kNoteKinds];
   NightDates dates;
+  // The committee's check.
+  unsigned threads = 0;
+  CheckMade checkMade;
 };
 
 [[noreturn]] void showUsage() {
@@ -376,10 +380,25 @@ void writeClosingLine(const RunState& st) {
   consoleWriteLine(" written.");
 }
 
+// The committee's check: `quorvant --check [--window=N] LOGS OUT`.
+void runCheckSequence(RunState& st) {
+  CheckArgs args;
+  if (!parseCheckArgs(st.words, args)) {
+    consoleWriteLine("USAGE: QUORVANT --check [--window=N] <LOGS> <OUT>");
+    stopRun(kExitRefused);
+  }
+  checkFilePresent(st.fs, kCountryFile, kWhereLookedFor);
+  const CheckCounts counts = runCheck(st.fs, args, kCountryFileOpened, st.threads, st.checkMade);
+  consoleStartLine();
+  consoleLineOf({"Checked ", std::to_string(counts.logs), " logs, ", std::to_string(counts.qsos),
+                 " QSO's: ", args.out.view(), " written."});
+}
+
 void runSequence(RunState& st) {
   clearScreen();
   consoleWriteLine(kBanner);
   consoleWriteLine("");
+  if (st.words.count >= 1 && argWord(st.words, 1) == "--check") return runCheckSequence(st);
   if (st.words.count == 0) showUsage();
   checkFilePresent(st.fs, kCountryFile, kWhereLookedFor);
   checkFilePresent(st.fs, kSettingsFile, kWhereLookedFor);
@@ -476,6 +495,7 @@ int runProgram(int argc, const char* const* argv, const RunSetup& setup) {
     signals = std::make_unique<sys::SignalGuard>();
     st = std::make_unique<RunState>(setup.files != nullptr ? *setup.files : systemFileSystem());
     st->words = commandLineOf(argc, argv);
+    st->threads = setup.threads;
     runSequence(*st);
   } catch (const RunStop& s) {
     stop = s;
@@ -490,6 +510,7 @@ int runProgram(int argc, const char* const* argv, const RunSetup& setup) {
       abandonFile(*f);
     eraseIfStill(st->fs, kWorkFile, st->made.workFile);
     eraseIfStill(st->fs, kCombinedLog, st->made.combinedLog);
+    removeCheckOutput(st->fs, st->checkMade);
   }
   st.reset();
   const int code = finishStop(stop, runSourceNumber(stop.sourceFile));

@@ -19,6 +19,8 @@ struct RunSetup {
   ConsoleKind console = ConsoleKind::Detect;
   // The file system the run works on; none: the system's own.
   const FileSystem* files = nullptr;
+  // The threads of the committee's check; 0: one for each core.
+  unsigned threads = 0;
 };
 
 // The whole program: returns the exit code (0 done, 1 an orderly stop, 255 an

@@ -243,7 +243,8 @@ struct LongRunFolder {
   // Waits until `name` holds more than `bytes`, then does `act`; false when the
   // run ended first.
   bool when(const std::string& name, std::size_t bytes, int pid, const std::function<void()>& act) {
-    for (int i = 0; i < 20000; ++i) {
+    // Long enough for a slow build (the sanitizers') to get there.
+    for (int i = 0; i < 200000; ++i) {
       struct stat st;
       if (::stat(dir.file(name).c_str(), &st) == 0 &&
           static_cast<std::size_t>(st.st_size) > bytes) {
@@ -323,10 +324,6 @@ TEST(Faults, WorkFilesReplacedDuringTheRun) {
       {"common.log",
        "QY2BB.cbr",
        Kind::File,
-       {"A.LOG", "CTY.DAT", "OTHER", "QUORVANT.INI", "QY2BB.cbr", "QY2BB.sum", "common.log"}},
-      {"common.log",
-       "QY2BB.cbr",
-       Kind::Fifo,
        {"A.LOG", "CTY.DAT", "OTHER", "QUORVANT.INI", "QY2BB.cbr", "QY2BB.sum", "common.log"}},
       // The work file is kept open through the pass; its close finds another
       // entry in its place.

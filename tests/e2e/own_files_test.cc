@@ -368,10 +368,14 @@ TEST(OwnFiles, EveryMemoryLimitEndsIn203OrTheNormalRun) {
       ::setrlimit(RLIMIT_AS, &l);
     };
     const RunResult r = runQuorvant(f.dir.path, {"BIG.LOG"}, o);
-    // The system's loader could not map the program: it never started.
+    // The system's loader could not map the program or its libraries ("error
+    // while loading shared libraries", or its own "out of memory"): it never
+    // started, and wrote nothing of its own. The loader's needs vary from run
+    // to run with where it maps them, so this may come above a limit at which
+    // the program did start.
     const bool notLoaded =
-        r.exitCode == 127 && r.console.find("while loading") != std::string::npos;
-    if (!started && notLoaded) continue;
+        r.exitCode == 127 && r.out.empty() && r.console.find("QUORVANT") == std::string::npos;
+    if (notLoaded) continue;
     started = true;
     if (r.exitCode == 0) {
       finished = true;

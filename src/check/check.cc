@@ -1,0 +1,1032 @@
+#include "check/check.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "base/ascii.h"
+#include "base/console.h"
+#include "base/file_names.h"
+#include "base/line_file.h"
+#include "base/refusals.h"
+#include "base/stops.h"
+#include "contest/bands.h"
+#include "country/country.h"
+#include "decode/dispatch.h"
+#include "forms/cabrillo_log.h"
+#include "forms/log_form.h"
+#include "forms/qso_record.h"
+#include "reports/report_names.h"
+#include "scoring/judge.h"
+#include "scoring/run_totals.h"
+
+namespace qv {
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// What the check keeps of a log and its QSOs.
+
+// A text of a log, in the log's own store of texts.
+struct Piece {
+  std::uint32_t at = 0;
+  std::uint16_t length = 0;
+};
+
+enum class Verdict8 : std::uint8_t {
+  Ok,
+  BustedExchange,
+  BustedCall,
+  PartnerBusted,
+  Nil,
+  Unique,
+  NoLog,
+};
+constexpr int kVerdicts = 7;
+constexpr std::string_view kVerdictNames[kVerdicts] = {
+    "OK", "BUSTED-EXCHANGE", "BUSTED-CALL", "PARTNER-BUSTED", "NIL", "UNIQUE", "NO-LOG"};
+constexpr bool kRemoved[kVerdicts] = {false, true, true, true, true, false, false};
+
+// The modes of the cross-check: phone is one mode, whatever its name.
+constexpr std::string_view kModeNames[] = {"", "CW", "PH", "RY", "DG"};
+
+constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+struct CheckQso {
+  std::uint32_t number = 0;  // in its file, from 1
+  std::uint8_t band = 0;     // BandIndex
+  std::uint8_t mode = 0;     // forms::ModeFamily
+  bool hasMinute = false;
+  std::int64_t minute = 0;  // absolute UTC minutes
+  Piece worked, sentNumber, sentCode, receivedNumber, receivedCode, date, time, line;
+  std::uint8_t points = 0, checkedPoints = 0;
+  Verdict8 verdict = Verdict8::NoLog;
+  bool taken = false;
+  std::uint32_t partnerLog = kNone, partnerQso = kNone;
+};
+
+enum class LogKind : std::uint8_t { Station, NotCabrillo, NoCallsign, PassedOver };
+
+struct CheckLog {
+  std::string file;  // its name in LOGS
+  LogKind kind = LogKind::NotCabrillo;
+  std::string station, category, claimed;
+  std::string reportName;
+  std::vector<CheckQso> qsos;
+  std::string texts;
+  std::uint32_t notJoined = 0;
+  std::int32_t scored = 0, checked = 0;
+  std::uint32_t counts[kVerdicts] = {};
+  std::uint32_t notConfirmed = 0;  // QSOs of others naming it that it did not log
+
+  std::string_view text(Piece p) const { return std::string_view(texts).substr(p.at, p.length); }
+  Piece keep(std::string_view s) {
+    Piece p{static_cast<std::uint32_t>(texts.size()),
+            static_cast<std::uint16_t>(std::min<std::size_t>(s.size(), 0xFFFF))};
+    texts.append(s.substr(0, p.length));
+    return p;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// The calendar: a date of a real day and a time of day as absolute minutes.
+
+bool leapYear(int y) {
+  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+
+// Days from 1970-01-01 of a day of the proleptic Gregorian calendar.
+std::int64_t daysFromCivil(int y, int m, int d) {
+  y -= m <= 2 ? 1 : 0;
+  const int era = (y >= 0 ? y : y - 399) / 400;
+  const int yoe = y - era * 400;
+  const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return static_cast<std::int64_t>(era) * 146097 + doe - 719468;
+}
+
+// The minute of "yyyy-mm-dd" and "hhmm", when both are of their form and the
+// day is a real one.
+std::optional<std::int64_t> minuteOf(std::string_view date, std::string_view time) {
+  if (date.size() != 10 || date[4] != '-' || date[7] != '-' || !allDigits(date.substr(0, 4)) ||
+      time.size() != 4 || !allDigits(time))
+    return std::nullopt;
+  const int year = (date[0] - '0') * 1000 + twoDigits(date.data() + 1) * 10 + (date[3] - '0');
+  const int month = twoDigits(date.data() + 5), day = twoDigits(date.data() + 8);
+  const int hour = twoDigits(time.data()), minute = twoDigits(time.data() + 2);
+  if (month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 || minute > 59)
+    return std::nullopt;
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const int days = kDays[month - 1] + (month == 2 && leapYear(year) ? 1 : 0);
+  if (day > days) return std::nullopt;
+  return daysFromCivil(year, month, day) * 1440 + hour * 60 + minute;
+}
+
+// A number as its value's digits (no leading zeros; "0" for zero), so that
+// numbers of any length compare by value.
+std::string_view valueDigits(std::string_view digits) {
+  const std::size_t first = digits.find_first_not_of('0');
+  if (digits.empty()) return digits;
+  return first == std::string_view::npos ? digits.substr(digits.size() - 1) : digits.substr(first);
+}
+
+// ---------------------------------------------------------------------------
+// Reading a log.
+
+std::string_view trimmed(std::string_view s) {
+  const std::size_t first = s.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = s.find_last_not_of(" \t");
+  return s.substr(first, last - first + 1);
+}
+
+std::string upperString(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    c = upperChar(c);
+  return out;
+}
+
+// The value of a header line "KEY: value" whose key is `key` (any case).
+bool headerValue(std::string_view line, std::string_view key, std::string_view& value) {
+  if (!startsCaseBlind(line, key)) return false;
+  value = trimmed(line.substr(key.size()));
+  return true;
+}
+
+// The exchange of `count` words from `first`: its last all-digit word and
+// its last word that holds a letter and is no CW report.
+void exchangeOf(const std::string_view* first, int count, std::string_view& number,
+                std::string_view& code) {
+  number = code = {};
+  for (int i = 0; i < count; ++i) {
+    const std::string_view w = first[i];
+    if (allDigits(w)) {
+      number = w;
+    } else if (holdsLetter(w) && !forms::isShortReport(w)) {
+      code = w;
+    }
+  }
+}
+
+// What the check keeps of a joined QSO line: its words as F4 splits them.
+void keepQsoWords(CheckLog& log, CheckQso& c, const ShortText& line) {
+  std::string_view words[kMostWords];
+  char copy[kMaxText];
+  const int n = cabrilloWords(line.view().substr(4), copy, words);
+  c.date = log.keep(n > 2 ? words[2] : "");
+  c.time = log.keep(n > 3 ? words[3] : "");
+  const std::optional<std::int64_t> minute = minuteOf(n > 2 ? words[2] : "", n > 3 ? words[3] : "");
+  c.hasMinute = minute.has_value();
+  c.minute = minute.value_or(0);
+  const std::string_view* rest = words + 4;
+  int restCount = n - 4;
+  if (restCount % 2 == 1 && (rest[restCount - 1] == "0" || rest[restCount - 1] == "1")) --restCount;
+  const int sent = (restCount + 1) / 2;
+  std::string_view number, code;
+  exchangeOf(rest + 1, sent - 1, number, code);
+  c.sentNumber = log.keep(valueDigits(number));
+  c.sentCode = log.keep(upperString(code));
+  exchangeOf(rest + sent + 1, restCount - sent - 1, number, code);
+  c.receivedNumber = log.keep(valueDigits(number));
+  c.receivedCode = log.keep(upperString(code));
+}
+
+// Reads the Cabrillo log `path` into `log`: its header's station, category
+// and claimed score, and its QSOs, each joined as a line in `mask`.
+void readLog(const FileSystem& fs, const PathName& path, const MaskColumns& mask, CheckLog& log) {
+  const auto file = std::make_unique<LineFile>(fs);
+  bindName(*file, path);
+  openRead(*file);
+  skipByteOrderMark(*file);
+  const ShortText first = peekLine(*file);
+  if (first.empty() && atEnd(*file)) {
+    closeFile(*file);
+    log.kind = LogKind::NotCabrillo;  // an empty file
+    return;
+  }
+  if (formOfLog(first.view(), log.file) != LogForm::Cabrillo) {
+    closeFile(*file);
+    log.kind = LogKind::NotCabrillo;
+    return;
+  }
+  bool callsignSeen = false, categorySeen = false;
+  std::string categoryParts;
+  std::uint32_t number = 0;
+  forEachLine(*file, [&](const ShortText& line) {
+    std::string_view value;
+    const std::string_view text = line.view();
+    if (isCabrilloQsoLine(line)) {
+      ++number;
+      QsoRecord q;
+      if (!cabrilloQso(line, q)) {
+        ++log.notJoined;
+        return;
+      }
+      CheckQso c;
+      c.number = number;
+      c.band = static_cast<std::uint8_t>(q.band);
+      c.mode = static_cast<std::uint8_t>(forms::modeFamilyOf(q.mode.view()));
+      c.worked = log.keep(q.callsign.view());
+      keepQsoWords(log, c, line);
+      bool cut = false;
+      c.line = log.keep(lineInMask(q, mask, cut).view());
+      log.qsos.push_back(c);
+    } else if (!callsignSeen && headerValue(text, "CALLSIGN:", value)) {
+      // The first such line decides, even without a word.
+      callsignSeen = true;
+      const std::size_t end = value.find_first_of(" \t");
+      log.station = upperString(value.substr(0, end));
+    } else if (headerValue(text, "CATEGORY:", value)) {
+      categorySeen = true;
+      log.category = upperString(value);
+    } else if (startsCaseBlind(text, "CATEGORY-") && text.find(':') != std::string_view::npos) {
+      const std::string_view part = trimmed(text.substr(text.find(':') + 1));
+      if (!categoryParts.empty()) categoryParts += ' ';
+      categoryParts.append(part);
+    } else if (headerValue(text, "CLAIMED-SCORE:", value)) {
+      log.claimed = std::string(value);
+    }
+  });
+  if (!categorySeen) log.category = upperString(categoryParts);
+  log.kind = log.station.empty() ? LogKind::NoCallsign : LogKind::Station;
+  if (log.kind != LogKind::Station) log.qsos.clear();
+}
+
+// Judges the QSOs of `log` as a station run of the station would judge the
+// log alone, those that `removed` marks left out (none without it); gives
+// the score and sets each judged QSO's points.
+std::int32_t judgeLog(CheckLog& log, const CountryTable& country, const LineRules& rules,
+                      bool checked) {
+  RunTotals totals;
+  CountedQsos counted;
+  const ShortText category(log.category);
+  for (CheckQso& c : log.qsos) {
+    if (checked && kRemoved[static_cast<int>(c.verdict)]) {
+      c.checkedPoints = 0;
+      continue;
+    }
+    dispatchLine(ShortText(log.text(c.line)), rules, [&](const QsoFields& q) {
+      const Verdict v = judgeQso(q, lookupCountry(country, q.callsign), category, totals, counted);
+      (checked ? c.checkedPoints : c.points) = v.pointsSum;
+    });
+  }
+  return totals.score;
+}
+
+// Runs `work(i)` for every i below `count` on `threads` threads, each taking
+// the next; a stop in one is the stop of the whole (the first by i).
+void inParallel(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& work) {
+  std::atomic<std::size_t> next{0};
+  std::mutex lock;
+  std::size_t failedAt = count;
+  std::exception_ptr failure;
+  auto worker = [&] {
+    for (;;) {
+      const std::size_t i = next.fetch_add(1);
+      if (i >= count) return;
+      try {
+        work(i);
+      } catch (...) {
+        const std::lock_guard<std::mutex> hold(lock);
+        if (i < failedAt) {
+          failedAt = i;
+          failure = std::current_exception();
+        }
+        next.store(count);
+        return;
+      }
+    }
+  };
+  const unsigned n = std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(count)));
+  std::vector<std::thread> pool;
+  pool.reserve(n - 1);
+  for (unsigned t = 1; t < n; ++t)
+    pool.emplace_back(worker);
+  worker();
+  for (std::thread& t : pool)
+    t.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
+// ---------------------------------------------------------------------------
+// The cross-check.
+
+struct QsoRef {
+  std::uint32_t log, qso;
+};
+
+struct Contest {
+  std::vector<CheckLog> logs;
+  std::vector<std::uint32_t> stations;  // the logs of stations, by station in byte order
+  std::unordered_map<std::string_view, std::uint32_t> logOfStation;
+  CheckQso& at(QsoRef r) { return logs[r.log].qsos[r.qso]; }
+};
+
+// A QSO of the index: its band, mode, its log's station and the station it
+// worked, then its minute.
+struct IndexEntry {
+  std::uint64_t key;
+  std::int64_t minute;
+  QsoRef ref;
+};
+std::uint64_t indexKey(int band, int mode, std::uint32_t own, std::uint32_t worked) {
+  return static_cast<std::uint64_t>(band) << 56 | static_cast<std::uint64_t>(mode) << 48 |
+         static_cast<std::uint64_t>(own) << 24 | worked;
+}
+
+struct Index {
+  std::vector<IndexEntry> entries;  // by key, then minute
+  // The entries of `key` with a minute from `low` to `high`.
+  std::pair<const IndexEntry*, const IndexEntry*> range(std::uint64_t key, std::int64_t low,
+                                                        std::int64_t high) const {
+    const auto less = [](const IndexEntry& e, std::pair<std::uint64_t, std::int64_t> k) {
+      return e.key < k.first || (e.key == k.first && e.minute < k.second);
+    };
+    const IndexEntry* from = std::lower_bound(entries.data(), entries.data() + entries.size(),
+                                              std::pair{key, low}, less);
+    const IndexEntry* to =
+        std::lower_bound(from, entries.data() + entries.size(), std::pair{key, high + 1}, less);
+    return {from, to};
+  }
+};
+
+// A pair of QSOs that may be taken, in the order pairs are taken.
+struct Candidate {
+  std::int64_t apart;
+  std::uint32_t firstStation, firstNumber, otherStation, otherNumber;
+  QsoRef first, other;
+  bool operator<(const Candidate& o) const {
+    if (apart != o.apart) return apart < o.apart;
+    if (firstStation != o.firstStation) return firstStation < o.firstStation;
+    if (firstNumber != o.firstNumber) return firstNumber < o.firstNumber;
+    if (otherStation != o.otherStation) return otherStation < o.otherStation;
+    return otherNumber < o.otherNumber;
+  }
+};
+
+// The station number (its place in byte order) of a log, or kNone.
+std::uint32_t stationOf(const Contest& c, std::string_view call) {
+  const auto it = c.logOfStation.find(call);
+  return it == c.logOfStation.end() ? kNone : it->second;
+}
+
+Index indexOf(Contest& c, const std::vector<std::uint32_t>& stationOfLog) {
+  Index index;
+  for (std::uint32_t l = 0; l < c.logs.size(); ++l) {
+    const CheckLog& log = c.logs[l];
+    if (log.kind != LogKind::Station) continue;
+    for (std::uint32_t i = 0; i < log.qsos.size(); ++i) {
+      const CheckQso& q = log.qsos[i];
+      if (!q.hasMinute) continue;
+      const std::uint32_t worked = stationOf(c, log.text(q.worked));
+      if (worked == kNone) continue;
+      index.entries.push_back(
+          {indexKey(q.band, q.mode, stationOfLog[l], worked), q.minute, QsoRef{l, i}});
+    }
+  }
+  std::sort(index.entries.begin(), index.entries.end(),
+            [](const IndexEntry& a, const IndexEntry& b) {
+              return a.key != b.key ? a.key < b.key : a.minute < b.minute;
+            });
+  return index;
+}
+
+// Takes, in their order, each candidate pair neither of whose QSOs is taken.
+template <typename OnPair>
+void takePairs(Contest& c, std::vector<Candidate>& candidates, OnPair&& onPair) {
+  std::sort(candidates.begin(), candidates.end());
+  for (const Candidate& p : candidates) {
+    CheckQso& a = c.at(p.first);
+    CheckQso& b = c.at(p.other);
+    if (a.taken || b.taken) continue;
+    a.taken = b.taken = true;
+    a.partnerLog = p.other.log;
+    a.partnerQso = p.other.qso;
+    b.partnerLog = p.first.log;
+    b.partnerQso = p.first.qso;
+    onPair(p, a, b);
+  }
+}
+
+// Every call one edit from `call` (a character replaced, added or removed,
+// or two neighbours swapped), of the characters in `alphabet`, each made in
+// a room of its own and handed on as a view of it.
+template <typename Each>
+void callsOneEditFrom(std::string_view call, std::string_view alphabet, Each&& each) {
+  const std::size_t n = call.size();
+  if (n >= kMaxText) return;
+  char room[kMaxText + 1];
+  std::memcpy(room, call.data(), n);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (const char a : alphabet) {
+      if (a == call[i]) continue;
+      room[i] = a;
+      each(std::string_view(room, n));
+    }
+    room[i] = call[i];
+  }
+  for (std::size_t i = 0; i <= n; ++i) {
+    std::memcpy(room, call.data(), i);
+    std::memcpy(room + i + 1, call.data() + i, n - i);
+    for (const char a : alphabet) {
+      room[i] = a;
+      each(std::string_view(room, n + 1));
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    std::memcpy(room, call.data(), i);
+    std::memcpy(room + i, call.data() + i + 1, n - i - 1);
+    each(std::string_view(room, n - 1));
+  }
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    if (call[i] == call[i + 1]) continue;
+    std::memcpy(room, call.data(), n);
+    std::swap(room[i], room[i + 1]);
+    each(std::string_view(room, n));
+  }
+}
+
+void crossCheck(Contest& c, int window) {
+  std::vector<std::uint32_t> stationOfLog(c.logs.size(), kNone);
+  for (std::uint32_t s = 0; s < c.stations.size(); ++s)
+    stationOfLog[c.stations[s]] = s;
+  const Index index = indexOf(c, stationOfLog);
+  // a. Exact pairs, each found from the QSO of the station that sorts first.
+  std::vector<Candidate> candidates;
+  for (const IndexEntry& e : index.entries) {
+    const CheckQso& q = c.at(e.ref);
+    const std::uint32_t own = stationOfLog[e.ref.log];
+    const auto worked = static_cast<std::uint32_t>(e.key & 0xFFFFFF);
+    if (worked <= own) continue;
+    const auto [from, to] =
+        index.range(indexKey(q.band, q.mode, worked, own), e.minute - window, e.minute + window);
+    for (const IndexEntry* r = from; r != to; ++r) {
+      candidates.push_back({std::llabs(r->minute - e.minute), own, q.number, worked,
+                            c.at(r->ref).number, e.ref, r->ref});
+    }
+  }
+  takePairs(c, candidates, [&](const Candidate& p, CheckQso& a, CheckQso& b) {
+    const CheckLog& la = c.logs[p.first.log];
+    const CheckLog& lb = c.logs[p.other.log];
+    const auto confirms = [](const CheckLog& own, const CheckQso& q, const CheckLog& partner,
+                             const CheckQso& r) {
+      return own.text(q.receivedNumber) == partner.text(r.sentNumber) &&
+             own.text(q.receivedCode) == partner.text(r.sentCode);
+    };
+    a.verdict = confirms(la, a, lb, b) ? Verdict8::Ok : Verdict8::BustedExchange;
+    b.verdict = confirms(lb, b, la, a) ? Verdict8::Ok : Verdict8::BustedExchange;
+  });
+  // b. Busted calls, among the QSOs left: a worked call one edit from a
+  // station whose log holds a QSO left with the caller.
+  std::string alphabet;
+  for (const std::uint32_t l : c.stations) {
+    for (const char ch : c.logs[l].station) {
+      if (alphabet.find(ch) == std::string::npos) alphabet += ch;
+    }
+  }
+  std::sort(alphabet.begin(), alphabet.end());
+  candidates.clear();
+  for (std::uint32_t s = 0; s < c.stations.size(); ++s) {
+    const std::uint32_t l = c.stations[s];
+    const CheckLog& log = c.logs[l];
+    for (std::uint32_t i = 0; i < log.qsos.size(); ++i) {
+      const CheckQso& q = log.qsos[i];
+      if (q.taken || !q.hasMinute) continue;
+      std::unordered_set<std::uint32_t> tried;
+      callsOneEditFrom(log.text(q.worked), alphabet, [&](std::string_view call) {
+        const std::uint32_t b = stationOf(c, call);
+        if (b == kNone || b == s || !tried.insert(b).second) return;
+        const auto [from, to] =
+            index.range(indexKey(q.band, q.mode, b, s), q.minute - window, q.minute + window);
+        for (const IndexEntry* r = from; r != to; ++r) {
+          if (c.at(r->ref).taken) continue;
+          candidates.push_back({std::llabs(r->minute - q.minute), s, q.number, b,
+                                c.at(r->ref).number, QsoRef{l, i}, r->ref});
+        }
+      });
+    }
+  }
+  takePairs(c, candidates, [](const Candidate&, CheckQso& q, CheckQso& r) {
+    q.verdict = Verdict8::BustedCall;
+    r.verdict = Verdict8::PartnerBusted;
+  });
+  // c. Every other QSO: a station's that has no such QSO, one no other log
+  // worked, or one of a station without a log.
+  std::unordered_map<std::string_view, std::pair<std::uint32_t, std::uint32_t>> logsOfCall;
+  for (const std::uint32_t l : c.stations) {
+    for (const CheckQso& q : c.logs[l].qsos) {
+      auto& seen = logsOfCall[c.logs[l].text(q.worked)];
+      if (seen.second == 0 || seen.first != l) {
+        seen.first = l;
+        ++seen.second;
+      }
+    }
+  }
+  for (const std::uint32_t l : c.stations) {
+    CheckLog& log = c.logs[l];
+    for (CheckQso& q : log.qsos) {
+      if (q.taken) continue;
+      const std::string_view worked = log.text(q.worked);
+      const std::uint32_t b = stationOf(c, worked);
+      if (b != kNone) {
+        q.verdict = Verdict8::Nil;
+        c.logs[c.stations[b]].notConfirmed += b != stationOfLog[l] ? 1 : 0;
+      } else {
+        q.verdict = logsOfCall[worked].second <= 1 ? Verdict8::Unique : Verdict8::NoLog;
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// What OUT holds.
+
+// A CSV field as RFC 4180 writes it.
+std::string csv(std::string_view s) {
+  if (s.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(s);
+  std::string out = "\"";
+  for (const char ch : s) {
+    if (ch == '"') out += '"';
+    out += ch;
+  }
+  return out + '"';
+}
+
+struct Text {
+  std::string bytes;
+  Text& operator<<(std::string_view s) {
+    bytes.append(s);
+    return *this;
+  }
+  Text& operator<<(std::int64_t n) {
+    bytes.append(std::to_string(n));
+    return *this;
+  }
+  void line() { bytes.append("\r\n"); }
+};
+
+std::string padded(std::string_view s, std::size_t width) {
+  std::string out(s);
+  if (out.size() < width) out.append(width - out.size(), ' ');
+  return out;
+}
+
+std::string bandName(int band) {
+  return band >= 1 && band <= kBands ? std::string(kBandTable[band - 1].bandName) : std::string();
+}
+
+std::string exchangeText(const CheckLog& log, Piece number, Piece code) {
+  std::string out(log.text(number));
+  if (!out.empty() && code.length != 0) out += ' ';
+  return out.append(log.text(code));
+}
+
+const char* kReasons[kVerdicts] = {
+    "confirmed",
+    "the exchange you logged is not the one your partner sent",
+    "you logged a call one character off the station worked",
+    "your partner logged your call one character off",
+    "not in the log of the station you logged",
+    "no other log holds this call",
+    "the station sent no log",
+};
+
+std::string resultsCsv(const Contest& c) {
+  Text t;
+  t << "call,category,file,qsos,claimed,scored,checked,ok,busted_exchange,busted_call,"
+       "partner_busted,nil,unique,no_log";
+  t.line();
+  for (const std::uint32_t l : c.stations) {
+    const CheckLog& log = c.logs[l];
+    t << csv(log.station) << "," << csv(log.category) << "," << csv(log.file) << ","
+      << static_cast<std::int64_t>(log.qsos.size()) << "," << csv(log.claimed) << ","
+      << static_cast<std::int64_t>(log.scored) << "," << static_cast<std::int64_t>(log.checked);
+    for (const std::uint32_t n : log.counts)
+      t << "," << static_cast<std::int64_t>(n);
+    t.line();
+  }
+  return t.bytes;
+}
+
+void qsosCsvOf(const Contest& c, const CheckLog& log, Text& t) {
+  for (const CheckQso& q : log.qsos) {
+    t << csv(log.station) << "," << static_cast<std::int64_t>(q.number) << "," << bandName(q.band)
+      << "," << kModeNames[q.mode] << "," << csv(log.text(q.date)) << "," << csv(log.text(q.time))
+      << "," << csv(log.text(q.worked)) << "," << kVerdictNames[static_cast<int>(q.verdict)] << ",";
+    std::string partner, partnerQso, minutes, detail;
+    if (q.partnerLog != kNone) {
+      const CheckLog& pl = c.logs[q.partnerLog];
+      const CheckQso& p = pl.qsos[q.partnerQso];
+      partner = pl.station;
+      partnerQso = std::to_string(p.number);
+      minutes = std::to_string(p.minute - q.minute);
+      if (q.verdict == Verdict8::BustedExchange)
+        detail = std::string(pl.text(p.sentNumber)) + " " + std::string(pl.text(p.sentCode));
+      if (q.verdict == Verdict8::BustedCall) detail = pl.station;
+      if (q.verdict == Verdict8::PartnerBusted) detail = std::string(pl.text(p.worked));
+    }
+    t << csv(partner) << "," << partnerQso << "," << minutes << "," << csv(detail) << ","
+      << static_cast<std::int64_t>(q.points) << "," << static_cast<std::int64_t>(q.checkedPoints);
+    t.line();
+  }
+}
+
+std::string qsosCsv(const Contest& c) {
+  Text t;
+  t << "call,qso,band,mode,date,time,worked,verdict,partner,partner_qso,minutes,detail,points,"
+       "checked_points";
+  t.line();
+  for (const std::uint32_t l : c.stations)
+    qsosCsvOf(c, c.logs[l], t);
+  return t.bytes;
+}
+
+// The median, over the OK QSOs of `log`, of its minute minus the partner's.
+std::optional<double> clockOffset(const Contest& c, const CheckLog& log) {
+  std::vector<std::int64_t> d;
+  for (const CheckQso& q : log.qsos) {
+    if (q.verdict != Verdict8::Ok) continue;
+    d.push_back(q.minute - c.logs[q.partnerLog].qsos[q.partnerQso].minute);
+  }
+  if (d.empty()) return std::nullopt;
+  std::sort(d.begin(), d.end());
+  const std::size_t n = d.size();
+  return n % 2 == 1 ? static_cast<double>(d[n / 2])
+                    : (static_cast<double>(d[n / 2 - 1]) + static_cast<double>(d[n / 2])) / 2;
+}
+
+std::string offsetText(std::optional<double> offset) {
+  if (!offset) return "none";
+  char text[32];
+  std::snprintf(text, sizeof text, "%+.1f min", *offset);
+  return text;
+}
+
+// The QSO line of a QSO as the report shows it.
+std::string qsoText(const CheckLog& log, const CheckQso& q) {
+  return std::string(log.text(q.date)) + " " + std::string(log.text(q.time)) + " " +
+         padded(bandName(q.band) + " m", 5) + " " + padded(kModeNames[q.mode], 2) + " " +
+         padded(log.text(q.worked), 12) + " sent " +
+         padded(exchangeText(log, q.sentNumber, q.sentCode), 10) + " rcvd " +
+         exchangeText(log, q.receivedNumber, q.receivedCode);
+}
+
+std::string stationReport(const Contest& c, const CheckLog& log) {
+  Text t;
+  t << "Check of the log of " << log.station;
+  t.line();
+  t.line();
+  t << "Category:       " << log.category;
+  t.line();
+  t << "File:           " << log.file;
+  t.line();
+  t << "Claimed score:  " << (log.claimed.empty() ? "(none)" : log.claimed);
+  t.line();
+  t << "Scored:         " << static_cast<std::int64_t>(log.scored)
+    << "  (by the contest's rules, the log alone)";
+  t.line();
+  t << "Checked score:  " << static_cast<std::int64_t>(log.checked)
+    << "  (the same rules over the QSOs the other logs confirm)";
+  t.line();
+  t << "QSOs:           " << static_cast<std::int64_t>(log.qsos.size());
+  if (log.notJoined != 0)
+    t << " (and " << static_cast<std::int64_t>(log.notJoined)
+      << " QSO lines not read: another band or no callsign)";
+  t.line();
+  for (int v = 0; v < kVerdicts; ++v) {
+    t << "  " << padded(kVerdictNames[v], 16) << static_cast<std::int64_t>(log.counts[v]);
+    t.line();
+  }
+  t.line();
+  t << "QSOs that are not OK:";
+  t.line();
+  bool any = false;
+  for (const CheckQso& q : log.qsos) {
+    if (q.verdict == Verdict8::Ok) continue;
+    any = true;
+    const int v = static_cast<int>(q.verdict);
+    t.line();
+    t << "QSO " << static_cast<std::int64_t>(q.number) << ": " << qsoText(log, q);
+    t.line();
+    t << "  " << kVerdictNames[v] << ": " << kReasons[v];
+    if (q.verdict == Verdict8::BustedCall)
+      t << " (the right call is " << c.logs[q.partnerLog].station << ")";
+    t.line();
+    if (q.partnerLog != kNone) {
+      const CheckLog& pl = c.logs[q.partnerLog];
+      const CheckQso& p = pl.qsos[q.partnerQso];
+      t << "  " << pl.station << "'s QSO " << static_cast<std::int64_t>(p.number) << ": "
+        << qsoText(pl, p) << " (" << static_cast<std::int64_t>(p.minute - q.minute)
+        << " min apart)";
+      t.line();
+    }
+    t << "  Points: " << static_cast<std::int64_t>(q.points) << " claimed, "
+      << static_cast<std::int64_t>(q.checkedPoints) << " checked";
+    t.line();
+  }
+  if (!any) {
+    t << "  none";
+    t.line();
+  }
+  t.line();
+  t << "QSOs of other logs with " << log.station << " that were removed:";
+  t.line();
+  any = false;
+  for (const std::uint32_t l : c.stations) {
+    const CheckLog& other = c.logs[l];
+    if (&other == &log) continue;
+    for (const CheckQso& q : other.qsos) {
+      if (!kRemoved[static_cast<int>(q.verdict)] || other.text(q.worked) != log.station) continue;
+      any = true;
+      t << "  " << other.station << " QSO " << static_cast<std::int64_t>(q.number) << ": "
+        << qsoText(other, q) << "  " << kVerdictNames[static_cast<int>(q.verdict)];
+      t.line();
+    }
+  }
+  if (!any) {
+    t << "  none";
+    t.line();
+  }
+  return t.bytes;
+}
+
+std::string committeeReport(const Contest& c, int window) {
+  Text t;
+  t << "The committee's check, a window of " << static_cast<std::int64_t>(window) << " minutes";
+  t.line();
+  t.line();
+  t << "Files read:";
+  t.line();
+  static constexpr std::string_view kKinds[] = {"log of ", "not a Cabrillo log", "no callsign",
+                                                "passed over (not a file)"};
+  for (const CheckLog& log : c.logs) {
+    t << "  " << padded(log.file, 24) << " " << kKinds[static_cast<int>(log.kind)];
+    if (log.kind == LogKind::Station) t << log.station;
+    t.line();
+  }
+  t.line();
+  t << "Results by category and checked score:";
+  t.line();
+  std::vector<std::uint32_t> ranked = c.stations;
+  std::stable_sort(ranked.begin(), ranked.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const CheckLog& la = c.logs[a];
+    const CheckLog& lb = c.logs[b];
+    if (la.category != lb.category) return la.category < lb.category;
+    return la.checked > lb.checked;
+  });
+  std::string category = "\n";
+  int place = 0;
+  for (const std::uint32_t l : ranked) {
+    const CheckLog& log = c.logs[l];
+    if (log.category != category) {
+      category = log.category;
+      place = 0;
+      t.line();
+      t << "  " << (category.empty() ? "(no category)" : category);
+      t.line();
+    }
+    char row[160];
+    std::snprintf(row, sizeof row, "  %4d. %-12s checked %7d  scored %7d  claimed %s", ++place,
+                  log.station.c_str(), log.checked, log.scored,
+                  log.claimed.empty() ? "-" : log.claimed.c_str());
+    t << row;
+    t.line();
+  }
+  t.line();
+  t << "Totals:";
+  t.line();
+  std::uint64_t totals[kVerdicts] = {}, all = 0;
+  for (const std::uint32_t l : c.stations) {
+    for (int v = 0; v < kVerdicts; ++v)
+      totals[v] += c.logs[l].counts[v];
+    all += c.logs[l].qsos.size();
+  }
+  t << "  QSOs            " << static_cast<std::int64_t>(all);
+  t.line();
+  for (int v = 0; v < kVerdicts; ++v) {
+    t << "  " << padded(kVerdictNames[v], 16) << static_cast<std::int64_t>(totals[v]);
+    t.line();
+  }
+  t.line();
+  t << "Stations whose QSOs other logs most often hold and they do not (NIL against them):";
+  t.line();
+  std::vector<std::uint32_t> byNil = c.stations;
+  std::stable_sort(byNil.begin(), byNil.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return c.logs[a].notConfirmed > c.logs[b].notConfirmed;
+  });
+  int shown = 0;
+  for (const std::uint32_t l : byNil) {
+    if (c.logs[l].notConfirmed == 0 || shown == 10) break;
+    ++shown;
+    t << "  " << padded(c.logs[l].station, 12) << " "
+      << static_cast<std::int64_t>(c.logs[l].notConfirmed);
+    t.line();
+  }
+  if (shown == 0) {
+    t << "  none";
+    t.line();
+  }
+  t.line();
+  t << "Logs whose UNIQUE QSOs exceed 3 % of their QSOs:";
+  t.line();
+  shown = 0;
+  for (const std::uint32_t l : c.stations) {
+    const CheckLog& log = c.logs[l];
+    const std::uint32_t unique = log.counts[static_cast<int>(Verdict8::Unique)];
+    if (log.qsos.empty() || unique * 100 <= log.qsos.size() * 3) continue;
+    ++shown;
+    char row[96];
+    std::snprintf(row, sizeof row, "  %-12s %u of %zu (%.1f %%)", log.station.c_str(), unique,
+                  log.qsos.size(), 100.0 * unique / static_cast<double>(log.qsos.size()));
+    t << row;
+    t.line();
+  }
+  if (shown == 0) {
+    t << "  none";
+    t.line();
+  }
+  t.line();
+  t << "Clock offsets (the median of a log's minute minus its partner's, over its OK QSOs):";
+  t.line();
+  for (const std::uint32_t l : c.stations) {
+    t << "  " << padded(c.logs[l].station, 12) << " " << offsetText(clockOffset(c, c.logs[l]));
+    t.line();
+  }
+  return t.bytes;
+}
+
+// Writes `bytes` into the new file `name` of OUT.
+void writeOutFile(const FileSystem& fs, CheckMade& made, const PathName& name,
+                  const std::string& bytes) {
+  const auto file = std::make_unique<LineFile>(fs);
+  bindName(*file, name);
+  made.files.push_back(name);
+  createNew(*file);
+  writeText(*file, std::string_view(bytes));
+  closeFile(*file);
+}
+
+PathName inFolder(const PathName& folder, std::string_view name) {
+  std::string path(folder.view());
+  if (!path.empty() && path.back() != '/') path += '/';
+  return PathName(path + std::string(name));
+}
+
+}  // namespace
+
+bool parseCheckArgs(const CommandLine& words, CheckArgs& args) {
+  // The words after --check.
+  int next = 2;
+  if (words.count == 4) {
+    const std::string_view w = argWord(words, 2);
+    if (!w.starts_with("--window=")) return false;
+    const std::string_view digits = w.substr(9);
+    if (!allDigits(digits) || digits.size() > 4) return false;
+    int n = 0;
+    for (const char ch : digits)
+      n = n * 10 + (ch - '0');
+    if (n > 1440) return false;
+    args.window = n;
+    next = 3;
+  } else if (words.count != 3) {
+    return false;
+  }
+  args.logs = PathName(argWord(words, next));
+  args.out = PathName(argWord(words, next + 1));
+  return true;
+}
+
+void removeCheckOutput(const FileSystem& fs, const CheckMade& made) {
+  std::uint16_t ignored = 0;
+  for (auto it = made.files.rbegin(); it != made.files.rend(); ++it)
+    fs.eraseEntry(*it, ignored);
+  if (made.madeOut) {
+    fs.removeFolder(inFolder(made.out, "stations"), ignored);
+    fs.removeFolder(made.out, ignored);
+  }
+}
+
+CheckCounts runCheck(const FileSystem& fs, const CheckArgs& args, const PathName& countryFile,
+                     unsigned threads, CheckMade& made) {
+  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  std::uint16_t error = 0;
+  if (!fs.isFolder(args.logs)) {
+    consoleLine3("Folder ", args.logs.view(), " not found!");
+    stopRun(kExitRefused);
+  }
+  const bool outThere = entryExists(fs, args.out, error);
+  checkFolderRead(error);
+  if (outThere) refuseOverwrite(args.out.view());
+  // The folder's files, in byte order of their names.
+  Contest c;
+  std::vector<std::string> names;
+  checkFolderRead(fs.listFolder(args.logs, [&](std::string_view name) {
+    if (name != "." && name != "..") names.emplace_back(name);
+  }));
+  std::sort(names.begin(), names.end());
+  c.logs.resize(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    c.logs[i].file = names[i];
+    // Links followed; a folder, a FIFO or any other kind is never opened.
+    if (!fs.identityOfPath(inFolder(args.logs, names[i])).regular)
+      c.logs[i].kind = LogKind::PassedOver;
+  }
+  consoleWriteLine("Reading the logs ...");
+  const MaskColumns mask = columnsOf(ShortText(kFormsMask));
+  inParallel(c.logs.size(), threads, [&](std::size_t i) {
+    if (c.logs[i].kind == LogKind::PassedOver) return;
+    readLog(fs, inFolder(args.logs, c.logs[i].file), mask, c.logs[i]);
+  });
+  // Two logs of one station, or of one report name.
+  std::unordered_map<std::string, std::size_t> firstOfName;
+  for (std::size_t i = 0; i < c.logs.size(); ++i) {
+    CheckLog& log = c.logs[i];
+    if (log.kind != LogKind::Station) continue;
+    const auto [it, added] = c.logOfStation.emplace(log.station, static_cast<std::uint32_t>(i));
+    if (!added) {
+      consoleWrite("Logs ");
+      consoleWrite(c.logs[it->second].file);
+      consoleWrite(" and ");
+      consoleWrite(log.file);
+      consoleWrite(" are both of ");
+      consoleWrite(log.station);
+      consoleWriteLine("!");
+      stopRun(kExitRefused);
+    }
+  }
+  for (std::size_t i = 0; i < c.logs.size(); ++i) {
+    CheckLog& log = c.logs[i];
+    if (log.kind != LogKind::Station) continue;
+    log.reportName =
+        std::string(reportFileName(normaliseCallsign(ShortText(log.station)), ".txt").view());
+    const auto [it, added] = firstOfName.emplace(log.reportName, i);
+    if (!added) {
+      consoleWrite("Logs ");
+      consoleWrite(c.logs[it->second].file);
+      consoleWrite(" and ");
+      consoleWrite(log.file);
+      consoleWriteLine(" give one report name!");
+      stopRun(kExitRefused);
+    }
+  }
+  // The stations in byte order, each numbered by its place.
+  for (std::uint32_t i = 0; i < c.logs.size(); ++i) {
+    if (c.logs[i].kind == LogKind::Station) c.stations.push_back(i);
+  }
+  std::sort(c.stations.begin(), c.stations.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return c.logs[a].station < c.logs[b].station;
+  });
+  c.logOfStation.clear();
+  for (std::uint32_t s = 0; s < c.stations.size(); ++s)
+    c.logOfStation.emplace(c.logs[c.stations[s]].station, s);
+  // Each log judged alone, then cross-checked, then judged again.
+  CountryTable country;
+  const bool anyQso = std::any_of(c.stations.begin(), c.stations.end(),
+                                  [&](std::uint32_t l) { return !c.logs[l].qsos.empty(); });
+  if (anyQso) readCountryFile(fs, countryFile, country);
+  Settings none;
+  const LineRules rules = lineRulesOf(none, ShortText(kFormsMask));
+  consoleWriteLine("Judging and cross-checking ...");
+  inParallel(c.stations.size(), threads, [&](std::size_t s) {
+    CheckLog& log = c.logs[c.stations[s]];
+    log.scored = judgeLog(log, country, rules, false);
+  });
+  crossCheck(c, args.window);
+  inParallel(c.stations.size(), threads, [&](std::size_t s) {
+    CheckLog& log = c.logs[c.stations[s]];
+    log.checked = judgeLog(log, country, rules, true);
+    for (const CheckQso& q : log.qsos)
+      ++log.counts[static_cast<int>(q.verdict)];
+  });
+  // OUT, made new and filled.
+  made.out = args.out;
+  if (!fs.makeFolder(args.out, error)) stopWithError(error, Where::current());
+  made.madeOut = true;
+  const PathName stations = inFolder(args.out, "stations");
+  if (!fs.makeFolder(stations, error)) stopWithError(error, Where::current());
+  writeOutFile(fs, made, inFolder(args.out, "results.csv"), resultsCsv(c));
+  writeOutFile(fs, made, inFolder(args.out, "qsos.csv"), qsosCsv(c));
+  for (const std::uint32_t l : c.stations) {
+    const CheckLog& log = c.logs[l];
+    writeOutFile(fs, made, inFolder(stations, log.reportName), stationReport(c, log));
+  }
+  writeOutFile(fs, made, inFolder(args.out, "report.txt"), committeeReport(c, args.window));
+  CheckCounts counts;
+  counts.logs = static_cast<std::uint32_t>(c.stations.size());
+  for (const std::uint32_t l : c.stations)
+    counts.qsos += c.logs[l].qsos.size();
+  return counts;
+}
+
+}  // namespace qv

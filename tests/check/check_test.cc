@@ -1,0 +1,346 @@
+// The committee's check end to end: a small contest made by hand, five logs
+// and three files that are none, whose every verdict and score is worked out
+// from the rules; the refusals before anything is made; a stop that leaves
+// nothing; the same bytes whatever order the files were made in and however
+// many threads judge them.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/contest_folder.h"
+#include "e2e/expected.h"
+#include "fake_file_system.h"
+#include "run/run.h"
+#include "test_support.h"
+
+namespace qvtest {
+namespace {
+
+// A QSO line of 19 December 2026 on 160 m, phone: both calls with "59", a
+// number and a code.
+std::string qso(const std::string& time, const std::string& own, const std::string& sentNumber,
+                const std::string& sentCode, const std::string& worked,
+                const std::string& receivedNumber, const std::string& receivedCode) {
+  return "QSO: 1830 PH 2026-12-19 " + time + " " + own + " 59 " + sentNumber + " " + sentCode +
+         " " + worked + " 59 " + receivedNumber + " " + receivedCode + "\r\n";
+}
+
+std::string cabrillo(const std::string& header, const std::string& qsos) {
+  return "START-OF-LOG: 3.0\r\n" + header + qsos + "END-OF-LOG:\r\n";
+}
+
+struct LogFile {
+  std::string name, bytes;
+};
+
+// The contest. Every station sends its own code (QQ1A "AA", ...); QQ8Y and
+// QQ9Z sent no log. Remarks on what each QSO shows.
+std::vector<LogFile> handMadeContest() {
+  const std::string a =
+      qso("1700", "QQ1A", "1", "AA", "QQ2B", "1", "BB") +   // OK
+      qso("1710", "QQ1A", "2", "AA", "QQ3C", "7", "CC") +   // OK: 7 is QQ3C's 007
+      qso("1735", "QQ1A", "3", "AA", "QQ2B", "2", "BB") +   // OK at the window's edge, 5
+      qso("1740", "QQ1A", "4", "AA", "QQ3C", "3", "CC") +   // NIL: QQ3C's is 6 minutes on
+      qso("1745", "QQ1A", "5", "AA", "QQ2V", "3", "BB") +   // BUSTED-CALL: QQ2B
+      qso("1750", "QQ1A", "6", "AA", "QQ9Z", "1", "ZZ") +   // UNIQUE
+      qso("1752", "QQ1A", "7", "AA", "QQ8Y", "1", "YY") +   // NO-LOG: QQ3C has it too
+      qso("1799", "QQ1A", "8", "AA", "QQ5E", "1", "EE") +   // NIL: no time of day
+      qso("1815", "QQ1A", "9", "AA", "QQ2B", "4", "BB") +   // OK with the first of two
+      qso("1820", "QQ1A", "10", "AA", "QQ4D", "1", "DD") +  // NIL against a check log
+      qso("1825", "QQ1A", "11", "AA", "QQ5E", "9", "EE");   // BUSTED-EXCHANGE
+  const std::string b = qso("1700", "QQ2B", "1", "BB", "QQ1A", "1", "AA") +
+                        qso("1740", "QQ2B", "2", "BB", "QQ1A", "3", "AA") +
+                        qso("1746", "QQ2B", "3", "BB", "QQ1A", "5", "AA") +  // PARTNER-BUSTED
+                        qso("1813", "QQ2B", "4", "BB", "QQ1A", "9", "AA") +  // 2 minutes off
+                        qso("1817", "QQ2B", "5", "BB", "QQ1A", "9", "AA");   // 2 off too: NIL
+  const std::string c =
+      qso("1712", "QQ3C", "007", "CC", "QQ1A", "2", "AA") +
+      qso("1746", "QQ3C", "3", "CC", "QQ1A", "4", "AA") +  // NIL
+      qso("1753", "QQ3C", "4", "CC", "QQ8Y", "2", "YY") +  // NO-LOG
+      qso("1800", "QQ3C", "5", "CC", "QQ5E", "1", "EE") +  // NIL
+      qso("1815", "QQ3C", "6", "CC", "QQ5E", "2", "EE");   // <30MIN, until the NIL goes
+  const std::string d = qso("1705", "QQ4D", "1", "DD", "QQ5E", "1", "EE");
+  const std::string e = qso("1705", "QQ5E", "1", "EE", "QQ4D", "1", "DD") +
+                        qso("1815", "QQ5E", "2", "EE", "QQ3C", "6", "CC") +
+                        qso("1825", "QQ5E", "3", "EE", "QQ1A", "8", "AA");  // BUSTED-EXCHANGE
+  return {
+      {"a.log", cabrillo("CALLSIGN: QQ1A\r\nCATEGORY-OPERATOR: SINGLE-OP\r\nCATEGORY-POWER: low\r\n"
+                         "CLAIMED-SCORE: 100\r\n",
+                         a)},
+      {"b.cbr", cabrillo("CALLSIGN: qq2b\r\nCATEGORY: SINGLE-OP\r\n", b)},
+      {"c.cbr", cabrillo("CALLSIGN: QQ3C\r\nCATEGORY: SINGLE-OP\r\n", c)},
+      {"d.cbr", cabrillo("CALLSIGN: QQ4D\r\nCATEGORY: CHECKLOG\r\n", d)},
+      {"e.cbr", cabrillo("CALLSIGN: QQ5E\r\nCATEGORY: SINGLE-OP\r\n", e)},
+      {"notes.txt", "not a log\r\n"},
+      {"z.cbr", "START-OF-LOG: 3.0\r\nCATEGORY: X\r\n"},
+  };
+}
+
+// Worked out from the rules: each log's points as a station run alone
+// gives them (a new region 12, a region again 2, a repeat within 30
+// minutes 0, a check log nothing), then the same over the QSOs kept.
+const std::string kResults =
+    "call,category,file,qsos,claimed,scored,checked,ok,busted_exchange,busted_call,"
+    "partner_busted,nil,unique,no_log\n"
+    "QQ1A,SINGLE-OP LOW,a.log,11,100,80,52,4,1,1,0,3,1,1\n"
+    "QQ2B,SINGLE-OP,b.cbr,5,,16,16,3,0,0,1,1,0,0\n"
+    "QQ3C,SINGLE-OP,c.cbr,5,,38,36,2,0,0,0,2,0,1\n"
+    "QQ4D,CHECKLOG,d.cbr,1,,0,0,1,0,0,0,0,0,0\n"
+    "QQ5E,SINGLE-OP,e.cbr,3,,36,24,2,1,0,0,0,0,0\n";
+
+const std::string kQsos =
+    "call,qso,band,mode,date,time,worked,verdict,partner,partner_qso,minutes,detail,points,"
+    "checked_points\n"
+    "QQ1A,1,160,PH,2026-12-19,1700,QQ2B,OK,QQ2B,1,0,,12,12\n"
+    "QQ1A,2,160,PH,2026-12-19,1710,QQ3C,OK,QQ3C,1,2,,12,12\n"
+    "QQ1A,3,160,PH,2026-12-19,1735,QQ2B,OK,QQ2B,2,5,,2,2\n"
+    "QQ1A,4,160,PH,2026-12-19,1740,QQ3C,NIL,,,,,2,0\n"
+    "QQ1A,5,160,PH,2026-12-19,1745,QQ2V,BUSTED-CALL,QQ2B,3,1,QQ2B,2,0\n"
+    "QQ1A,6,160,PH,2026-12-19,1750,QQ9Z,UNIQUE,,,,,12,12\n"
+    "QQ1A,7,160,PH,2026-12-19,1752,QQ8Y,NO-LOG,,,,,12,12\n"
+    "QQ1A,8,160,PH,2026-12-19,1799,QQ5E,NIL,,,,,12,0\n"
+    "QQ1A,9,160,PH,2026-12-19,1815,QQ2B,OK,QQ2B,4,-2,,2,2\n"
+    "QQ1A,10,160,PH,2026-12-19,1820,QQ4D,NIL,,,,,12,0\n"
+    "QQ1A,11,160,PH,2026-12-19,1825,QQ5E,BUSTED-EXCHANGE,QQ5E,3,0,3 EE,0,0\n"
+    "QQ2B,1,160,PH,2026-12-19,1700,QQ1A,OK,QQ1A,1,0,,12,12\n"
+    "QQ2B,2,160,PH,2026-12-19,1740,QQ1A,OK,QQ1A,3,-5,,2,2\n"
+    "QQ2B,3,160,PH,2026-12-19,1746,QQ1A,PARTNER-BUSTED,QQ1A,5,-1,QQ2V,0,0\n"
+    "QQ2B,4,160,PH,2026-12-19,1813,QQ1A,OK,QQ1A,9,2,,2,2\n"
+    "QQ2B,5,160,PH,2026-12-19,1817,QQ1A,NIL,,,,,0,0\n"
+    "QQ3C,1,160,PH,2026-12-19,1712,QQ1A,OK,QQ1A,2,-2,,12,12\n"
+    "QQ3C,2,160,PH,2026-12-19,1746,QQ1A,NIL,,,,,2,0\n"
+    "QQ3C,3,160,PH,2026-12-19,1753,QQ8Y,NO-LOG,,,,,12,12\n"
+    "QQ3C,4,160,PH,2026-12-19,1800,QQ5E,NIL,,,,,12,0\n"
+    "QQ3C,5,160,PH,2026-12-19,1815,QQ5E,OK,QQ5E,2,0,,0,12\n"
+    "QQ4D,1,160,PH,2026-12-19,1705,QQ5E,OK,QQ5E,1,0,,0,0\n"
+    "QQ5E,1,160,PH,2026-12-19,1705,QQ4D,OK,QQ4D,1,0,,12,12\n"
+    "QQ5E,2,160,PH,2026-12-19,1815,QQ3C,OK,QQ3C,5,0,,12,12\n"
+    "QQ5E,3,160,PH,2026-12-19,1825,QQ1A,BUSTED-EXCHANGE,QQ1A,11,0,11 AA,12,0\n";
+
+const std::string kClosing = "Checked 5 logs, 25 QSO's: OUT written.\n";
+const std::string kSteps = "Reading the logs ...\nJudging and cross-checking ...\n";
+
+// A contest folder with LOGS holding `logs`, made in the order given.
+struct CheckFolder {
+  ContestFolder folder{kUsualSettings, kOneCountry};
+  explicit CheckFolder(const std::vector<LogFile>& logs) {
+    std::filesystem::create_directory(folder.dir.file("LOGS"));
+    for (const LogFile& log : logs)
+      writeFile(folder.dir.file("LOGS/" + log.name), log.bytes);
+  }
+  std::string out(const std::string& name) const { return folder.read("OUT/" + name); }
+};
+
+TEST(Check, AHandMadeContest) {
+  CheckFolder f(handMadeContest());
+  std::filesystem::create_directory(f.folder.dir.file("LOGS/sub"));  // passed over
+  const RunResult r = f.folder.run({"--check", "LOGS", "OUT"});
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.console;
+  EXPECT_EQ(r.console, kBanner + kSteps + kClosing);
+  EXPECT_EQ(f.out("results.csv"), crlf(kResults));
+  EXPECT_EQ(f.out("qsos.csv"), crlf(kQsos));
+  EXPECT_EQ(listDir(f.folder.dir.file("OUT")),
+            (std::vector<std::string>{"qsos.csv", "report.txt", "results.csv", "stations"}));
+  EXPECT_EQ(listDir(f.folder.dir.file("OUT/stations")),
+            (std::vector<std::string>{"QQ1A.txt", "QQ2B.txt", "QQ3C.txt", "QQ4D.txt", "QQ5E.txt"}));
+  // A station's report: each QSO that is not OK, with its reason, the
+  // partner's own line and what it cost; then whom it failed to log.
+  const std::string a = f.out("stations/QQ1A.txt");
+  for (const char* part : {
+           "Checked score:  52",
+           "QSO 5: 2026-12-19 1745 160 m PH QQ2V         sent 5 AA       rcvd 3 BB\r\n"
+           "  BUSTED-CALL: you logged a call one character off the station worked (the right "
+           "call is QQ2B)\r\n"
+           "  QQ2B's QSO 3: 2026-12-19 1746 160 m PH QQ1A         sent 3 BB       rcvd 5 AA (1 "
+           "min apart)\r\n"
+           "  Points: 2 claimed, 0 checked\r\n",
+           "QSO 11: 2026-12-19 1825 160 m PH QQ5E         sent 11 AA      rcvd 9 EE\r\n"
+           "  BUSTED-EXCHANGE: the exchange you logged is not the one your partner sent\r\n",
+           "  QQ2B QSO 5: 2026-12-19 1817 160 m PH QQ1A         sent 5 BB       rcvd 9 AA  NIL\r\n",
+       })
+    EXPECT_NE(a.find(part), std::string::npos) << part << "\n" << a;
+  // The committee's report: the files passed over, the ranking, the clock
+  // offsets (QQ1A: -5, -2, 0 and +2 minutes: the mean of the middle two).
+  const std::string report = f.out("report.txt");
+  for (const char* part : {"  notes.txt                not a Cabrillo log\r\n",
+                           "  sub                      passed over (not a file)\r\n",
+                           "  z.cbr                    no callsign\r\n",
+                           "     1. QQ3C         checked      36  scored      38  claimed -\r\n",
+                           "  QQ1A         1 of 11 (9.1 %)\r\n", "  QQ1A         -1.0 min\r\n"})
+    EXPECT_NE(report.find(part), std::string::npos) << part << "\n" << report;
+  // The logs are never written.
+  for (const LogFile& log : handMadeContest())
+    EXPECT_EQ(f.folder.read("LOGS/" + log.name), log.bytes) << log.name;
+}
+
+TEST(Check, TheWindowsEdge) {
+  // One minute wider: QQ1A's QSO 4 and QQ3C's QSO 2, 6 minutes apart, pair.
+  CheckFolder f(handMadeContest());
+  const RunResult r = f.folder.run({"--check", "--window=6", "LOGS", "OUT"});
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  const std::string qsos = f.out("qsos.csv");
+  EXPECT_NE(qsos.find("QQ1A,4,160,PH,2026-12-19,1740,QQ3C,OK,QQ3C,2,6,,2,2\r\n"), std::string::npos)
+      << qsos;
+  EXPECT_NE(qsos.find("QQ3C,2,160,PH,2026-12-19,1746,QQ1A,OK,QQ1A,4,-6,,2,2\r\n"),
+            std::string::npos)
+      << qsos;
+  // One minute narrower: QSO 3 and QQ2B's QSO 2, 5 minutes apart, do not.
+  CheckFolder g(handMadeContest());
+  ASSERT_EQ(g.folder.run({"--check", "--window=4", "LOGS", "OUT"}).exitCode, 0);
+  EXPECT_NE(g.out("qsos.csv").find("QQ1A,3,160,PH,2026-12-19,1735,QQ2B,NIL,,,,,2,0\r\n"),
+            std::string::npos);
+}
+
+// Every file of OUT, by name.
+std::vector<std::string> outputOf(const ContestFolder& f) {
+  std::vector<std::string> bytes;
+  for (const char* name :
+       {"results.csv", "qsos.csv", "report.txt", "stations/QQ1A.txt", "stations/QQ2B.txt",
+        "stations/QQ3C.txt", "stations/QQ4D.txt", "stations/QQ5E.txt"})
+    bytes.push_back(f.read(std::string("OUT/") + name));
+  return bytes;
+}
+
+TEST(Check, TheSameBytesWhateverTheOrderAndTheThreads) {
+  std::vector<LogFile> logs = handMadeContest();
+  CheckFolder first(logs);
+  ASSERT_EQ(first.folder.run({"--check", "LOGS", "OUT"}).exitCode, 0);
+  std::vector<LogFile> reversed(logs.rbegin(), logs.rend());
+  CheckFolder second(reversed);
+  ASSERT_EQ(second.folder.run({"--check", "LOGS", "OUT"}).exitCode, 0);
+  EXPECT_EQ(outputOf(first.folder), outputOf(second.folder));
+  // One thread, and as many threads as logs.
+  for (const unsigned threads : {1u, 8u}) {
+    CheckFolder f(logs);
+    const RunResult r = runInChild(f.folder.dir.path, [threads] {
+      qv::RunSetup setup;
+      setup.console = qv::ConsoleKind::Plain;
+      setup.threads = threads;
+      const char* argv[] = {"quorvant", "--check", "LOGS", "OUT"};
+      return qv::runProgram(4, argv, setup);
+    });
+    ASSERT_EQ(r.exitCode, 0) << threads;
+    EXPECT_EQ(outputOf(f.folder), outputOf(first.folder)) << threads << " threads";
+  }
+}
+
+TEST(Check, RefusedBeforeAnythingIsMade) {
+  const std::string usage = "USAGE: QUORVANT --check [--window=N] <LOGS> <OUT>\n";
+  struct Case {
+    std::string what;
+    std::vector<std::string> args;
+    std::vector<LogFile> extra;  // more files in LOGS
+    std::string console;
+  } cases[] = {
+      {"no folders", {"--check"}, {}, usage},
+      {"one folder", {"--check", "LOGS"}, {}, usage},
+      {"three words", {"--check", "LOGS", "OUT", "MORE"}, {}, usage},
+      {"a window too wide", {"--check", "--window=1441", "LOGS", "OUT"}, {}, usage},
+      {"a window of no number", {"--check", "--window=5m", "LOGS", "OUT"}, {}, usage},
+      {"an empty window", {"--check", "--window=", "LOGS", "OUT"}, {}, usage},
+      {"a window after the folders", {"--check", "LOGS", "OUT", "--window=5"}, {}, usage},
+      {"no such folder", {"--check", "NOLOGS", "OUT"}, {}, "Folder NOLOGS not found!\n"},
+      {"a folder that is a file", {"--check", "CTY.DAT", "OUT"}, {}, "Folder CTY.DAT not found!\n"},
+      {"OUT there already",
+       {"--check", "LOGS", "QUORVANT.INI"},
+       {},
+       "File QUORVANT.INI would be overwritten!\n"},
+      {"OUT there in another case",
+       {"--check", "LOGS", "quorvant.ini"},
+       {},
+       "File quorvant.ini would be overwritten!\n"},
+      {"two logs of one station",
+       {"--check", "LOGS", "OUT"},
+       {{"f.cbr", cabrillo("CALLSIGN: QQ3C\r\n", "")}},
+       "Logs c.cbr and f.cbr are both of QQ3C!\n"},
+      {"two logs of one report name",
+       {"--check", "LOGS", "OUT"},
+       {{"f.cbr", cabrillo("CALLSIGN: QQ6F/P\r\n", "")},
+        {"g.cbr", cabrillo("CALLSIGN: QQ6F_P\r\n", "")}},
+       "Logs f.cbr and g.cbr give one report name!\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<LogFile> logs = handMadeContest();
+    logs.insert(logs.end(), c.extra.begin(), c.extra.end());
+    CheckFolder f(logs);
+    const std::vector<std::string> before = listDir(f.folder.dir.path);
+    const RunResult r = f.folder.run(c.args);
+    EXPECT_EQ(r.exitCode, 1) << c.what;
+    const std::string steps =
+        c.console.starts_with("Logs ") ? std::string("Reading the logs ...\n") : std::string();
+    EXPECT_EQ(r.console, kBanner + steps + c.console) << c.what;
+    EXPECT_EQ(listDir(f.folder.dir.path), before) << c.what;
+  }
+  // No country file: found as a station run finds it.
+  CheckFolder f(handMadeContest());
+  std::remove(f.folder.dir.file("CTY.DAT").c_str());
+  const RunResult r = f.folder.run({"--check", "LOGS", "OUT"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.console,
+            kBanner +
+                "File CTY.DAT not found!\n"
+                "It is looked for in the current folder, then in the folders of PATH.\n");
+  EXPECT_FALSE(fileExists(f.folder.dir.file("OUT")));
+}
+
+TEST(Check, AFullDiskLeavesNoOut) {
+  for (const char* full : {"qsos.csv", "QQ3C.txt", "report.txt"}) {
+    CheckFolder f(handMadeContest());
+    Faults faults;
+    faults.fullFile = full;
+    faults.writableBytes = 100;
+    const RunResult r = runInChild(f.folder.dir.path, [&] {
+      const qv::FileSystem fs = faultyFileSystem(faults);
+      qv::RunSetup setup;
+      setup.console = qv::ConsoleKind::Plain;
+      setup.files = &fs;
+      setup.threads = 1;  // the faulty file system keeps its counts unguarded
+      const char* argv[] = {"quorvant", "--check", "LOGS", "OUT"};
+      return qv::runProgram(4, argv, setup);
+    });
+    EXPECT_EQ(r.exitCode, 101) << full;
+    EXPECT_NE(r.out.find("Runtime error 101 at "), std::string::npos) << full << r.out;
+    EXPECT_FALSE(fileExists(f.folder.dir.file("OUT"))) << full;
+  }
+}
+
+#ifndef _WIN32
+TEST(Check, InterruptLeavesNoOut) {
+  // Enough logs for the check to take a while.
+  std::vector<LogFile> logs;
+  for (int s = 0; s < 200; ++s) {
+    const std::string call = "QQ" + std::to_string(s) + "X";
+    std::string qsos;
+    for (int i = 0; i < 400; ++i) {
+      char time[8];
+      std::snprintf(time, sizeof time, "%02d%02d", 17 + i / 60 % 2, i % 60);
+      qsos += qso(time, call, std::to_string(i + 1), "AA",
+                  "QQ" + std::to_string((s + i) % 200) + "X", "1", "AA");
+    }
+    logs.push_back({call + ".cbr", cabrillo("CALLSIGN: " + call + "\r\n", qsos)});
+  }
+  CheckFolder f(logs);
+  RunOptions o;
+  double waited = 0;
+  o.whileRunning = [&](int pid) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    waited = interruptOnceThere(pid, f.folder.dir.file("LOGS"));
+  };
+  const RunResult r = f.folder.run({"--check", "LOGS", "OUT"}, o);
+  if (r.exitCode == 0) GTEST_SKIP() << "the check ended before the interrupt came";
+  EXPECT_EQ(r.exitCode, 255) << "after " << waited << " s";
+  EXPECT_NE(r.console.find("^C\n"), std::string::npos);
+  EXPECT_FALSE(fileExists(f.folder.dir.file("OUT")));
+}
+#else
+QV_SKIPPED_TEST(Check, InterruptLeavesNoOut, "the interrupt is sent with kill, which is POSIX-only")
+#endif  // _WIN32
+
+}  // namespace
+}  // namespace qvtest

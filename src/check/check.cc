@@ -68,11 +68,12 @@ struct CheckQso {
   std::uint8_t mode = 0;     // forms::ModeFamily
   bool hasMinute = false;
   std::int64_t minute = 0;  // absolute UTC minutes
-  Piece worked, sentNumber, sentCode, receivedNumber, receivedCode, date, time, line;
+  Piece worked, sentNumber, sentCode, receivedNumber, receivedCode, date, time;
   std::uint8_t points = 0, checkedPoints = 0;
   Verdict8 verdict = Verdict8::NoLog;
   bool taken = false;
   std::uint32_t partnerLog = kNone, partnerQso = kNone;
+  std::uint32_t workedStation = kNone;  // the station of a log it worked, by number
 };
 
 enum class LogKind : std::uint8_t { Station, NotCabrillo, NoCallsign, PassedOver };
@@ -88,6 +89,7 @@ struct CheckLog {
   std::int32_t scored = 0, checked = 0;
   std::uint32_t counts[kVerdicts] = {};
   std::uint32_t notConfirmed = 0;  // QSOs of others naming it that it did not log
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> removedNamingIt;  // log, QSO
 
   std::string_view text(Piece p) const { return std::string_view(texts).substr(p.at, p.length); }
   Piece keep(std::string_view s) {
@@ -204,7 +206,7 @@ void keepQsoWords(CheckLog& log, CheckQso& c, const ShortText& line) {
 
 // Reads the Cabrillo log `path` into `log`: its header's station, category
 // and claimed score, and its QSOs, each joined as a line in `mask`.
-void readLog(const FileSystem& fs, const PathName& path, const MaskColumns& mask, CheckLog& log) {
+void readLog(const FileSystem& fs, const PathName& path, CheckLog& log) {
   const auto file = std::make_unique<LineFile>(fs);
   bindName(*file, path);
   openRead(*file);
@@ -239,8 +241,6 @@ void readLog(const FileSystem& fs, const PathName& path, const MaskColumns& mask
       c.mode = static_cast<std::uint8_t>(forms::modeFamilyOf(q.mode.view()));
       c.worked = log.keep(q.callsign.view());
       keepQsoWords(log, c, line);
-      bool cut = false;
-      c.line = log.keep(lineInMask(q, mask, cut).view());
       log.qsos.push_back(c);
     } else if (!callsignSeen && headerValue(text, "CALLSIGN:", value)) {
       // The first such line decides, even without a word.
@@ -261,13 +261,37 @@ void readLog(const FileSystem& fs, const PathName& path, const MaskColumns& mask
   if (!categorySeen) log.category = upperString(categoryParts);
   log.kind = log.station.empty() ? LogKind::NoCallsign : LogKind::Station;
   if (log.kind != LogKind::Station) log.qsos.clear();
+  // Kept to the end of the check: no more room than they need.
+  log.qsos.shrink_to_fit();
+  log.texts.shrink_to_fit();
+}
+
+// The QSO record of a kept QSO, as the Cabrillo reader made it: what the
+// line in a mask needs is all kept (a number by its value, which fills the
+// number's columns with the same digits once its blanks are zeros).
+QsoRecord recordOf(const CheckLog& log, const CheckQso& c) {
+  QsoRecord q;
+  q.band = c.band;
+  static constexpr std::string_view kModes[] = {"", "CW", "SSB", "RY", "DG"};
+  q.mode = kModes[c.mode];
+  const std::string_view date = log.text(c.date), time = log.text(c.time);
+  if (date.size() == 10 && date[4] == '-' && date[7] == '-' && allDigits(date.substr(0, 4)) &&
+      allDigits(date.substr(5, 2)) && allDigits(date.substr(8, 2)))
+    q.date = forms::dateText(date.substr(0, 4), date.substr(5, 2), date.substr(8, 2));
+  if (time.size() == 4 && allDigits(time)) forms::assignTime(q.time, time);
+  q.sentNumber = log.text(c.sentNumber);
+  q.callsign = log.text(c.worked);
+  q.sentCode = log.text(c.sentCode);
+  q.receivedNumber = log.text(c.receivedNumber);
+  q.receivedCode = log.text(c.receivedCode);
+  return q;
 }
 
 // Judges the QSOs of `log` as a station run of the station would judge the
-// log alone, those that `removed` marks left out (none without it); gives
+// log alone (with `checked`, without the QSOs the cross-check removed); gives
 // the score and sets each judged QSO's points.
 std::int32_t judgeLog(CheckLog& log, const CountryTable& country, const LineRules& rules,
-                      bool checked) {
+                      const MaskColumns& mask, bool checked) {
   RunTotals totals;
   CountedQsos counted;
   const ShortText category(log.category);
@@ -276,7 +300,8 @@ std::int32_t judgeLog(CheckLog& log, const CountryTable& country, const LineRule
       c.checkedPoints = 0;
       continue;
     }
-    dispatchLine(ShortText(log.text(c.line)), rules, [&](const QsoFields& q) {
+    bool cut = false;
+    dispatchLine(lineInMask(recordOf(log, c), mask, cut), rules, [&](const QsoFields& q) {
       const Verdict v = judgeQso(q, lookupCountry(country, q.callsign), category, totals, counted);
       (checked ? c.checkedPoints : c.points) = v.pointsSum;
     });
@@ -345,8 +370,12 @@ std::uint64_t indexKey(int band, int mode, std::uint32_t own, std::uint32_t work
          static_cast<std::uint64_t>(own) << 24 | worked;
 }
 
+// The QSOs that may pair, each under the key of its band, mode and the two
+// stations (the one that sorts first, then the other), in order of keys and
+// minutes: both stations' QSOs of a pair stand side by side, so that the
+// pairs are found in one sweep over it.
 struct Index {
-  std::vector<IndexEntry> entries;  // by key, then minute
+  std::vector<IndexEntry> entries;
   // The entries of `key` with a minute from `low` to `high`.
   std::pair<const IndexEntry*, const IndexEntry*> range(std::uint64_t key, std::int64_t low,
                                                         std::int64_t high) const {
@@ -362,17 +391,20 @@ struct Index {
 };
 
 // A pair of QSOs that may be taken, in the order pairs are taken.
+// Its order packed in two words: the minutes apart (at most 1440) and the
+// first station (below 2^21) with its QSO's number, then the other station
+// with its QSO's number.
 struct Candidate {
-  std::int64_t apart;
-  std::uint32_t firstStation, firstNumber, otherStation, otherNumber;
+  std::uint64_t high, low;
   QsoRef first, other;
-  bool operator<(const Candidate& o) const {
-    if (apart != o.apart) return apart < o.apart;
-    if (firstStation != o.firstStation) return firstStation < o.firstStation;
-    if (firstNumber != o.firstNumber) return firstNumber < o.firstNumber;
-    if (otherStation != o.otherStation) return otherStation < o.otherStation;
-    return otherNumber < o.otherNumber;
-  }
+  Candidate(std::int64_t apart, std::uint32_t firstStation, std::uint32_t firstNumber,
+            std::uint32_t otherStation, std::uint32_t otherNumber, QsoRef a, QsoRef b)
+      : high(static_cast<std::uint64_t>(apart) << 53 | std::uint64_t{firstStation} << 32 |
+             firstNumber),
+        low(std::uint64_t{otherStation} << 32 | otherNumber),
+        first(a),
+        other(b) {}
+  bool operator<(const Candidate& o) const { return high != o.high ? high < o.high : low < o.low; }
 };
 
 // The station number (its place in byte order) of a log, or kNone.
@@ -389,10 +421,12 @@ Index indexOf(Contest& c, const std::vector<std::uint32_t>& stationOfLog) {
     for (std::uint32_t i = 0; i < log.qsos.size(); ++i) {
       const CheckQso& q = log.qsos[i];
       if (!q.hasMinute) continue;
-      const std::uint32_t worked = stationOf(c, log.text(q.worked));
+      const std::uint32_t worked = q.workedStation;
       if (worked == kNone) continue;
+      const std::uint32_t own = stationOfLog[l];
       index.entries.push_back(
-          {indexKey(q.band, q.mode, stationOfLog[l], worked), q.minute, QsoRef{l, i}});
+          {indexKey(q.band, q.mode, std::min(own, worked), std::max(own, worked)), q.minute,
+           QsoRef{l, i}});
     }
   }
   std::sort(index.entries.begin(), index.entries.end(),
@@ -419,100 +453,138 @@ void takePairs(Contest& c, std::vector<Candidate>& candidates, OnPair&& onPair) 
   }
 }
 
-// Every call one edit from `call` (a character replaced, added or removed,
-// or two neighbours swapped), of the characters in `alphabet`, each made in
-// a room of its own and handed on as a view of it.
-template <typename Each>
-void callsOneEditFrom(std::string_view call, std::string_view alphabet, Each&& each) {
-  const std::size_t n = call.size();
-  if (n >= kMaxText) return;
-  char room[kMaxText + 1];
-  std::memcpy(room, call.data(), n);
-  for (std::size_t i = 0; i < n; ++i) {
-    for (const char a : alphabet) {
-      if (a == call[i]) continue;
-      room[i] = a;
-      each(std::string_view(room, n));
-    }
-    room[i] = call[i];
+// True when `a` and `b` are one edit apart: one character replaced, added or
+// removed, or two neighbours swapped.
+bool oneEditApart(std::string_view a, std::string_view b) {
+  if (a.size() > b.size()) std::swap(a, b);
+  if (b.size() - a.size() > 1) return false;
+  std::size_t i = 0;
+  while (i < a.size() && a[i] == b[i])
+    ++i;
+  if (a.size() == b.size()) {
+    if (i == a.size()) return false;                      // the same call
+    if (a.substr(i + 1) == b.substr(i + 1)) return true;  // one replaced
+    return i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] &&
+           a.substr(i + 2) == b.substr(i + 2);  // neighbours swapped
   }
-  for (std::size_t i = 0; i <= n; ++i) {
-    std::memcpy(room, call.data(), i);
-    std::memcpy(room + i + 1, call.data() + i, n - i);
-    for (const char a : alphabet) {
-      room[i] = a;
-      each(std::string_view(room, n + 1));
-    }
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    std::memcpy(room, call.data(), i);
-    std::memcpy(room + i, call.data() + i + 1, n - i - 1);
-    each(std::string_view(room, n - 1));
-  }
-  for (std::size_t i = 0; i + 1 < n; ++i) {
-    if (call[i] == call[i + 1]) continue;
-    std::memcpy(room, call.data(), n);
-    std::swap(room[i], room[i + 1]);
-    each(std::string_view(room, n));
-  }
+  return a.substr(i) == b.substr(i + 1);  // one added
 }
 
-void crossCheck(Contest& c, int window) {
+// The stations by the calls one deletion makes of them, and by themselves:
+// two calls one edit apart always share one of these, so that a worked call
+// finds its candidates by the few calls one deletion makes of it.
+struct NearCalls {
+  std::string texts;
+  std::unordered_map<std::string_view, std::vector<std::uint32_t>> stationsOf;
+
+  explicit NearCalls(const Contest& c) {
+    std::vector<std::pair<std::size_t, std::size_t>> places;  // in `texts`, by station
+    std::vector<std::uint32_t> owners;
+    for (std::uint32_t s = 0; s < c.stations.size(); ++s) {
+      const std::string& call = c.logs[c.stations[s]].station;
+      forEachNear(call, [&](std::string_view near) {
+        places.emplace_back(texts.size(), near.size());
+        owners.push_back(s);
+        texts.append(near);
+      });
+    }
+    for (std::size_t i = 0; i < places.size(); ++i) {
+      auto& list = stationsOf[std::string_view(texts).substr(places[i].first, places[i].second)];
+      if (list.empty() || list.back() != owners[i]) list.push_back(owners[i]);
+    }
+  }
+  // `call` itself and each call one deletion makes of it.
+  template <typename Each>
+  static void forEachNear(std::string_view call, Each&& each) {
+    each(call);
+    char room[kMaxText];
+    if (call.size() > kMaxText) return;
+    for (std::size_t i = 0; i < call.size(); ++i) {
+      std::memcpy(room, call.data(), i);
+      std::memcpy(room + i, call.data() + i + 1, call.size() - i - 1);
+      each(std::string_view(room, call.size() - 1));
+    }
+  }
+  // Each station one edit from `call`, once.
+  template <typename Each>
+  void forEachOneEditFrom(const Contest& c, std::string_view call, std::vector<std::uint32_t>& seen,
+                          Each&& each) const {
+    seen.clear();
+    forEachNear(call, [&](std::string_view near) {
+      const auto it = stationsOf.find(near);
+      if (it == stationsOf.end()) return;
+      for (const std::uint32_t s : it->second) {
+        if (std::find(seen.begin(), seen.end(), s) != seen.end()) continue;
+        seen.push_back(s);
+        if (oneEditApart(call, c.logs[c.stations[s]].station)) each(s);
+      }
+    });
+  }
+};
+
+void crossCheck(Contest& c, int window, unsigned threads) {
   std::vector<std::uint32_t> stationOfLog(c.logs.size(), kNone);
   for (std::uint32_t s = 0; s < c.stations.size(); ++s)
     stationOfLog[c.stations[s]] = s;
   const Index index = indexOf(c, stationOfLog);
-  // a. Exact pairs, each found from the QSO of the station that sorts first.
+  // a. Exact pairs, each found from the QSO of the station that sorts first
+  // among the QSOs of its key a window's minutes before and after it.
   std::vector<Candidate> candidates;
-  for (const IndexEntry& e : index.entries) {
-    const CheckQso& q = c.at(e.ref);
+  const std::size_t entries = index.entries.size();
+  for (std::size_t x = 0; x < entries; ++x) {
+    const IndexEntry& e = index.entries[x];
     const std::uint32_t own = stationOfLog[e.ref.log];
-    const auto worked = static_cast<std::uint32_t>(e.key & 0xFFFFFF);
-    if (worked <= own) continue;
-    const auto [from, to] =
-        index.range(indexKey(q.band, q.mode, worked, own), e.minute - window, e.minute + window);
-    for (const IndexEntry* r = from; r != to; ++r) {
-      candidates.push_back({std::llabs(r->minute - e.minute), own, q.number, worked,
-                            c.at(r->ref).number, e.ref, r->ref});
-    }
-  }
-  takePairs(c, candidates, [&](const Candidate& p, CheckQso& a, CheckQso& b) {
-    const CheckLog& la = c.logs[p.first.log];
-    const CheckLog& lb = c.logs[p.other.log];
-    const auto confirms = [](const CheckLog& own, const CheckQso& q, const CheckLog& partner,
-                             const CheckQso& r) {
-      return own.text(q.receivedNumber) == partner.text(r.sentNumber) &&
-             own.text(q.receivedCode) == partner.text(r.sentCode);
+    const auto low = static_cast<std::uint32_t>(e.key >> 24 & 0xFFFFFF);
+    const auto high = static_cast<std::uint32_t>(e.key & 0xFFFFFF);
+    if (own != low || low == high) continue;
+    const std::uint32_t number = c.at(e.ref).number;
+    const auto consider = [&](const IndexEntry& r) {
+      if (stationOfLog[r.ref.log] != high) return;
+      candidates.emplace_back(std::llabs(r.minute - e.minute), own, number, high,
+                              c.at(r.ref).number, e.ref, r.ref);
     };
-    a.verdict = confirms(la, a, lb, b) ? Verdict8::Ok : Verdict8::BustedExchange;
-    b.verdict = confirms(lb, b, la, a) ? Verdict8::Ok : Verdict8::BustedExchange;
-  });
-  // b. Busted calls, among the QSOs left: a worked call one edit from a
-  // station whose log holds a QSO left with the caller.
-  std::string alphabet;
-  for (const std::uint32_t l : c.stations) {
-    for (const char ch : c.logs[l].station) {
-      if (alphabet.find(ch) == std::string::npos) alphabet += ch;
-    }
+    for (std::size_t y = x;
+         y-- > 0 && index.entries[y].key == e.key && index.entries[y].minute >= e.minute - window;)
+      consider(index.entries[y]);
+    for (std::size_t y = x + 1; y < entries && index.entries[y].key == e.key &&
+                                index.entries[y].minute <= e.minute + window;
+         ++y)
+      consider(index.entries[y]);
   }
-  std::sort(alphabet.begin(), alphabet.end());
+  // Each QSO of an exact pair is OK until its exchange is compared.
+  takePairs(c, candidates, [](const Candidate&, CheckQso& a, CheckQso& b) {
+    a.verdict = b.verdict = Verdict8::Ok;
+  });
+  inParallel(c.stations.size(), threads, [&](std::size_t s) {
+    const CheckLog& own = c.logs[c.stations[s]];
+    for (CheckQso& q : c.logs[c.stations[s]].qsos) {
+      if (!q.taken) continue;
+      const CheckLog& partner = c.logs[q.partnerLog];
+      const CheckQso& r = partner.qsos[q.partnerQso];
+      if (own.text(q.receivedNumber) != partner.text(r.sentNumber) ||
+          own.text(q.receivedCode) != partner.text(r.sentCode))
+        q.verdict = Verdict8::BustedExchange;
+    }
+  });
+  const NearCalls near(c);
   candidates.clear();
+  std::vector<std::uint32_t> seen;
   for (std::uint32_t s = 0; s < c.stations.size(); ++s) {
     const std::uint32_t l = c.stations[s];
     const CheckLog& log = c.logs[l];
     for (std::uint32_t i = 0; i < log.qsos.size(); ++i) {
       const CheckQso& q = log.qsos[i];
       if (q.taken || !q.hasMinute) continue;
-      std::unordered_set<std::uint32_t> tried;
-      callsOneEditFrom(log.text(q.worked), alphabet, [&](std::string_view call) {
-        const std::uint32_t b = stationOf(c, call);
-        if (b == kNone || b == s || !tried.insert(b).second) return;
+      near.forEachOneEditFrom(c, log.text(q.worked), seen, [&](std::uint32_t b) {
+        if (b == s) return;
         const auto [from, to] =
-            index.range(indexKey(q.band, q.mode, b, s), q.minute - window, q.minute + window);
+            index.range(indexKey(q.band, q.mode, std::min(b, s), std::max(b, s)), q.minute - window,
+                        q.minute + window);
         for (const IndexEntry* r = from; r != to; ++r) {
-          if (c.at(r->ref).taken) continue;
-          candidates.push_back({std::llabs(r->minute - q.minute), s, q.number, b,
-                                c.at(r->ref).number, QsoRef{l, i}, r->ref});
+          // B's QSOs with A, not A's own with B.
+          if (stationOfLog[r->ref.log] != b || c.at(r->ref).taken) continue;
+          candidates.emplace_back(std::llabs(r->minute - q.minute), s, q.number, b,
+                                  c.at(r->ref).number, QsoRef{l, i}, r->ref);
         }
       });
     }
@@ -538,7 +610,7 @@ void crossCheck(Contest& c, int window) {
     for (CheckQso& q : log.qsos) {
       if (q.taken) continue;
       const std::string_view worked = log.text(q.worked);
-      const std::uint32_t b = stationOf(c, worked);
+      const std::uint32_t b = q.workedStation;
       if (b != kNone) {
         q.verdict = Verdict8::Nil;
         c.logs[c.stations[b]].notConfirmed += b != stationOfLog[l] ? 1 : 0;
@@ -642,14 +714,27 @@ void qsosCsvOf(const Contest& c, const CheckLog& log, Text& t) {
   }
 }
 
-std::string qsosCsv(const Contest& c) {
-  Text t;
-  t << "call,qso,band,mode,date,time,worked,verdict,partner,partner_qso,minutes,detail,points,"
-       "checked_points";
-  t.line();
-  for (const std::uint32_t l : c.stations)
-    qsosCsvOf(c, c.logs[l], t);
-  return t.bytes;
+// Writes qsos.csv into the new file `name`: each station's lines made on the
+// threads, a few hundred stations at a time, and written in order.
+void writeQsosCsv(const FileSystem& fs, CheckMade& made, const PathName& name, const Contest& c,
+                  unsigned threads) {
+  const auto file = std::make_unique<LineFile>(fs);
+  bindName(*file, name);
+  made.files.push_back(name);
+  createNew(*file);
+  writeText(*file,
+            "call,qso,band,mode,date,time,worked,verdict,partner,partner_qso,minutes,detail,"
+            "points,checked_points\r\n");
+  constexpr std::size_t kAtOnce = 256;
+  for (std::size_t from = 0; from < c.stations.size(); from += kAtOnce) {
+    const std::size_t n = std::min(kAtOnce, c.stations.size() - from);
+    std::vector<Text> parts(n);
+    inParallel(n, threads,
+               [&](std::size_t i) { qsosCsvOf(c, c.logs[c.stations[from + i]], parts[i]); });
+    for (const Text& part : parts)
+      writeText(*file, std::string_view(part.bytes));
+  }
+  closeFile(*file);
 }
 
 // The median, over the OK QSOs of `log`, of its minute minus the partner's.
@@ -743,16 +828,13 @@ std::string stationReport(const Contest& c, const CheckLog& log) {
   t << "QSOs of other logs with " << log.station << " that were removed:";
   t.line();
   any = false;
-  for (const std::uint32_t l : c.stations) {
+  for (const auto& [l, i] : log.removedNamingIt) {
     const CheckLog& other = c.logs[l];
-    if (&other == &log) continue;
-    for (const CheckQso& q : other.qsos) {
-      if (!kRemoved[static_cast<int>(q.verdict)] || other.text(q.worked) != log.station) continue;
-      any = true;
-      t << "  " << other.station << " QSO " << static_cast<std::int64_t>(q.number) << ": "
-        << qsoText(other, q) << "  " << kVerdictNames[static_cast<int>(q.verdict)];
-      t.line();
-    }
+    const CheckQso& q = other.qsos[i];
+    any = true;
+    t << "  " << other.station << " QSO " << static_cast<std::int64_t>(q.number) << ": "
+      << qsoText(other, q) << "  " << kVerdictNames[static_cast<int>(q.verdict)];
+    t.line();
   }
   if (!any) {
     t << "  none";
@@ -946,7 +1028,7 @@ CheckCounts runCheck(const FileSystem& fs, const CheckArgs& args, const PathName
   const MaskColumns mask = columnsOf(ShortText(kFormsMask));
   inParallel(c.logs.size(), threads, [&](std::size_t i) {
     if (c.logs[i].kind == LogKind::PassedOver) return;
-    readLog(fs, inFolder(args.logs, c.logs[i].file), mask, c.logs[i]);
+    readLog(fs, inFolder(args.logs, c.logs[i].file), c.logs[i]);
   });
   // Two logs of one station, or of one report name.
   std::unordered_map<std::string, std::size_t> firstOfName;
@@ -1000,15 +1082,32 @@ CheckCounts runCheck(const FileSystem& fs, const CheckArgs& args, const PathName
   consoleWriteLine("Judging and cross-checking ...");
   inParallel(c.stations.size(), threads, [&](std::size_t s) {
     CheckLog& log = c.logs[c.stations[s]];
-    log.scored = judgeLog(log, country, rules, false);
+    log.scored = judgeLog(log, country, rules, mask, false);
   });
-  crossCheck(c, args.window);
+  // The station each QSO worked, where it sent a log.
   inParallel(c.stations.size(), threads, [&](std::size_t s) {
     CheckLog& log = c.logs[c.stations[s]];
-    log.checked = judgeLog(log, country, rules, true);
+    for (CheckQso& q : log.qsos)
+      q.workedStation = stationOf(c, log.text(q.worked));
+  });
+  crossCheck(c, args.window, threads);
+  inParallel(c.stations.size(), threads, [&](std::size_t s) {
+    CheckLog& log = c.logs[c.stations[s]];
+    log.checked = judgeLog(log, country, rules, mask, true);
     for (const CheckQso& q : log.qsos)
       ++log.counts[static_cast<int>(q.verdict)];
   });
+  // For each station, the removed QSOs of other logs that name it.
+  for (const std::uint32_t l : c.stations) {
+    const CheckLog& log = c.logs[l];
+    for (std::uint32_t i = 0; i < log.qsos.size(); ++i) {
+      const CheckQso& q = log.qsos[i];
+      if (!kRemoved[static_cast<int>(q.verdict)]) continue;
+      const std::uint32_t named = q.workedStation;
+      if (named != kNone && c.stations[named] != l)
+        c.logs[c.stations[named]].removedNamingIt.emplace_back(l, i);
+    }
+  }
   // OUT, made new and filled.
   made.out = args.out;
   if (!fs.makeFolder(args.out, error)) stopWithError(error, Where::current());
@@ -1016,10 +1115,19 @@ CheckCounts runCheck(const FileSystem& fs, const CheckArgs& args, const PathName
   const PathName stations = inFolder(args.out, "stations");
   if (!fs.makeFolder(stations, error)) stopWithError(error, Where::current());
   writeOutFile(fs, made, inFolder(args.out, "results.csv"), resultsCsv(c));
-  writeOutFile(fs, made, inFolder(args.out, "qsos.csv"), qsosCsv(c));
-  for (const std::uint32_t l : c.stations) {
-    const CheckLog& log = c.logs[l];
-    writeOutFile(fs, made, inFolder(stations, log.reportName), stationReport(c, log));
+  writeQsosCsv(fs, made, inFolder(args.out, "qsos.csv"), c, threads);
+  // The stations' reports, made on the threads a few hundred at a time and
+  // written in order.
+  constexpr std::size_t kReportsAtOnce = 256;
+  for (std::size_t from = 0; from < c.stations.size(); from += kReportsAtOnce) {
+    const std::size_t n = std::min(kReportsAtOnce, c.stations.size() - from);
+    std::vector<std::string> reports(n);
+    inParallel(n, threads,
+               [&](std::size_t i) { reports[i] = stationReport(c, c.logs[c.stations[from + i]]); });
+    for (std::size_t i = 0; i < n; ++i) {
+      const CheckLog& log = c.logs[c.stations[from + i]];
+      writeOutFile(fs, made, inFolder(stations, log.reportName), reports[i]);
+    }
   }
   writeOutFile(fs, made, inFolder(args.out, "report.txt"), committeeReport(c, args.window));
   CheckCounts counts;

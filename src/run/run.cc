@@ -12,6 +12,7 @@
 #include <span>
 #include <string_view>
 
+#include "base/ascii.h"
 #include "base/interrupt.h"
 #include "base/refusals.h"
 #include "base/stops.h"
@@ -388,7 +389,12 @@ void runCheckSequence(RunState& st) {
     stopRun(kExitRefused);
   }
   checkFilePresent(st.fs, kCountryFile, kWhereLookedFor);
-  const CheckCounts counts = runCheck(st.fs, args, kCountryFileOpened, st.threads, st.checkMade);
+  // QUORVANT_THREADS, a number from 1 on, sets the threads; all cores without it.
+  unsigned threads = st.threads;
+  const std::optional<std::string> setting = sys::environmentValue("QUORVANT_THREADS");
+  if (threads == 0 && setting && allDigits(*setting) && setting->size() <= 4)
+    threads = static_cast<unsigned>(std::stoul(*setting));
+  const CheckCounts counts = runCheck(st.fs, args, kCountryFileOpened, threads, st.checkMade);
   consoleStartLine();
   consoleLineOf({"Checked ", std::to_string(counts.logs), " logs, ", std::to_string(counts.qsos),
                  " QSO's: ", args.out.view(), " written."});

@@ -1,0 +1,214 @@
+// The committee's check on a generated contest: 2,000 logs of 500 QSOs each
+// (1,000,000 QSOs), with 1 to 2 percent busted calls and exchanges, QSOs the
+// other station did not log and calls that sent no log, timed with 1, 2, 4
+// and all threads beside one station run over all its QSOs as a single log.
+// Prints the wall time, the ratio to the station run and the peak memory
+// per QSO.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "log_generator.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeAll(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct Timing {
+  double seconds = 0;
+  int status = -1;
+};
+
+Timing runIn(const std::string& dir, std::vector<std::string> argv, const std::string& threads) {
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int devnull = ::open("/dev/null", O_RDWR);
+    ::dup2(devnull, 0);
+    ::dup2(devnull, 1);
+    ::dup2(devnull, 2);
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    if (!threads.empty()) ::setenv("QUORVANT_THREADS", threads.c_str(), 1);
+    std::vector<char*> args;
+    for (auto& a : argv)
+      args.push_back(a.data());
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  Timing t;
+  t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  t.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return t;
+}
+
+struct Qso {
+  int minute;  // from 17:00
+  std::string line;
+};
+
+// The contest: each pair QSO logged by both stations, a minute or two apart
+// at most, with the noise a real contest has.
+void generateContest(const std::string& dir, const std::vector<std::string>& prefixes, int stations,
+                     int pairQsos) {
+  std::mt19937 random(2026);
+  std::vector<std::string> calls;
+  std::vector<std::string> codes;
+  for (int s = 0; calls.size() < static_cast<std::size_t>(stations); ++s) {
+    const std::string& prefix = prefixes[random() % prefixes.size()];
+    std::string call = prefix + std::to_string(random() % 10);
+    for (int k = 0; k < 2 + static_cast<int>(random() % 2); ++k)
+      call += static_cast<char>('A' + random() % 26);
+    if (std::find(calls.begin(), calls.end(), call) != calls.end()) continue;
+    calls.push_back(call);
+    codes.push_back(std::string{static_cast<char>('A' + random() % 26),
+                                static_cast<char>('A' + random() % 26)});
+  }
+  std::vector<std::vector<Qso>> logs(static_cast<std::size_t>(stations));
+  std::vector<int> serial(static_cast<std::size_t>(stations), 0);
+  const auto line = [&](int s, int minute, int band, const std::string& worked, int sent,
+                        int received, const std::string& code) {
+    const int hour = 17 + minute / 60, min = minute % 60;
+    const bool cw = hour >= 21;
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "QSO: %s %s 2026-12-19 %02d%02d %-13s %s %3d %s %-13s %s %3d %s\r\n",
+                  band == 1 ? "1830" : "3550", cw ? "CW" : "PH", hour, min, calls[s].c_str(),
+                  cw ? "599" : "59", sent, codes[s].c_str(), worked.c_str(), cw ? "599" : "59",
+                  received, code.c_str());
+    return std::string(text);
+  };
+  const auto busted = [&](std::string call) {
+    call[1 + random() % (call.size() - 1)] = static_cast<char>('A' + random() % 26);
+    return call;
+  };
+  for (int i = 0; i < pairQsos; ++i) {
+    const int a = static_cast<int>(random() % stations);
+    int b = static_cast<int>(random() % stations);
+    if (b == a) b = (b + 1) % stations;
+    // In the first period (phone) or the third (CW).
+    const int minute = random() % 2 == 0 ? static_cast<int>(random() % 120)
+                                         : 240 + static_cast<int>(random() % 120);
+    const int band = 1 + static_cast<int>(random() % 2);
+    const int sa = ++serial[a], sb = ++serial[b];
+    const int noise = static_cast<int>(random() % 1000);
+    const int skew = static_cast<int>(random() % 3) - 1;
+    std::string workedB = calls[b];
+    int receivedB = sb;
+    if (noise < 15) workedB = busted(workedB);                                // a busted call
+    if (noise >= 15 && noise < 30) receivedB = sb + 1;                        // a busted exchange
+    if (noise >= 30 && noise < 35) workedB = "QQ" + std::to_string(i) + "Z";  // no log
+    logs[a].push_back({minute, line(a, minute, band, workedB, sa, receivedB, codes[b])});
+    if (noise >= 35 && noise < 45) continue;  // the other station did not log it
+    logs[b].push_back({minute + skew, line(b, std::clamp(minute + skew, 0, 359), band, calls[a], sb,
+                                           sa, codes[a])});
+  }
+  fs::create_directory(dir + "/LOGS");
+  std::string all = "START-OF-LOG: 3.0\r\nCALLSIGN: QY2BB\r\n";
+  for (int s = 0; s < stations; ++s) {
+    std::stable_sort(logs[s].begin(), logs[s].end(),
+                     [](const Qso& x, const Qso& y) { return x.minute < y.minute; });
+    std::string text = "START-OF-LOG: 3.0\r\nCALLSIGN: " + calls[s] +
+                       "\r\nCATEGORY-OPERATOR: SINGLE-OP\r\nCLAIMED-SCORE: 0\r\n";
+    for (const Qso& q : logs[s]) {
+      text += q.line;
+      all += q.line;
+    }
+    text += "END-OF-LOG:\r\n";
+    writeAll(dir + "/LOGS/" + std::to_string(s) + ".cbr", text);
+  }
+  writeAll(dir + "/ALL.CBR", all + "END-OF-LOG:\r\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: check_bench PROGRAM PEAK_MEMORY COUNTRY_FILE [STATIONS PAIRS]\n");
+    return 2;
+  }
+  const std::string program = fs::absolute(argv[1]).string();
+  const std::string peak = fs::absolute(argv[2]).string();
+  const std::string country = readAll(argv[3]);
+  if (country.empty()) {
+    std::fprintf(stderr, "check_bench: no country file at %s\n", argv[3]);
+    return 1;
+  }
+  const int stations = argc > 4 ? std::atoi(argv[4]) : 2000;
+  const int pairs = argc > 5 ? std::atoi(argv[5]) : 505000;
+  char pattern[] = "/tmp/quorvant-check-bench-XXXXXX";
+  const std::string dir = ::mkdtemp(pattern);
+  writeAll(dir + "/CTY.DAT", country);
+  writeAll(dir + "/QUORVANT.INI", "mycall=QY2BB\r\ncategory=SINGLE-OP\r\n");
+  generateContest(dir, qvbench::prefixesOfCountryFile(country), stations, pairs);
+  std::size_t qsos = 0;
+  {
+    const std::string all = readAll(dir + "/ALL.CBR");
+    for (std::size_t at = 0; (at = all.find("QSO: ", at)) != std::string::npos; ++at)
+      ++qsos;
+  }
+  // The station run over every QSO as one log: the best of three.
+  double station = 1e9;
+  for (int round = 0; round < 3; ++round) {
+    const Timing t = runIn(dir, {program, "ALL.CBR"}, "");
+    if (t.status != 0) {
+      std::fprintf(stderr, "the station run ended with %d\n", t.status);
+      return 1;
+    }
+    station = std::min(station, t.seconds);
+  }
+  std::printf("%zu QSOs in %d logs; the station run over all of them: %.2f s\n", qsos, stations,
+              station);
+  std::printf("%8s %10s %10s %14s\n", "threads", "check s", "ratio", "peak B/QSO");
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  for (const unsigned threads : {1u, 2u, 4u, cores}) {
+    double best = 1e9;
+    for (int round = 0; round < 3; ++round) {
+      fs::remove_all(dir + "/OUT");
+      const Timing t = runIn(dir, {program, "--check", "LOGS", "OUT"}, std::to_string(threads));
+      if (t.status != 0) {
+        std::fprintf(stderr, "the check ended with %d\n", t.status);
+        return 1;
+      }
+      best = std::min(best, t.seconds);
+    }
+    fs::remove_all(dir + "/OUT");
+    const Timing p = runIn(dir, {peak, dir + "/PEAK.OUT", program, "--check", "LOGS", "OUT"},
+                           std::to_string(threads));
+    const double kib = p.status == 0 ? std::atof(readAll(dir + "/PEAK.OUT").c_str()) : -1;
+    std::printf("%8u %10.2f %10.2f %14.0f\n", threads, best, best / station,
+                kib * 1024 / static_cast<double>(qsos));
+    std::fflush(stdout);
+  }
+  if (std::getenv("QUORVANT_BENCH_KEEP") != nullptr) {
+    std::printf("contest kept in %s\n", dir.c_str());
+  } else {
+    fs::remove_all(dir);
+  }
+  return 0;
+}

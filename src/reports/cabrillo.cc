@@ -32,10 +32,10 @@ void writeCabrilloHeader(LineFile& out, const PathName& name, const Settings& s,
   headerLine(out, "CREATED-BY: SOLVIRAN v1.00", "");
 }
 
-void writeQsoLine(LineFile& out, const QsoFields& q, const ShortText& myCall) {
-  // Ten texts of at most 255 characters and fewer than 40 more.
-  LineRoom<10 * kMaxText + 40> own;
-  char* const line = roomForLine(out, own);
+namespace {
+
+// The QSO line from `line` on, through the pen it gives back.
+LinePen putQsoLine(char* line, const QsoFields& q, const ShortText& myCall) {
   LinePen pen{line};
   pen.put("QSO: ");
   pen.putWhole(q.frequency);
@@ -57,7 +57,22 @@ void writeQsoLine(LineFile& out, const QsoFields& q, const ShortText& myCall) {
   pen.putWhole(q.rxCode, 2);
   pen.put("  ");
   pen.putWhole(q.rxNumber, 3);
-  writeLine(out, line, pen);
+  return pen;
+}
+
+}  // namespace
+
+void writeQsoLine(LineFile& out, const QsoFields& q, const ShortText& myCall) {
+  LineRoom<kQsoLineRoom> own;
+  char* const line = roomForLine(out, own);
+  writeLine(out, line, putQsoLine(line, q, myCall));
+}
+
+void appendQsoLine(std::string& lines, const QsoFields& q, const ShortText& myCall) {
+  LineRoom<kQsoLineRoom> own;
+  LinePen pen = putQsoLine(own.chars, q, myCall);
+  pen.put("\r\n");
+  lines.append(own.chars, static_cast<std::size_t>(pen.at - own.chars));
 }
 
 void writeCabrilloTrailer(LineFile& out) {

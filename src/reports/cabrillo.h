@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "base/line_file.h"
 #include "base/path_name.h"
@@ -16,8 +17,13 @@ namespace qv {
 void writeCabrilloHeader(LineFile& out, const PathName& name, const Settings& s,
                          std::int32_t score);
 
+// Ten texts of at most 255 characters and fewer than 40 more.
+inline constexpr std::size_t kQsoLineRoom = 10 * kMaxText + 40;
+
 // Appends the QSO line of `q`, worked by `myCall`, to the open Cabrillo file.
 void writeQsoLine(LineFile& out, const QsoFields& q, const ShortText& myCall);
+// The same line with its CR LF, appended to `lines`.
+void appendQsoLine(std::string& lines, const QsoFields& q, const ShortText& myCall);
 
 // Writes "END-OF-LOG:" and closes the file.
 void writeCabrilloTrailer(LineFile& out);

@@ -56,6 +56,8 @@ constexpr const char* kCountryFileOpened = "cty.dat";
 constexpr const char* kSettingsFileOpened = "quorvant.ini";
 constexpr const char* kCombinedLog = "common.log";
 constexpr const char* kWorkFile = "$";
+// The most bytes of Cabrillo lines kept from the scoring pass (some 300,000 QSOs).
+constexpr std::size_t kCabrilloLinesKept = 24u << 20;
 constexpr const char* kWhereLookedFor =
     "It is looked for in the current folder, then in the folders of PATH.";
 
@@ -123,6 +125,10 @@ struct RunState {
   std::vector<JoinedLog> logs;  // one per log of the command line
   Noted notes[kNoteKinds];
   NightDates dates;
+  // The Cabrillo log's QSO lines, made in the scoring pass.
+  std::string cabrilloLines;
+  std::uint64_t cabrilloLinesKept = 0;
+  bool cabrilloLinesFull = false;
   // The committee's check.
   unsigned threads = 0;
   CheckMade checkMade;
@@ -260,6 +266,13 @@ void runScoringPass(RunState& st) {
       if (v.band != 0) openWorkFile(st.workFile);
       if (!v.workFileLine.empty()) appendWorkFileLine(st.workFile, v.workFileLine);
       appendSummaryRow(st.rows, q, v);
+      // Its Cabrillo line too, while they take little memory: the Cabrillo
+      // log then needs no second pass over the joined log.
+      if (!st.cabrilloLinesFull) {
+        appendQsoLine(st.cabrilloLines, q, st.settings.myCall);
+        ++st.cabrilloLinesKept;
+        st.cabrilloLinesFull = st.cabrilloLines.size() > kCabrilloLinesKept;
+      }
       noteQso(st.notes, v.notes, lineNumber);
       if (!v.notes.date) noteDate(st.dates, q.date);
       showProgress(st.totals.rowsDone, " QSO's done.");
@@ -274,10 +287,16 @@ void runScoringPass(RunState& st) {
 // lines, and its last line.
 void writeCabrilloLog(RunState& st) {
   writeCabrilloHeader(st.output, st.cabrilloName, st.settings, st.totals.score);
-  runLogPass(st.input, st.made.combinedLog, [&](const ShortText& line) {
-    dispatchLine(line, st.rules,
-                 [&](const QsoFields& q) { writeQsoLine(st.output, q, st.settings.myCall); });
-  });
+  writeText(st.output, std::string_view(st.cabrilloLines));
+  if (st.cabrilloLinesFull) {
+    // The QSOs past those the scoring pass kept the lines of, from the joined log.
+    std::uint64_t qsos = 0;
+    runLogPass(st.input, st.made.combinedLog, [&](const ShortText& line) {
+      dispatchLine(line, st.rules, [&](const QsoFields& q) {
+        if (++qsos > st.cabrilloLinesKept) writeQsoLine(st.output, q, st.settings.myCall);
+      });
+    });
+  }
   writeCabrilloTrailer(st.output);
 }
 

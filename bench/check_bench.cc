@@ -20,52 +20,17 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "log_generator.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeAll(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-struct Timing {
-  double seconds = 0;
-  int status = -1;
-};
-
-Timing runIn(const std::string& dir, std::vector<std::string> argv, const std::string& threads) {
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int devnull = ::open("/dev/null", O_RDWR);
-    ::dup2(devnull, 0);
-    ::dup2(devnull, 1);
-    ::dup2(devnull, 2);
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    if (!threads.empty()) ::setenv("QUORVANT_THREADS", threads.c_str(), 1);
-    std::vector<char*> args;
-    for (auto& a : argv)
-      args.push_back(a.data());
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  Timing t;
-  t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  t.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return t;
-}
+using qvbench::readAll;
+using qvbench::runIn;
+using qvbench::Timing;
+using qvbench::writeAll;
 
 struct Qso {
   int minute;  // from 17:00

@@ -17,22 +17,16 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "log_generator.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void writeAll(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using qvbench::readAll;
+using qvbench::runIn;
+using qvbench::Timing;
+using qvbench::writeAll;
 
 constexpr int kRounds = 7;
 
@@ -45,36 +39,6 @@ long long bytesWritten(const std::string& dir, std::size_t logSize) {
     ++counted;
   return static_cast<long long>(logSize) + counted * 41 + static_cast<long long>(summary.size()) +
          static_cast<long long>(fs::file_size(dir + "/QY2BB.cbr"));
-}
-
-struct Timing {
-  double seconds = 0;
-  int status = -1;
-};
-
-// Runs `argv` in `dir` with its output thrown away.
-Timing runIn(const std::string& dir, std::vector<std::string> argv) {
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int devnull = ::open("/dev/null", O_RDWR);
-    ::dup2(devnull, 0);
-    ::dup2(devnull, 1);
-    ::dup2(devnull, 2);
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    std::vector<char*> args;
-    for (auto& a : argv)
-      args.push_back(a.data());
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  Timing t;
-  t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  t.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return t;
 }
 
 // The peak memory in MiB of the program on `log` in `dir`, measured by the

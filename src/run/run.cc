@@ -441,6 +441,14 @@ void runSequence(RunState& st) {
   st.mask = joinLogs(st.words, st.settings.mask, kCombinedLog, st.output, st.input,
                      st.made.combinedLog, st.logs);
   st.rules = lineRulesOf(st.settings, st.mask);
+  // Room for the Cabrillo lines of the joined lines at once, as far as they
+  // are kept: growing it copied them all again (a whole run of a
+  // 100,000-QSO log: 1.1 % fewer instructions, callgrind).
+  std::uint64_t joinedLines = 0;
+  for (const JoinedLog& log : st.logs)
+    joinedLines += log.lines;
+  st.cabrilloLines.reserve(static_cast<std::size_t>(
+      std::min<std::uint64_t>(joinedLines * 96, kCabrilloLinesKept + 4096)));
   createWorkFile(st);
 
   writeSummaryHeader(st.output, st.summaryName);

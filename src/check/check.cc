@@ -21,6 +21,7 @@
 #include "base/refusals.h"
 #include "base/stops.h"
 #include "contest/bands.h"
+#include "contest/calendar.h"
 #include "country/country.h"
 #include "decode/dispatch.h"
 #include "forms/cabrillo_log.h"
@@ -100,40 +101,6 @@ struct CheckLog {
   }
 };
 
-// ---------------------------------------------------------------------------
-// The calendar: a date of a real day and a time of day as absolute minutes.
-
-bool leapYear(int y) {
-  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
-// Days from 1970-01-01 of a day of the proleptic Gregorian calendar.
-std::int64_t daysFromCivil(int y, int m, int d) {
-  y -= m <= 2 ? 1 : 0;
-  const int era = (y >= 0 ? y : y - 399) / 400;
-  const int yoe = y - era * 400;
-  const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return static_cast<std::int64_t>(era) * 146097 + doe - 719468;
-}
-
-// The minute of "yyyy-mm-dd" and "hhmm", when both are of their form and the
-// day is a real one.
-std::optional<std::int64_t> minuteOf(std::string_view date, std::string_view time) {
-  if (date.size() != 10 || date[4] != '-' || date[7] != '-' || !allDigits(date.substr(0, 4)) ||
-      time.size() != 4 || !allDigits(time))
-    return std::nullopt;
-  const int year = (date[0] - '0') * 1000 + twoDigits(date.data() + 1) * 10 + (date[3] - '0');
-  const int month = twoDigits(date.data() + 5), day = twoDigits(date.data() + 8);
-  const int hour = twoDigits(time.data()), minute = twoDigits(time.data() + 2);
-  if (month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 || minute > 59)
-    return std::nullopt;
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const int days = kDays[month - 1] + (month == 2 && leapYear(year) ? 1 : 0);
-  if (day > days) return std::nullopt;
-  return daysFromCivil(year, month, day) * 1440 + hour * 60 + minute;
-}
-
 // A number as its value's digits (no leading zeros; "0" for zero), so that
 // numbers of any length compare by value.
 std::string_view valueDigits(std::string_view digits) {
@@ -188,7 +155,8 @@ void keepQsoWords(CheckLog& log, CheckQso& c, const ShortText& line) {
   const int n = cabrilloWords(line.view().substr(4), copy, words);
   c.date = log.keep(n > 2 ? words[2] : "");
   c.time = log.keep(n > 3 ? words[3] : "");
-  const std::optional<std::int64_t> minute = minuteOf(n > 2 ? words[2] : "", n > 3 ? words[3] : "");
+  const std::optional<std::int64_t> minute =
+      absoluteMinuteOf(n > 2 ? words[2] : "", n > 3 ? words[3] : "");
   c.hasMinute = minute.has_value();
   c.minute = minute.value_or(0);
   const std::string_view* rest = words + 4;

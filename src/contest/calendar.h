@@ -1,7 +1,11 @@
 // The month names of the logger's dates and the periods of the contest.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
+
+#include "base/ascii.h"
 
 #include "contest/code_index.h"
 
@@ -36,6 +40,39 @@ constexpr char periodOfHour(std::string_view hour) {
     if (p.hour[0] == hour[0] && p.hour[1] == hour[1]) return p.period;
   }
   return kNoPeriod;
+}
+
+// The real calendar, for absolute times: a day of the proleptic Gregorian
+// calendar and a time of day as UTC minutes from 1970.
+inline bool leapYear(int y) {
+  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+
+// Days from 1970-01-01 of a day of the proleptic Gregorian calendar.
+inline std::int64_t daysFromCivil(int y, int m, int d) {
+  y -= m <= 2 ? 1 : 0;
+  const int era = (y >= 0 ? y : y - 399) / 400;
+  const int yoe = y - era * 400;
+  const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return static_cast<std::int64_t>(era) * 146097 + doe - 719468;
+}
+
+// The minute of "yyyy-mm-dd" and "hhmm", when both are of their form and the
+// day is a real one.
+inline std::optional<std::int64_t> absoluteMinuteOf(std::string_view date, std::string_view time) {
+  if (date.size() != 10 || date[4] != '-' || date[7] != '-' || !allDigits(date.substr(0, 4)) ||
+      time.size() != 4 || !allDigits(time))
+    return std::nullopt;
+  const int year = (date[0] - '0') * 1000 + twoDigits(date.data() + 1) * 10 + (date[3] - '0');
+  const int month = twoDigits(date.data() + 5), day = twoDigits(date.data() + 8);
+  const int hour = twoDigits(time.data()), minute = twoDigits(time.data() + 2);
+  if (month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 || minute > 59)
+    return std::nullopt;
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const int days = kDays[month - 1] + (month == 2 && leapYear(year) ? 1 : 0);
+  if (day > days) return std::nullopt;
+  return daysFromCivil(year, month, day) * 1440 + hour * 60 + minute;
 }
 
 }  // namespace qv

@@ -19,14 +19,17 @@
 #include "base/system.h"
 #include "built_sources.h"
 #include "check/check.h"
+#include "contest/calendar.h"
 #include "contest/field_model.h"
 #include "country/country.h"
 #include "decode/dispatch.h"
 #include "join/join.h"
 #include "reports/cabrillo.h"
+#include "reports/page.h"
 #include "reports/report_names.h"
 #include "reports/summary.h"
 #include "scoring/judge.h"
+#include "scoring/minute_stamp.h"
 #include "scoring/run_totals.h"
 #include "scoring/work_file.h"
 #include "settings/settings.h"
@@ -113,7 +116,7 @@ struct RunState {
   Settings settings;
   ShortText mask;   // the run's mask
   LineRules rules;  // how the lines are cut, made once from the settings and the run's mask
-  PathName summaryName, cabrilloName;
+  PathName summaryName, cabrilloName, pageName;
   RunTotals totals;
   CountryTable country;
   WorkFile workFile;
@@ -125,6 +128,10 @@ struct RunState {
   std::vector<JoinedLog> logs;  // one per log of the command line
   Noted notes[kNoteKinds];
   NightDates dates;
+  // The station page's QSOs, when it is asked for; whether its file is
+  // begun and not yet whole.
+  PageNight night;
+  bool pageUnfinished = false;
   // The Cabrillo log's QSO lines, made in the scoring pass.
   std::string cabrilloLines;
   std::uint64_t cabrilloLinesKept = 0;
@@ -161,6 +168,7 @@ void checkReadFilesNotWritten(const RunState& st, NameCache& names) {
       {kWorkFile, {}},
       {st.summaryName, {}},
       {st.cabrilloName, {}},
+      {st.settings.page ? st.pageName : st.cabrilloName, {}},
   };
   std::uint16_t error = 0;
   for (Written& w : written) {
@@ -248,6 +256,31 @@ inline void noteDate(NightDates& dates, const ShortText& date) {
   dates.seen.set(static_cast<std::size_t>(NightDates::placeOf(date)));
 }
 
+// A judged QSO as the station page shows it.
+PageQso pageQsoOf(const QsoFields& q, const Verdict& v, const ShortText& prefix) {
+  PageQso p;
+  p.band = static_cast<std::uint8_t>(v.band);
+  p.stamp = minuteStampOf(q.dateTime);
+  p.date = q.date.str();
+  p.time = q.time.str();
+  const std::optional<std::int64_t> minute = absoluteMinuteOf(p.date, p.time);
+  p.hasHour = minute.has_value();
+  p.minute = minute.value_or(0);
+  const std::string_view call = q.callsign.view();
+  p.callsign = std::string(call.substr(0, call.find_last_not_of(' ') + 1));
+  p.mode = q.mode.str();
+  p.sent = joinText(q.txCode, q.txNumber).str();
+  p.received = joinText(q.rxCode, q.rxNumber).str();
+  p.receivedCode = q.rxCode.str();
+  p.prefix = prefix.str();
+  p.period = periodOfHour(subview(q.dateTime, 12, 2));
+  p.qsoPoints = v.qsoPoints;
+  p.regionPoints = v.regionPoints;
+  p.pointsSum = v.pointsSum;
+  p.remark = std::string(remarkText(v.remark).view());
+  return p;
+}
+
 // Every QSO judged: its country looked up, its summary row written and the
 // count shown.
 void runScoringPass(RunState& st) {
@@ -274,6 +307,7 @@ void runScoringPass(RunState& st) {
         st.cabrilloLinesFull = st.cabrilloLines.size() > kCabrilloLinesKept;
       }
       noteQso(st.notes, v.notes, lineNumber);
+      if (st.settings.page) st.night.qsos.push_back(pageQsoOf(q, v, prefix));
       if (!v.notes.date) noteDate(st.dates, q.date);
       showProgress(st.totals.rowsDone, " QSO's done.");
     });
@@ -298,6 +332,23 @@ void writeCabrilloLog(RunState& st) {
     });
   }
   writeCabrilloTrailer(st.output);
+}
+
+// The station page, after the Cabrillo log; a run that stops while it is
+// written erases it.
+void writePage(RunState& st) {
+  const std::string_view call = st.settings.myCall.view();
+  st.night.station = std::string(call.substr(0, call.find_last_not_of(' ') + 1));
+  st.night.category = st.settings.category.str();
+  st.night.contest = st.settings.contest.str();
+  st.night.totals = st.totals;
+  const std::string page = pageOf(st.night);
+  bindName(st.output, st.pageName);
+  st.pageUnfinished = true;
+  openWrite(st.output);
+  writeText(st.output, std::string_view(page));
+  closeFile(st.output);
+  st.pageUnfinished = false;
 }
 
 // A console line of the pieces, each written whole.
@@ -395,8 +446,15 @@ void writeClosingLine(const RunState& st) {
   consoleWrite(std::to_string(st.totals.rowsDone));
   consoleWrite(" QSO's: ");
   consoleWrite(st.summaryName.view());
-  consoleWrite(" and ");
-  consoleWrite(st.cabrilloName.view());
+  if (st.settings.page) {
+    consoleWrite(", ");
+    consoleWrite(st.cabrilloName.view());
+    consoleWrite(" and ");
+    consoleWrite(st.pageName.view());
+  } else {
+    consoleWrite(" and ");
+    consoleWrite(st.cabrilloName.view());
+  }
   consoleWriteLine(" written.");
 }
 
@@ -431,6 +489,7 @@ void runSequence(RunState& st) {
   checkCallsign(st.settings.myCall);
   st.summaryName = reportFileName(st.settings.myCall, ".sum");
   st.cabrilloName = reportFileName(st.settings.myCall, ".cbr");
+  st.pageName = reportFileName(st.settings.myCall, ".html");
   {
     NameCache names;
     checkReadFilesNotWritten(st, names);
@@ -456,6 +515,7 @@ void runSequence(RunState& st) {
   writeSummaryTail(st.output, st.summaryName, st.totals);
 
   writeCabrilloLog(st);
+  if (st.settings.page) writePage(st);
 
   // Only the files the run made, if the names still lead to them.
   bindName(st.output, kWorkFile);
@@ -544,6 +604,10 @@ int runProgram(int argc, const char* const* argv, const RunSetup& setup) {
     eraseIfStill(st->fs, kWorkFile, st->made.workFile);
     eraseIfStill(st->fs, kCombinedLog, st->made.combinedLog);
     removeCheckOutput(st->fs, st->checkMade);
+    if (st->pageUnfinished) {
+      std::uint16_t ignored = 0;
+      st->fs.eraseEntry(st->pageName, ignored);
+    }
   }
   st.reset();
   const int code = finishStop(stop, runSourceNumber(stop.sourceFile));

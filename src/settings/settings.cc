@@ -43,6 +43,7 @@ void applySettingsLine(Settings& s, const ShortText& line) {
   if (startsWith(line, "operators=", v)) s.operators = v;
   if (startsWith(line, "mask=", v)) s.mask = v;
   if (startsWith(line, "contest=", v)) s.contest = v;
+  if (startsWith(line, "page=", v)) s.page = v.view() == "yes";
 }
 
 Settings readSettings(const FileSystem& fs, const PathName& path) {

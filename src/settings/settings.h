@@ -26,6 +26,7 @@ struct Settings {
   ShortText operators;
   ShortText mask;     // the column mask of the log lines
   ShortText contest;  // the contest's name as its robot expects it in the Cabrillo log
+  bool page = false;  // "page=yes": the station page is written too
 };
 
 // The settings of the file `path`. Each line that begins with one of the

@@ -1,0 +1,278 @@
+// The station page: its tables' numbers for small nights worked out by hand,
+// its texts escaped, and, where the tools are there, well-formed XML that a
+// real browser lays out with every chart's text inside its chart and no two
+// labels over each other.
+#include "reports/page.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+#include <string>
+#include <vector>
+
+#include "contest/calendar.h"
+#include "scoring/minute_stamp.h"
+#include "test_support.h"
+
+namespace qv {
+namespace {
+
+// A judged QSO of 19 December 2026 at `time` (hhmm) on `band`; counted with
+// `points` (and 10 of them a region's) unless `remark` says why not.
+PageQso qso(const std::string& time, int band, int points = 2, const std::string& remark = "",
+            const std::string& date = "2026-12-19") {
+  PageQso q;
+  q.band = static_cast<std::uint8_t>(band);
+  q.date = date;
+  q.time = time;
+  q.stamp = minuteStampOf(std::string_view(date + " " + time));
+  const auto minute = absoluteMinuteOf(date, time);
+  q.hasHour = minute.has_value();
+  q.minute = minute.value_or(0);
+  q.callsign = "QQ1AB";
+  q.mode = "PH";
+  q.sent = "KV001";
+  q.received = "ZP001";
+  q.receivedCode = "ZP";
+  q.prefix = "QQ";
+  q.period = '1';
+  q.remark = remark;
+  if (remark.empty()) {
+    q.qsoPoints = 2;
+    q.regionPoints = static_cast<std::uint8_t>(points - 2);
+    q.pointsSum = static_cast<std::uint8_t>(points);
+  }
+  return q;
+}
+
+PageNight night(const std::vector<PageQso>& qsos) {
+  PageNight n;
+  n.station = "QY2BB";
+  n.category = "SINGLE-OP";
+  n.qsos = qsos;
+  for (const PageQso& q : qsos) {
+    ++n.totals.rowsDone;
+    if (!q.remark.empty()) continue;
+    ++n.totals.qsosPerBand[q.band - 1];
+    n.totals.pointsPerBand[q.band - 1] += q.pointsSum;
+    n.totals.score += q.pointsSum;
+    if (q.regionPoints != 0) ++n.totals.newRegionsPerBand[q.band - 1];
+  }
+  return n;
+}
+
+// The rows of the table `id` of `page`, each the texts of its cells joined
+// by "|".
+std::vector<std::string> tableRows(const std::string& page, const std::string& id) {
+  std::vector<std::string> rows;
+  const std::size_t start = page.find("<table id=\"" + id + "\">");
+  if (start == std::string::npos) return rows;
+  const std::size_t end = page.find("</table>", start);
+  std::size_t at = start;
+  while ((at = page.find("<tr", at)) < end) {
+    const std::size_t close = page.find("</tr>", at);
+    std::string cells, text;
+    bool inTag = false, first = true;
+    for (std::size_t i = page.find('>', at) + 1; i < close; ++i) {
+      const char c = page[i];
+      if (c == '<') {
+        inTag = true;
+        if (page.compare(i, 4, "<td>") == 0 || page.compare(i, 4, "<th>") == 0 ||
+            page.compare(i, 4, "<td ") == 0) {
+          if (!first) cells += "|";
+          first = false;
+        }
+      } else if (c == '>') {
+        inTag = false;
+      } else if (!inTag) {
+        cells += c;
+      }
+    }
+    // The entities the page writes, back to their characters.
+    for (const auto& [entity, c] : {std::pair<std::string, std::string>{"&#39;", "'"},
+                                    {"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}}) {
+      for (std::size_t e; (e = cells.find(entity)) != std::string::npos;)
+        cells.replace(e, entity.size(), c);
+    }
+    rows.push_back(cells);
+    at = close;
+  }
+  return rows;
+}
+
+TEST(Page, TablesOfSmallNights) {
+  struct Case {
+    std::string what;
+    std::vector<PageQso> qsos;
+    std::string table;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"an empty night: a total row alone",
+       {},
+       "rates",
+       {"Hour|160 m judged|160 m counted|160 m points|80 m judged|80 m counted|80 m points|other "
+        "judged|other counted|other points",
+        "Total|0|0|0|0|0|0|0|0|0"}},
+      {"an empty night's best minutes",
+       {},
+       "best",
+       {"Window|Judged QSO's|From|Counted QSO's|From", "10 minutes|0||0|", "60 minutes|0||0|"}},
+      {"one QSO",
+       {qso("1702", 1, 12)},
+       "rates",
+       {"Hour|160 m judged|160 m counted|160 m points|80 m judged|80 m counted|80 m points|other "
+        "judged|other counted|other points",
+        "2026-12-19 17:00|1|1|12|0|0|0|0|0|0", "Total|1|1|12|0|0|0|0|0|0"}},
+      // Every hour between the first and the last, an empty one as 0.
+      {"QSOs in every period, one band each",
+       {qso("1702", 1, 12), qso("1959", 2, 0, "TT"), qso("2110", 3, 12)},
+       "rates",
+       {"Hour|160 m judged|160 m counted|160 m points|80 m judged|80 m counted|80 m points|other "
+        "judged|other counted|other points",
+        "2026-12-19 17:00|1|1|12|0|0|0|0|0|0", "2026-12-19 18:00|0|0|0|0|0|0|0|0|0",
+        "2026-12-19 19:00|0|0|0|1|0|0|0|0|0", "2026-12-19 20:00|0|0|0|0|0|0|0|0|0",
+        "2026-12-19 21:00|0|0|0|0|0|0|1|1|12", "Total|1|1|12|1|0|0|1|1|12"}},
+      {"all QSOs in one minute",
+       {qso("1800", 1, 12), qso("1800", 1), qso("1800", 1, 0, "<30MIN")},
+       "best",
+       {"Window|Judged QSO's|From|Counted QSO's|From",
+        "10 minutes|3|2026-12-19 1800|2|2026-12-19 1800",
+        "60 minutes|3|2026-12-19 1800|2|2026-12-19 1800"}},
+      // Windows [t, t+N): 18:30 to 19:29 holds four (as does 18:50 to
+      // 19:49, later), 18:50 to 18:59 two.
+      {"the best 60 minutes across two periods",
+       {qso("1700", 1, 12), qso("1830", 1), qso("1850", 1), qso("1855", 1), qso("1929", 2, 12),
+        qso("1931", 2)},
+       "best",
+       {"Window|Judged QSO's|From|Counted QSO's|From",
+        "10 minutes|2|2026-12-19 1850|2|2026-12-19 1850",
+        "60 minutes|4|2026-12-19 1830|4|2026-12-19 1830"}},
+      {"one band only",
+       {qso("2105", 2, 12), qso("2115", 2)},
+       "bands",
+       {"Band|QSO's|Points|New regions", "160|0|0|0", "80|2|14|1", "Total|2|14|1"}},
+      {"the regions counted, each with the QSO that earned it",
+       {qso("1702", 1, 12), qso("1705", 1), qso("1710", 2, 12)},
+       "regions",
+       {"Region|Country|Band|Mode|Period|QSO", "ZP|QQ|160|PH|1|1702 QQ1AB",
+        "ZP|QQ|80|PH|1|1710 QQ1AB"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(tableRows(pageOf(night(c.qsos)), c.table), c.rows) << c.what;
+}
+
+TEST(Page, TextsEscaped) {
+  EXPECT_EQ(pageText("A&B <C> \"D\" 'E'"), "A&amp;B &lt;C&gt; &quot;D&quot; &#39;E&#39;");
+  EXPECT_EQ(pageText(std::string("a\tb\x01") + '\0' + "c"), "a b  c");
+  // Valid UTF-8 stays; a byte that is no part of it becomes U+FFFD.
+  EXPECT_EQ(pageText("\xc3\xa9t\xc3\xa9"), "\xc3\xa9t\xc3\xa9");
+  EXPECT_EQ(pageText("a\xff"
+                     "b\xc3"),
+            "a\xef\xbf\xbd"
+            "b\xef\xbf\xbd");
+  EXPECT_EQ(pageText("\xed\xa0\x80"), "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd");  // a surrogate
+  PageNight n = night({qso("1702", 1, 12)});
+  n.contest = "A&B <CUP> \"1\"";
+  n.qsos[0].callsign = "QX1AA/P";
+  const std::string page = pageOf(n);
+  EXPECT_NE(page.find("A&amp;B &lt;CUP&gt; &quot;1&quot;"), std::string::npos);
+  EXPECT_EQ(page.find("<CUP>"), std::string::npos);
+  EXPECT_NE(page.find("QX1AA/P"), std::string::npos);
+  // The same night, the same bytes.
+  EXPECT_EQ(pageOf(n), page);
+}
+
+// The page of a realistic night, as a file.
+std::string realisticPage(const qvtest::TempDir& dir) {
+  std::vector<PageQso> qsos;
+  for (int i = 0; i < 300; ++i) {
+    const int minute = (i * 7) % 360;
+    char time[8];
+    std::snprintf(time, sizeof time, "%02d%02d", 17 + minute / 60, minute % 60);
+    qsos.push_back(qso(time, 1 + i % 3, i % 5 == 0 ? 12 : 2, i % 11 == 0 ? "<5MIN" : ""));
+  }
+  PageNight n = night(qsos);
+  n.contest = "160/80 & more";
+  const std::string path = dir.file("QY2BB.html");
+  qvtest::writeFile(path, pageOf(n));
+  return path;
+}
+
+TEST(Page, WellFormedXmlWithoutAnyUrl) {
+  qvtest::TempDir dir;
+  const std::string path = realisticPage(dir);
+  const std::string page = qvtest::readFile(path);
+  // No URL but the namespace names.
+  std::string rest = page;
+  for (const char* name : {"http://www.w3.org/1999/xhtml", "http://www.w3.org/2000/svg"}) {
+    for (std::size_t at; (at = rest.find(name)) != std::string::npos;)
+      rest.erase(at, std::string(name).size());
+  }
+  EXPECT_EQ(rest.find("://"), std::string::npos);
+  EXPECT_EQ(rest.find("<script"), std::string::npos);
+  if (std::system("command -v xmllint >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no xmllint (Debian package libxml2-utils)";
+  EXPECT_EQ(std::system(("xmllint --noout " + path).c_str()), 0);
+}
+
+#ifndef _WIN32
+// A probe the test puts into a copy of the page: for every chart, whether
+// each of its texts lies inside the chart's box and whether two of them
+// overlap; the browser writes its findings into the page it dumps.
+const char* kProbe =
+    "<script>window.addEventListener('load',function(){var bad=[];"
+    "document.querySelectorAll('svg').forEach(function(svg){var b=svg.getBoundingClientRect();"
+    "var t=[].slice.call(svg.querySelectorAll('text')).filter(function(e){return "
+    "e.textContent.length>0}).map(function(e){return e.getBoundingClientRect()});"
+    "t.forEach(function(r,i){if(r.left<b.left-0.5||r.right>b.right+0.5||r.top<b.top-0.5||"
+    "r.bottom>b.bottom+0.5)bad.push('outside '+i);for(var j=0;j<i;j++){var s=t[j];"
+    "if(r.left<s.right-0.5&&s.left<r.right-0.5&&r.top<s.bottom-0.5&&s.top<r.bottom-0.5)"
+    "bad.push('overlap '+i+' '+j)}})});var p=document.createElement('pre');p.id='probe';"
+    "p.textContent='probe: '+(bad.length?bad.join(','):'ok')+' charts '+"
+    "document.querySelectorAll('svg').length;document.body.appendChild(p)});</script>";
+
+std::string browser() {
+  for (const char* name : {"chromium-headless-shell", "chromium"}) {
+    if (std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0)
+      return name;
+  }
+  return "";
+}
+
+TEST(Page, ARealBrowserLaysItOutCleanly) {
+  const std::string program = browser();
+  if (program.empty())
+    GTEST_SKIP() << "no headless browser (Debian package chromium-headless-shell)";
+  qvtest::TempDir dir;
+  std::string page = qvtest::readFile(realisticPage(dir));
+  page.insert(page.find("</body>"), kProbe);
+  qvtest::writeFile(dir.file("probe.html"), page);
+  const std::string flags =
+      " --headless --disable-gpu --no-first-run --disable-background-networking "
+      "--disable-component-update --disable-sync --user-data-dir=" +
+      dir.file("profile") + (::geteuid() == 0 ? " --no-sandbox" : "");
+  const std::string dump = dir.file("dom.txt");
+  ASSERT_EQ(std::system((program + flags + " --window-size=1000,1400 --dump-dom file://" +
+                         dir.file("probe.html") + " >" + dump + " 2>/dev/null")
+                            .c_str()),
+            0);
+  EXPECT_NE(qvtest::readFile(dump).find("probe: ok charts 1"), std::string::npos)
+      << qvtest::readFile(dump).substr(0, 400);
+  // And a screenshot that is not blank.
+  ASSERT_EQ(std::system((program + flags +
+                         " --window-size=1000,1400 --screenshot=" + dir.file("shot.png") +
+                         " file://" + dir.file("probe.html") + " >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  EXPECT_GT(qvtest::readFile(dir.file("shot.png")).size(), 20000u);
+}
+#else
+QV_SKIPPED_TEST(Page, ARealBrowserLaysItOutCleanly, "the browser test runs on Linux")
+#endif  // _WIN32
+
+}  // namespace
+}  // namespace qv

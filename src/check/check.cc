@@ -27,6 +27,7 @@
 #include "forms/cabrillo_log.h"
 #include "forms/log_form.h"
 #include "forms/qso_record.h"
+#include "reports/page.h"
 #include "reports/report_names.h"
 #include "scoring/judge.h"
 #include "scoring/run_totals.h"
@@ -275,6 +276,32 @@ std::int32_t judgeLog(CheckLog& log, const CountryTable& country, const LineRule
     });
   }
   return totals.score;
+}
+
+// The station page of `log`: its QSOs judged again as alone, each with its
+// verdict, and the score the cross-check left.
+std::string stationPage(const CheckLog& log, const CountryTable& country, const LineRules& rules,
+                        const MaskColumns& mask) {
+  PageNight night;
+  night.station = log.station;
+  night.category = log.category;
+  night.checked = true;
+  night.checkedScore = log.checked;
+  night.claimed = log.claimed;
+  CountedQsos counted;
+  const ShortText category(log.category);
+  for (const CheckQso& c : log.qsos) {
+    bool cut = false;
+    dispatchLine(lineInMask(recordOf(log, c), mask, cut), rules, [&](const QsoFields& q) {
+      const ShortText prefix = lookupCountry(country, q.callsign);
+      const Verdict v = judgeQso(q, prefix, category, night.totals, counted);
+      PageQso p = pageQsoOf(q, v, prefix);
+      p.verdict = std::string(kVerdictNames[static_cast<int>(c.verdict)]);
+      p.removed = kRemoved[static_cast<int>(c.verdict)];
+      night.qsos.push_back(std::move(p));
+    });
+  }
+  return pageOf(night);
 }
 
 // Runs `work(i)` for every i below `count` on `threads` threads, each taking
@@ -1089,12 +1116,19 @@ CheckCounts runCheck(const FileSystem& fs, const CheckArgs& args, const PathName
   constexpr std::size_t kReportsAtOnce = 256;
   for (std::size_t from = 0; from < c.stations.size(); from += kReportsAtOnce) {
     const std::size_t n = std::min(kReportsAtOnce, c.stations.size() - from);
-    std::vector<std::string> reports(n);
-    inParallel(n, threads,
-               [&](std::size_t i) { reports[i] = stationReport(c, c.logs[c.stations[from + i]]); });
+    std::vector<std::string> reports(n), pages(n);
+    inParallel(n, threads, [&](std::size_t i) {
+      const CheckLog& log = c.logs[c.stations[from + i]];
+      reports[i] = stationReport(c, log);
+      pages[i] = stationPage(log, country, rules, mask);
+    });
     for (std::size_t i = 0; i < n; ++i) {
       const CheckLog& log = c.logs[c.stations[from + i]];
       writeOutFile(fs, made, inFolder(stations, log.reportName), reports[i]);
+      const std::string_view name(log.reportName);
+      writeOutFile(fs, made,
+                   inFolder(stations, std::string(name.substr(0, name.size() - 4)) + ".html"),
+                   pages[i]);
     }
   }
   writeOutFile(fs, made, inFolder(args.out, "report.txt"), committeeReport(c, args.window));

@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "contest/bands.h"
+#include "contest/calendar.h"
+#include "scoring/minute_stamp.h"
 
 namespace qv {
 
@@ -116,6 +118,10 @@ void scoreSection(Html& h, const PageNight& n) {
   row(h, {"Claimed score", number(t.score)}, 1);
   row(h, {"Counted QSO's", number(sumOfSix(t.qsosPerBand))}, 1);
   row(h, {"Judged QSO's", number(t.rowsDone)}, 1);
+  if (n.checked) {
+    row(h, {"Checked score", number(n.checkedScore)}, 1);
+    row(h, {"Claimed in the log", n.claimed}, 1);
+  }
   h.raw("</table>\n<table id=\"bands\">\n");
   row(h, {"Band", "QSO's", "Points", "New regions"}, 4);
   for (const int band : {kBand160, kBand80}) {
@@ -139,7 +145,7 @@ void rateChart(Html& h, const PageNight& n, std::int64_t first, std::int64_t hou
     if (!q.hasHour) continue;
     const std::int64_t bin = (q.minute - first * 60) / 10;
     if (bin < 0 || bin >= bins) continue;
-    if (q.remark.empty()) {
+    if (q.remark.empty() && !q.removed) {
       ++counted[static_cast<std::size_t>(bin)][static_cast<std::size_t>(groupOf(q.band))];
     } else {
       ++refused[static_cast<std::size_t>(bin)];
@@ -350,7 +356,10 @@ void regionsSection(Html& h, const PageNight& n) {
 
 void qsosSection(Html& h, const PageNight& n) {
   h.raw("<h2>QSO's</h2>\n<div class=\"wide\"><table id=\"qsos\">\n");
-  row(h, {"No.", "Band", "Time", "Callsign", "TX", "RX", "QSO", "Reg", "Sum", "Remark"}, 10);
+  std::vector<std::string> heads = {"No.", "Band", "Time", "Callsign", "TX",
+                                    "RX",  "QSO",  "Reg",  "Sum",      "Remark"};
+  if (n.checked) heads.push_back("Verdict");
+  row(h, heads, static_cast<int>(heads.size()));
   for (std::size_t i = 0; i < n.qsos.size(); ++i) {
     const PageQso& q = n.qsos[i];
     h.raw("<tr id=\"q").num(static_cast<std::int64_t>(i + 1)).raw("\"><td>");
@@ -359,12 +368,38 @@ void qsosSection(Html& h, const PageNight& n) {
     h.raw("</td><td>").text(q.time).raw("</td><td class=\"l\">").text(q.callsign);
     h.raw("</td><td>").text(q.sent).raw("</td><td>").text(q.received).raw("</td><td>");
     h.num(q.qsoPoints).raw("</td><td>").num(q.regionPoints).raw("</td><td>").num(q.pointsSum);
-    h.raw("</td><td class=\"l\">").text(q.remark).raw("</td></tr>\n");
+    h.raw("</td><td class=\"l\">").text(q.remark);
+    if (n.checked) h.raw("</td><td class=\"l\">").text(q.verdict);
+    h.raw("</td></tr>\n");
   }
   h.raw("</table></div>\n");
 }
 
 }  // namespace
+
+PageQso pageQsoOf(const QsoFields& q, const Verdict& v, const ShortText& prefix) {
+  PageQso p;
+  p.band = static_cast<std::uint8_t>(v.band);
+  p.stamp = minuteStampOf(q.dateTime);
+  p.date = q.date.str();
+  p.time = q.time.str();
+  const std::optional<std::int64_t> minute = absoluteMinuteOf(p.date, p.time);
+  p.hasHour = minute.has_value();
+  p.minute = minute.value_or(0);
+  const std::string_view call = q.callsign.view();
+  p.callsign = std::string(call.substr(0, call.find_last_not_of(' ') + 1));
+  p.mode = q.mode.str();
+  p.sent = joinText(q.txCode, q.txNumber).str();
+  p.received = joinText(q.rxCode, q.rxNumber).str();
+  p.receivedCode = q.rxCode.str();
+  p.prefix = prefix.str();
+  p.period = periodOfHour(subview(q.dateTime, 12, 2));
+  p.qsoPoints = v.qsoPoints;
+  p.regionPoints = v.regionPoints;
+  p.pointsSum = v.pointsSum;
+  p.remark = std::string(remarkText(v.remark).view());
+  return p;
+}
 
 std::string pageText(std::string_view s) {
   std::string out;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "decode/fields.h"
+#include "scoring/judge.h"
 #include "scoring/run_totals.h"
 
 namespace qv {
@@ -27,13 +29,25 @@ struct PageQso {
   char period = '0';
   std::uint8_t qsoPoints = 0, regionPoints = 0, pointsSum = 0;
   std::string remark;  // empty for a counted QSO
+  // The committee's check: the QSO's verdict, and whether it was removed.
+  std::string verdict;
+  bool removed = false;
 };
 
 struct PageNight {
   std::string station, category, contest;
   RunTotals totals;
   std::vector<PageQso> qsos;
+  // The committee's check: the score the cross-check left and the one the
+  // log claimed.
+  bool checked = false;
+  std::int32_t checkedScore = 0;
+  std::string claimed;
 };
+
+// A judged QSO as the page shows it, from its fields, its verdict and the
+// country prefix it was judged with.
+PageQso pageQsoOf(const QsoFields& q, const Verdict& v, const ShortText& prefix);
 
 // The page of `night`.
 std::string pageOf(const PageNight& night);

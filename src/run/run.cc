@@ -256,31 +256,6 @@ inline void noteDate(NightDates& dates, const ShortText& date) {
   dates.seen.set(static_cast<std::size_t>(NightDates::placeOf(date)));
 }
 
-// A judged QSO as the station page shows it.
-PageQso pageQsoOf(const QsoFields& q, const Verdict& v, const ShortText& prefix) {
-  PageQso p;
-  p.band = static_cast<std::uint8_t>(v.band);
-  p.stamp = minuteStampOf(q.dateTime);
-  p.date = q.date.str();
-  p.time = q.time.str();
-  const std::optional<std::int64_t> minute = absoluteMinuteOf(p.date, p.time);
-  p.hasHour = minute.has_value();
-  p.minute = minute.value_or(0);
-  const std::string_view call = q.callsign.view();
-  p.callsign = std::string(call.substr(0, call.find_last_not_of(' ') + 1));
-  p.mode = q.mode.str();
-  p.sent = joinText(q.txCode, q.txNumber).str();
-  p.received = joinText(q.rxCode, q.rxNumber).str();
-  p.receivedCode = q.rxCode.str();
-  p.prefix = prefix.str();
-  p.period = periodOfHour(subview(q.dateTime, 12, 2));
-  p.qsoPoints = v.qsoPoints;
-  p.regionPoints = v.regionPoints;
-  p.pointsSum = v.pointsSum;
-  p.remark = std::string(remarkText(v.remark).view());
-  return p;
-}
-
 // Every QSO judged: its country looked up, its summary row written and the
 // count shown.
 void runScoringPass(RunState& st) {

@@ -147,8 +147,19 @@ TEST(Check, AHandMadeContest) {
   EXPECT_EQ(f.out("qsos.csv"), crlf(kQsos));
   EXPECT_EQ(listDir(f.folder.dir.file("OUT")),
             (std::vector<std::string>{"qsos.csv", "report.txt", "results.csv", "stations"}));
-  EXPECT_EQ(listDir(f.folder.dir.file("OUT/stations")),
-            (std::vector<std::string>{"QQ1A.txt", "QQ2B.txt", "QQ3C.txt", "QQ4D.txt", "QQ5E.txt"}));
+  EXPECT_EQ(
+      listDir(f.folder.dir.file("OUT/stations")),
+      (std::vector<std::string>{"QQ1A.html", "QQ1A.txt", "QQ2B.html", "QQ2B.txt", "QQ3C.html",
+                                "QQ3C.txt", "QQ4D.html", "QQ4D.txt", "QQ5E.html", "QQ5E.txt"}));
+  // Each station's page: the checked score beside the claimed one, each
+  // QSO's verdict.
+  const std::string page = f.out("stations/QQ1A.html");
+  for (const char* part :
+       {"<tr><th>Claimed score</th><td>80</td></tr>", "<tr><th>Checked score</th><td>52</td></tr>",
+        "<tr><th>Claimed in the log</th><td>100</td></tr>",
+        "<td class=\"l\">QQ2V</td><td>AA0005</td><td>BB0003</td><td>2</td><td>0</td><td>2</td><td "
+        "class=\"l\"></td><td class=\"l\">BUSTED-CALL</td>"})
+    EXPECT_NE(page.find(part), std::string::npos) << part;
   // A station's report: each QSO that is not OK, with its reason, the
   // partner's own line and what it cost; then whom it failed to log.
   const std::string a = f.out("stations/QQ1A.txt");

@@ -994,70 +994,57 @@ void removeCheckOutput(const FileSystem& fs, const CheckMade& made) {
   }
 }
 
-CheckCounts runCheck(const FileSystem& fs, const CheckArgs& args, const PathName& countryFile,
-                     unsigned threads, CheckMade& made) {
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-  std::uint16_t error = 0;
-  if (!fs.isFolder(args.logs)) {
-    consoleLine3("Folder ", args.logs.view(), " not found!");
-    stopRun(kExitRefused);
-  }
-  const bool outThere = entryExists(fs, args.out, error);
-  checkFolderRead(error);
-  if (outThere) refuseOverwrite(args.out.view());
-  // The folder's files, in byte order of their names.
-  Contest c;
+namespace {
+
+// Refuses the check, before anything is made, with "Logs A and B ..." and
+// the rest of the line.
+[[noreturn]] void refuseLogs(const CheckLog& first, const CheckLog& second, std::string_view rest) {
+  consoleWrite("Logs ");
+  consoleWrite(first.file);
+  consoleWrite(" and ");
+  consoleWrite(second.file);
+  consoleWriteLine(rest);
+  stopRun(kExitRefused);
+}
+
+// Every entry of LOGS, in byte order of its name, each file read on the
+// threads (links followed; a folder, a FIFO or any other kind never opened).
+void readLogs(const FileSystem& fs, const PathName& logs, unsigned threads, Contest& c) {
   std::vector<std::string> names;
-  checkFolderRead(fs.listFolder(args.logs, [&](std::string_view name) {
+  checkFolderRead(fs.listFolder(logs, [&](std::string_view name) {
     if (name != "." && name != "..") names.emplace_back(name);
   }));
   std::sort(names.begin(), names.end());
   c.logs.resize(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
     c.logs[i].file = names[i];
-    // Links followed; a folder, a FIFO or any other kind is never opened.
-    if (!fs.identityOfPath(inFolder(args.logs, names[i])).regular)
-      c.logs[i].kind = LogKind::PassedOver;
+    if (!fs.identityOfPath(inFolder(logs, names[i])).regular) c.logs[i].kind = LogKind::PassedOver;
   }
   consoleWriteLine("Reading the logs ...");
-  const MaskColumns mask = columnsOf(ShortText(kFormsMask));
   inParallel(c.logs.size(), threads, [&](std::size_t i) {
     if (c.logs[i].kind == LogKind::PassedOver) return;
-    readLog(fs, inFolder(args.logs, c.logs[i].file), c.logs[i]);
+    readLog(fs, inFolder(logs, c.logs[i].file), c.logs[i]);
   });
-  // Two logs of one station, or of one report name.
-  std::unordered_map<std::string, std::size_t> firstOfName;
+}
+
+// Refuses two logs of one station, or of one report name; then numbers the
+// stations in byte order.
+void numberStations(Contest& c) {
   for (std::size_t i = 0; i < c.logs.size(); ++i) {
     CheckLog& log = c.logs[i];
     if (log.kind != LogKind::Station) continue;
     const auto [it, added] = c.logOfStation.emplace(log.station, static_cast<std::uint32_t>(i));
-    if (!added) {
-      consoleWrite("Logs ");
-      consoleWrite(c.logs[it->second].file);
-      consoleWrite(" and ");
-      consoleWrite(log.file);
-      consoleWrite(" are both of ");
-      consoleWrite(log.station);
-      consoleWriteLine("!");
-      stopRun(kExitRefused);
-    }
+    if (!added) refuseLogs(c.logs[it->second], log, " are both of " + log.station + "!");
   }
+  std::unordered_map<std::string, std::size_t> firstOfName;
   for (std::size_t i = 0; i < c.logs.size(); ++i) {
     CheckLog& log = c.logs[i];
     if (log.kind != LogKind::Station) continue;
     log.reportName =
         std::string(reportFileName(normaliseCallsign(ShortText(log.station)), ".txt").view());
     const auto [it, added] = firstOfName.emplace(log.reportName, i);
-    if (!added) {
-      consoleWrite("Logs ");
-      consoleWrite(c.logs[it->second].file);
-      consoleWrite(" and ");
-      consoleWrite(log.file);
-      consoleWriteLine(" give one report name!");
-      stopRun(kExitRefused);
-    }
+    if (!added) refuseLogs(c.logs[it->second], log, " give one report name!");
   }
-  // The stations in byte order, each numbered by its place.
   for (std::uint32_t i = 0; i < c.logs.size(); ++i) {
     if (c.logs[i].kind == LogKind::Station) c.stations.push_back(i);
   }
@@ -1067,28 +1054,30 @@ CheckCounts runCheck(const FileSystem& fs, const CheckArgs& args, const PathName
   c.logOfStation.clear();
   for (std::uint32_t s = 0; s < c.stations.size(); ++s)
     c.logOfStation.emplace(c.logs[c.stations[s]].station, s);
-  // Each log judged alone, then cross-checked, then judged again.
+}
+
+// How every log is judged: by the forms' mask, without round settings.
+struct Judging {
   CountryTable country;
-  const bool anyQso = std::any_of(c.stations.begin(), c.stations.end(),
-                                  [&](std::uint32_t l) { return !c.logs[l].qsos.empty(); });
-  if (anyQso) readCountryFile(fs, countryFile, country);
-  Settings none;
-  const LineRules rules = lineRulesOf(none, ShortText(kFormsMask));
+  LineRules rules;
+  MaskColumns mask;
+};
+
+// Each log judged alone, then cross-checked, then judged again over the
+// QSOs kept.
+void judgeAndCrossCheck(Contest& c, const Judging& j, int window, unsigned threads) {
   consoleWriteLine("Judging and cross-checking ...");
   inParallel(c.stations.size(), threads, [&](std::size_t s) {
     CheckLog& log = c.logs[c.stations[s]];
-    log.scored = judgeLog(log, country, rules, mask, false);
-  });
-  // The station each QSO worked, where it sent a log.
-  inParallel(c.stations.size(), threads, [&](std::size_t s) {
-    CheckLog& log = c.logs[c.stations[s]];
+    log.scored = judgeLog(log, j.country, j.rules, j.mask, false);
+    // The station each QSO worked, where it sent a log.
     for (CheckQso& q : log.qsos)
       q.workedStation = stationOf(c, log.text(q.worked));
   });
-  crossCheck(c, args.window, threads);
+  crossCheck(c, window, threads);
   inParallel(c.stations.size(), threads, [&](std::size_t s) {
     CheckLog& log = c.logs[c.stations[s]];
-    log.checked = judgeLog(log, country, rules, mask, true);
+    log.checked = judgeLog(log, j.country, j.rules, j.mask, true);
     for (const CheckQso& q : log.qsos)
       ++log.counts[static_cast<int>(q.verdict)];
   });
@@ -1103,7 +1092,13 @@ CheckCounts runCheck(const FileSystem& fs, const CheckArgs& args, const PathName
         c.logs[c.stations[named]].removedNamingIt.emplace_back(l, i);
     }
   }
-  // OUT, made new and filled.
+}
+
+// OUT, made new and filled; the stations' reports and pages made on the
+// threads a few hundred at a time and written in order.
+void writeOut(const FileSystem& fs, const CheckArgs& args, const Contest& c, const Judging& j,
+              unsigned threads, CheckMade& made) {
+  std::uint16_t error = 0;
   made.out = args.out;
   if (!fs.makeFolder(args.out, error)) stopWithError(error, Where::current());
   made.madeOut = true;
@@ -1111,8 +1106,6 @@ CheckCounts runCheck(const FileSystem& fs, const CheckArgs& args, const PathName
   if (!fs.makeFolder(stations, error)) stopWithError(error, Where::current());
   writeOutFile(fs, made, inFolder(args.out, "results.csv"), resultsCsv(c));
   writeQsosCsv(fs, made, inFolder(args.out, "qsos.csv"), c, threads);
-  // The stations' reports, made on the threads a few hundred at a time and
-  // written in order.
   constexpr std::size_t kReportsAtOnce = 256;
   for (std::size_t from = 0; from < c.stations.size(); from += kReportsAtOnce) {
     const std::size_t n = std::min(kReportsAtOnce, c.stations.size() - from);
@@ -1120,7 +1113,7 @@ CheckCounts runCheck(const FileSystem& fs, const CheckArgs& args, const PathName
     inParallel(n, threads, [&](std::size_t i) {
       const CheckLog& log = c.logs[c.stations[from + i]];
       reports[i] = stationReport(c, log);
-      pages[i] = stationPage(log, country, rules, mask);
+      pages[i] = stationPage(log, j.country, j.rules, j.mask);
     });
     for (std::size_t i = 0; i < n; ++i) {
       const CheckLog& log = c.logs[c.stations[from + i]];
@@ -1132,6 +1125,32 @@ CheckCounts runCheck(const FileSystem& fs, const CheckArgs& args, const PathName
     }
   }
   writeOutFile(fs, made, inFolder(args.out, "report.txt"), committeeReport(c, args.window));
+}
+
+}  // namespace
+
+CheckCounts runCheck(const FileSystem& fs, const CheckArgs& args, const PathName& countryFile,
+                     unsigned threads, CheckMade& made) {
+  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  if (!fs.isFolder(args.logs)) {
+    consoleLine3("Folder ", args.logs.view(), " not found!");
+    stopRun(kExitRefused);
+  }
+  std::uint16_t error = 0;
+  const bool outThere = entryExists(fs, args.out, error);
+  checkFolderRead(error);
+  if (outThere) refuseOverwrite(args.out.view());
+  Contest c;
+  readLogs(fs, args.logs, threads, c);
+  numberStations(c);
+  const auto judging = std::make_unique<Judging>();
+  if (std::any_of(c.stations.begin(), c.stations.end(),
+                  [&](std::uint32_t l) { return !c.logs[l].qsos.empty(); }))
+    readCountryFile(fs, countryFile, judging->country);
+  judging->rules = lineRulesOf(Settings{}, ShortText(kFormsMask));
+  judging->mask = columnsOf(ShortText(kFormsMask));
+  judgeAndCrossCheck(c, *judging, args.window, threads);
+  writeOut(fs, args, c, *judging, threads, made);
   CheckCounts counts;
   counts.logs = static_cast<std::uint32_t>(c.stations.size());
   for (const std::uint32_t l : c.stations)

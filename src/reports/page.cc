@@ -443,6 +443,8 @@ std::string pageText(std::string_view s) {
 
 std::string pageOf(const PageNight& n) {
   Html h;
+  // A QSO's row takes some 200 bytes: room for them at once.
+  h.bytes.reserve(n.qsos.size() * 256 + 65536);
   h.raw(
       "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n"
       "<meta charset=\"utf-8\"/>\n"

@@ -149,7 +149,8 @@ void exchangeOf(const std::string_view* first, int count, std::string_view& numb
   }
 }
 
-// What the check keeps of a joined QSO line: its words as F4 splits them.
+// What the check keeps of a joined QSO line: its words, split as the Cabrillo
+// reader splits them.
 void keepQsoWords(CheckLog& log, CheckQso& c, const ShortText& line) {
   std::string_view words[kMostWords];
   char copy[kMaxText];

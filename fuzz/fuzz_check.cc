@@ -9,20 +9,12 @@
 #include "base/file_system.h"
 #include "base/stops.h"
 #include "check/check.h"
+#include "check/csv_fields.h"
 #include "fuzz_support.h"
 
 using namespace qv;
 
 namespace {
-
-// The fields of a CSV line without quotes (the stations' lines have none).
-std::vector<std::string> fieldsOf(const std::string& line) {
-  std::vector<std::string> fields;
-  std::stringstream s(line);
-  for (std::string f; std::getline(s, f, ',');)
-    fields.push_back(f);
-  return fields;
-}
 
 std::string checkInto(const char* out, unsigned threads) {
   CheckArgs args;
@@ -61,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char* station : {"QQ1A", "QQ2B"}) {
     QV_FUZZ_CHECK(static_cast<bool>(std::getline(lines, line)));
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::vector<std::string> f = fieldsOf(line);
+    const std::vector<std::string> f = qvtest::csvFields(line);
     QV_FUZZ_CHECK(f.size() >= 14 && f[0] == station);
     long verdicts = 0;
     for (std::size_t i = f.size() - 7; i < f.size(); ++i)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "base/bytes16.h"
@@ -81,6 +82,26 @@ inline ShortText upperCase(const ShortText& s) {
   ShortText out;
   assignUpper(out, s);
   return out;
+}
+
+// `s` of any length with a-z made upper case.
+inline std::string upperString(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    c = upperChar(c);
+  return out;
+}
+
+// `s` without its leading and trailing blanks and tabs.
+inline std::string_view trimmed(std::string_view s) {
+  const std::size_t first = s.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+// `s` without its trailing blanks, as the columns of a field leave them.
+inline std::string_view withoutTrailingBlanks(std::string_view s) {
+  return s.substr(0, s.find_last_not_of(' ') + 1);
 }
 
 // True when `s` begins, or ends, with `part`, a-z and A-Z taken as one.

@@ -12,7 +12,6 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "base/ascii.h"
 #include "base/console.h"
@@ -113,65 +112,11 @@ std::string_view valueDigits(std::string_view digits) {
 // ---------------------------------------------------------------------------
 // Reading a log.
 
-std::string_view trimmed(std::string_view s) {
-  const std::size_t first = s.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = s.find_last_not_of(" \t");
-  return s.substr(first, last - first + 1);
-}
-
-std::string upperString(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    c = upperChar(c);
-  return out;
-}
-
 // The value of a header line "KEY: value" whose key is `key` (any case).
 bool headerValue(std::string_view line, std::string_view key, std::string_view& value) {
   if (!startsCaseBlind(line, key)) return false;
   value = trimmed(line.substr(key.size()));
   return true;
-}
-
-// The exchange of `count` words from `first`: its last all-digit word and
-// its last word that holds a letter and is no CW report.
-void exchangeOf(const std::string_view* first, int count, std::string_view& number,
-                std::string_view& code) {
-  number = code = {};
-  for (int i = 0; i < count; ++i) {
-    const std::string_view w = first[i];
-    if (allDigits(w)) {
-      number = w;
-    } else if (holdsLetter(w) && !forms::isShortReport(w)) {
-      code = w;
-    }
-  }
-}
-
-// What the check keeps of a joined QSO line: its words, split as the Cabrillo
-// reader splits them.
-void keepQsoWords(CheckLog& log, CheckQso& c, const ShortText& line) {
-  std::string_view words[kMostWords];
-  char copy[kMaxText];
-  const int n = cabrilloWords(line.view().substr(4), copy, words);
-  c.date = log.keep(n > 2 ? words[2] : "");
-  c.time = log.keep(n > 3 ? words[3] : "");
-  const std::optional<std::int64_t> minute =
-      absoluteMinuteOf(n > 2 ? words[2] : "", n > 3 ? words[3] : "");
-  c.hasMinute = minute.has_value();
-  c.minute = minute.value_or(0);
-  const std::string_view* rest = words + 4;
-  int restCount = n - 4;
-  if (restCount % 2 == 1 && (rest[restCount - 1] == "0" || rest[restCount - 1] == "1")) --restCount;
-  const int sent = (restCount + 1) / 2;
-  std::string_view number, code;
-  exchangeOf(rest + 1, sent - 1, number, code);
-  c.sentNumber = log.keep(valueDigits(number));
-  c.sentCode = log.keep(upperString(code));
-  exchangeOf(rest + sent + 1, restCount - sent - 1, number, code);
-  c.receivedNumber = log.keep(valueDigits(number));
-  c.receivedCode = log.keep(upperString(code));
 }
 
 // Reads the Cabrillo log `path` into `log`: its header's station, category
@@ -201,16 +146,28 @@ void readLog(const FileSystem& fs, const PathName& path, CheckLog& log) {
     if (isCabrilloQsoLine(line)) {
       ++number;
       QsoRecord q;
-      if (!cabrilloQso(line, q)) {
+      CabrilloWhen when;
+      if (!cabrilloQso(line, q, &when)) {
         ++log.notJoined;
         return;
       }
+      // Its words as the reader took them: numbers by their value, codes in
+      // upper case; the date and time as written.
       CheckQso c;
       c.number = number;
       c.band = static_cast<std::uint8_t>(q.band);
       c.mode = static_cast<std::uint8_t>(forms::modeFamilyOf(q.mode.view()));
       c.worked = log.keep(q.callsign.view());
-      keepQsoWords(log, c, line);
+      c.sentNumber = log.keep(valueDigits(q.sentNumber.view()));
+      c.sentCode = log.keep(q.sentCode.view());
+      c.receivedNumber = log.keep(valueDigits(q.receivedNumber.view()));
+      c.receivedCode = log.keep(q.receivedCode.view());
+      c.date = log.keep(when.date.view());
+      c.time = log.keep(when.time.view());
+      const std::optional<std::int64_t> minute =
+          absoluteMinuteOf(when.date.view(), when.time.view());
+      c.hasMinute = minute.has_value();
+      c.minute = minute.value_or(0);
       log.qsos.push_back(c);
     } else if (!callsignSeen && headerValue(text, "CALLSIGN:", value)) {
       // The first such line decides, even without a word.
@@ -244,11 +201,7 @@ QsoRecord recordOf(const CheckLog& log, const CheckQso& c) {
   q.band = c.band;
   static constexpr std::string_view kModes[] = {"", "CW", "SSB", "RY", "DG"};
   q.mode = kModes[c.mode];
-  const std::string_view date = log.text(c.date), time = log.text(c.time);
-  if (date.size() == 10 && date[4] == '-' && date[7] == '-' && allDigits(date.substr(0, 4)) &&
-      allDigits(date.substr(5, 2)) && allDigits(date.substr(8, 2)))
-    q.date = forms::dateText(date.substr(0, 4), date.substr(5, 2), date.substr(8, 2));
-  if (time.size() == 4 && allDigits(time)) forms::assignTime(q.time, time);
+  setCabrilloWhen(q, log.text(c.date), log.text(c.time));
   q.sentNumber = log.text(c.sentNumber);
   q.callsign = log.text(c.worked);
   q.sentCode = log.text(c.sentCode);
@@ -350,7 +303,7 @@ struct QsoRef {
 struct Contest {
   std::vector<CheckLog> logs;
   std::vector<std::uint32_t> stations;  // the logs of stations, by station in byte order
-  std::unordered_map<std::string_view, std::uint32_t> logOfStation;
+  std::unordered_map<std::string_view, std::uint32_t> stationNumbers;  // by station call
   CheckQso& at(QsoRef r) { return logs[r.log].qsos[r.qso]; }
 };
 
@@ -405,8 +358,8 @@ struct Candidate {
 
 // The station number (its place in byte order) of a log, or kNone.
 std::uint32_t stationOf(const Contest& c, std::string_view call) {
-  const auto it = c.logOfStation.find(call);
-  return it == c.logOfStation.end() ? kNone : it->second;
+  const auto it = c.stationNumbers.find(call);
+  return it == c.stationNumbers.end() ? kNone : it->second;
 }
 
 Index indexOf(Contest& c, const std::vector<std::uint32_t>& stationOfLog) {
@@ -1031,10 +984,11 @@ void readLogs(const FileSystem& fs, const PathName& logs, unsigned threads, Cont
 // Refuses two logs of one station, or of one report name; then numbers the
 // stations in byte order.
 void numberStations(Contest& c) {
+  std::unordered_map<std::string_view, std::size_t> firstOfStation;
   for (std::size_t i = 0; i < c.logs.size(); ++i) {
-    CheckLog& log = c.logs[i];
+    const CheckLog& log = c.logs[i];
     if (log.kind != LogKind::Station) continue;
-    const auto [it, added] = c.logOfStation.emplace(log.station, static_cast<std::uint32_t>(i));
+    const auto [it, added] = firstOfStation.emplace(log.station, i);
     if (!added) refuseLogs(c.logs[it->second], log, " are both of " + log.station + "!");
   }
   std::unordered_map<std::string, std::size_t> firstOfName;
@@ -1052,9 +1006,8 @@ void numberStations(Contest& c) {
   std::sort(c.stations.begin(), c.stations.end(), [&](std::uint32_t a, std::uint32_t b) {
     return c.logs[a].station < c.logs[b].station;
   });
-  c.logOfStation.clear();
   for (std::uint32_t s = 0; s < c.stations.size(); ++s)
-    c.logOfStation.emplace(c.logs[c.stations[s]].station, s);
+    c.stationNumbers.emplace(c.logs[c.stations[s]].station, s);
 }
 
 // How every log is judged: by the forms' mask, without round settings.

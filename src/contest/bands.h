@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "base/short_text.h"
 #include "contest/code_index.h"
 
 namespace qv {
@@ -56,6 +57,11 @@ inline constexpr CodeIndex<8> kBandCodeIndex = [] {
 // six codes in turn, callgrind).
 inline int bandOfCode(std::string_view code) {
   return kBandCodeIndex.find(packCode(code));
+}
+
+// A QSO line of a log starts with one of the six band codes.
+inline bool isQsoLine(const ShortText& line) {
+  return bandOfCode(subview(line, 1, 3)) != 0;
 }
 
 // The BandCode of a BandIndex 1..6; an empty text for any other value.

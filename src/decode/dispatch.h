@@ -17,11 +17,6 @@ struct LineRules {
 };
 LineRules lineRulesOf(const Settings& s, const ShortText& mask);
 
-// A QSO line starts with one of the six band codes.
-inline bool isQsoLine(const ShortText& line) {
-  return bandOfCode(subview(line, 1, 3)) != 0;
-}
-
 // Moves the QSO onto 160 m or 80 m when a round code occurs in its band
 // code; only the band and its frequency change.
 void applyRoundOverrides(QsoFields& q, const LineRules& rules);

@@ -6,13 +6,13 @@ namespace qv {
 
 namespace {
 
+constexpr int kMostWords = kMaxText;
+
 // The words of `s`: runs of characters other than blanks and tabs. Inside a
 // word every other byte below 32 then becomes a blank (in `copy`, which holds
 // the same bytes as `s`, where the words then point), the word loses its
 // leading and trailing blanks, and a word left empty is no word.
-}  // namespace
-
-int cabrilloWords(std::string_view s, char* copy, std::string_view (&words)[kMostWords]) {
+int wordsOf(std::string_view s, char* copy, std::string_view (&words)[kMostWords]) {
   int n = 0;
   std::size_t i = 0;
   while (i < s.size() && n < kMostWords) {
@@ -40,8 +40,6 @@ int cabrilloWords(std::string_view s, char* copy, std::string_view (&words)[kMos
   return n;
 }
 
-namespace {
-
 // The last all-digit word and the last word that holds a letter and is no
 // signal report, among `count` words from `first`.
 void exchangeOf(const std::string_view* first, int count, ShortText& number, ShortText& code) {
@@ -61,22 +59,30 @@ bool isCabrilloQsoLine(const ShortText& line) {
   return line.size() >= 4 && sameBytes(upperCase(subview(line, 1, 4)).view(), "QSO:");
 }
 
-bool cabrilloQso(const ShortText& line, QsoRecord& q) {
-  q = QsoRecord{};
-  if (!isCabrilloQsoLine(line)) return false;
-  std::string_view words[kMostWords];
-  char copy[kMaxText];
-  const int n = cabrilloWords(line.view().substr(4), copy, words);
-  if (n < 6) return false;  // the rest after the time has two words at least
-  q.band = forms::bandOfFrequency(words[0], 1);
-  if (q.band == 0) return false;
-  q.mode = upperCase(words[1]);
-  const std::string_view date = words[2], time = words[3];
+void setCabrilloWhen(QsoRecord& q, std::string_view date, std::string_view time) {
+  q.date.length = q.time.length = 0;
   if (date.size() == 10 && date[4] == '-' && date[7] == '-' && allDigits(date.substr(0, 4)) &&
       allDigits(date.substr(5, 2)) && allDigits(date.substr(8, 2))) {
     q.date = forms::dateText(date.substr(0, 4), date.substr(5, 2), date.substr(8, 2));
   }
   if (time.size() == 4 && allDigits(time)) forms::assignTime(q.time, time);
+}
+
+bool cabrilloQso(const ShortText& line, QsoRecord& q, CabrilloWhen* when) {
+  q = QsoRecord{};
+  if (!isCabrilloQsoLine(line)) return false;
+  std::string_view words[kMostWords];
+  char copy[kMaxText];
+  const int n = wordsOf(line.view().substr(4), copy, words);
+  if (n < 6) return false;  // the rest after the time has two words at least
+  q.band = forms::bandOfFrequency(words[0], 1);
+  if (q.band == 0) return false;
+  q.mode = upperCase(words[1]);
+  setCabrilloWhen(q, words[2], words[3]);
+  if (when != nullptr) {
+    when->date = words[2];
+    when->time = words[3];
+  }
   const std::string_view* rest = words + 4;
   int restCount = n - 4;
   if (restCount % 2 == 1 && (rest[restCount - 1] == "0" || rest[restCount - 1] == "1")) --restCount;

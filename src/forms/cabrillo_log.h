@@ -7,14 +7,10 @@
 
 namespace qv {
 
-inline constexpr int kMostWords = kMaxText;
-
-// The words of `s`, runs of characters other than blanks and tabs, as a QSO
-// line's are read: inside a word every other byte below 32 becomes a blank
-// (in `copy`, which has room for as many bytes as `s`, where such words then
-// point), the word loses its leading and trailing blanks, and a word left
-// empty is no word. Gives their number.
-int cabrilloWords(std::string_view s, char* copy, std::string_view (&words)[kMostWords]);
+// The date and time words of a QSO line, as written.
+struct CabrilloWhen {
+  ShortText date, time;
+};
 
 // True for a QSO line: its first four characters are "QSO:" in any case.
 bool isCabrilloQsoLine(const ShortText& line);
@@ -25,7 +21,13 @@ bool isCabrilloQsoLine(const ShortText& line);
 // or "1" of an odd number is the transmitter's and left out); inside a word a
 // byte below 32 is a blank, and a word of blanks alone is none. False for a line
 // that is no QSO line, has fewer than two words after the time, or whose
-// frequency lies on none of the six bands.
-bool cabrilloQso(const ShortText& line, QsoRecord& q);
+// frequency lies on none of the six bands; `when`, when given, gets the date and time
+// words.
+bool cabrilloQso(const ShortText& line, QsoRecord& q, CabrilloWhen* when = nullptr);
+
+// The record's date ("dd-Mon-yy") and time ("hh:mm") of a QSO line's date
+// (exactly yyyy-mm-dd, a month 01-12) and time (4 digits) words; blank where a
+// word is not of its form.
+void setCabrilloWhen(QsoRecord& q, std::string_view date, std::string_view time);
 
 }  // namespace qv

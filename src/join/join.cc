@@ -48,7 +48,7 @@ void notJoinedUpTo(JoinedLog& joined, std::uint64_t number) {
 void joinLog(LineFile& input, LineFile& output, const MaskColumns& mask, JoinedLog& joined) {
   auto joinLine = [&](const ShortText& line) __attribute__((always_inline)) {
     ++joined.lines;
-    if (!joined.anyQsoLine && bandOfCode(subview(line, 1, 3)) != 0) joined.anyQsoLine = true;
+    if (!joined.anyQsoLine && isQsoLine(line)) joined.anyQsoLine = true;
     writeTextFast(output, line.view());
     endLine(output);
   };

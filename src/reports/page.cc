@@ -6,6 +6,7 @@
 #include <map>
 #include <string_view>
 
+#include "base/ascii.h"
 #include "contest/bands.h"
 #include "contest/calendar.h"
 #include "scoring/minute_stamp.h"
@@ -386,8 +387,7 @@ PageQso pageQsoOf(const QsoFields& q, const Verdict& v, const ShortText& prefix)
   const std::optional<std::int64_t> minute = absoluteMinuteOf(p.date, p.time);
   p.hasHour = minute.has_value();
   p.minute = minute.value_or(0);
-  const std::string_view call = q.callsign.view();
-  p.callsign = std::string(call.substr(0, call.find_last_not_of(' ') + 1));
+  p.callsign = std::string(withoutTrailingBlanks(q.callsign.view()));
   p.mode = q.mode.str();
   p.sent = joinText(q.txCode, q.txNumber).str();
   p.received = joinText(q.rxCode, q.rxNumber).str();

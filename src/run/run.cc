@@ -312,8 +312,7 @@ void writeCabrilloLog(RunState& st) {
 // The station page, after the Cabrillo log; a run that stops while it is
 // written erases it.
 void writePage(RunState& st) {
-  const std::string_view call = st.settings.myCall.view();
-  st.night.station = std::string(call.substr(0, call.find_last_not_of(' ') + 1));
+  st.night.station = std::string(withoutTrailingBlanks(st.settings.myCall.view()));
   st.night.category = st.settings.category.str();
   st.night.contest = st.settings.contest.str();
   st.night.totals = st.totals;

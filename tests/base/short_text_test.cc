@@ -1,5 +1,5 @@
-#include "base/ascii.h"
 #include "base/short_text.h"
+#include "base/ascii.h"
 
 #include <gtest/gtest.h>
 

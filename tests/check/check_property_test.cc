@@ -14,19 +14,11 @@
 #include "base/file_system.h"
 #include "base/stops.h"
 #include "check/check.h"
+#include "check/csv_fields.h"
 #include "test_support.h"
 
 namespace qvtest {
 namespace {
-
-std::vector<std::string> fieldsOf(const std::string& line) {
-  std::vector<std::string> fields;
-  std::stringstream s(line);
-  for (std::string f; std::getline(s, f, ',');)
-    fields.push_back(f);
-  if (!line.empty() && line.back() == ',') fields.emplace_back();
-  return fields;
-}
 
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
@@ -91,7 +83,7 @@ TEST(CheckProperties, PairsBothWaysAndTheSameFilesOnAnyThreads) {
     // The results of each log, then the QSOs.
     std::size_t at = 1;
     for (; at < lines.size() && !lines[at].starts_with("call,qso,"); ++at) {
-      const std::vector<std::string> f = fieldsOf(lines[at]);
+      const std::vector<std::string> f = csvFields(lines[at]);
       ASSERT_EQ(f.size(), 14u) << lines[at];
       long verdicts = 0;
       for (std::size_t i = 7; i < 14; ++i)
@@ -101,7 +93,7 @@ TEST(CheckProperties, PairsBothWaysAndTheSameFilesOnAnyThreads) {
     ASSERT_EQ(at, static_cast<std::size_t>(logs) + 1);
     std::map<std::pair<std::string, std::string>, std::vector<std::string>> qsos;
     for (std::size_t i = at + 1; i < lines.size(); ++i) {
-      const std::vector<std::string> f = fieldsOf(lines[i]);
+      const std::vector<std::string> f = csvFields(lines[i]);
       ASSERT_EQ(f.size(), 14u) << lines[i];
       qsos[{f[0], f[1]}] = f;
     }

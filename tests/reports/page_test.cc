@@ -94,7 +94,10 @@ std::vector<std::string> tableRows(const std::string& page, const std::string& i
     }
     // The entities the page writes, back to their characters.
     for (const auto& [entity, c] : {std::pair<std::string, std::string>{"&#39;", "'"},
-                                    {"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}}) {
+                                    {"&quot;", "\""},
+                                    {"&lt;", "<"},
+                                    {"&gt;", ">"},
+                                    {"&amp;", "&"}}) {
       for (std::size_t e; (e = cells.find(entity)) != std::string::npos;)
         cells.replace(e, entity.size(), c);
     }

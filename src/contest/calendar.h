@@ -58,6 +58,21 @@ inline std::int64_t daysFromCivil(int y, int m, int d) {
   return static_cast<std::int64_t>(era) * 146097 + doe - 719468;
 }
 
+// The day of the calendar `days` after 1970-01-01, the inverse of daysFromCivil().
+struct CivilDay {
+  std::int64_t year;
+  int month, day;
+};
+inline CivilDay civilFromDays(std::int64_t days) {
+  const std::int64_t z = days + 719468, era = (z >= 0 ? z : z - 146096) / 146097;
+  const std::int64_t doe = z - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100), mp = (5 * doy + 2) / 153;
+  const auto day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  const auto month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  return {yoe + era * 400 + (month <= 2 ? 1 : 0), month, day};
+}
+
 // The minute of "yyyy-mm-dd" and "hhmm", when both are of their form and the
 // day is a real one.
 inline std::optional<std::int64_t> absoluteMinuteOf(std::string_view date, std::string_view time) {

@@ -78,13 +78,17 @@ void joinLog(LineFile& input, LineFile& output, const MaskColumns& mask, JoinedL
   notJoinedUpTo(joined, joined.qsos + 1);
 }
 
-// Opens the log of argument `arg` through `input` and gives its form.
-LogForm openLog(std::string_view arg, LineFile& input, const FileIdentity& made) {
+// Opens the log of argument `arg` through `input`, past its byte-order mark.
+void openLog(std::string_view arg, LineFile& input, const FileIdentity& made) {
   bindName(input, PathName(arg));
   openRead(input);
   // A name of the joined log itself (/dev/fd/N) would read what it writes.
   if (sameFile(identityOfOpen(input), made)) refuseOverwrite(arg);
   skipByteOrderMark(input);
+}
+
+// The form of the open log of argument `arg`, told from its first bytes.
+LogForm formOfOpenLog(std::string_view arg, LineFile& input) {
   const ShortText firstLine = peekLine(input);
   return formOfLog(firstLine.view(), arg, peekBytes(input));
 }
@@ -114,7 +118,8 @@ ShortText joinLogs(const CommandLine& words, const ShortText& mask, const PathNa
   for (std::size_t i = 0; i < count; ++i) {
     const std::string_view arg = argWord(words, static_cast<int>(i + 1));
     checkFilePresent(fileSystemOf(input), arg);
-    logs[i].form = openLog(arg, input, made);
+    openLog(arg, input, made);
+    logs[i].form = formOfOpenLog(arg, input);
     if (identityOfOpen(input).regular) {
       closeFile(input);
     } else {

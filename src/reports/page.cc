@@ -266,16 +266,9 @@ void ratesSection(Html& h, const PageNight& n) {
   }
   std::array<Counts, 3> total{};
   for (std::int64_t hour = first; hour <= last; ++hour) {
-    const std::int64_t days = hour / 24;
-    // The date of the hour, back from days since 1970.
-    const std::int64_t z = days + 719468, era = (z >= 0 ? z : z - 146096) / 146097;
-    const std::int64_t doe = z - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100), mp = (5 * doy + 2) / 153;
-    const std::int64_t d = doy - (153 * mp + 2) / 5 + 1, m = mp < 10 ? mp + 3 : mp - 9;
-    const std::int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
-    std::vector<std::string> cells = {number(y) + "-" + two(m) + "-" + two(d) + " " +
-                                      two(hour % 24) + ":00"};
+    const CivilDay day = civilFromDays(hour / 24);
+    std::vector<std::string> cells = {number(day.year) + "-" + two(day.month) + "-" + two(day.day) +
+                                      " " + two(hour % 24) + ":00"};
     const auto it = byHour.find(hour);
     for (int g = 0; g < 3; ++g) {
       const Counts c = it == byHour.end() ? Counts{} : it->second[static_cast<std::size_t>(g)];

@@ -132,6 +132,7 @@ struct RunState {
   // begun and not yet whole.
   PageNight night;
   bool pageUnfinished = false;
+  FileIdentity pageMade;  // the file the page is written into
   // The Cabrillo log's QSO lines, made in the scoring pass.
   std::string cabrilloLines;
   std::uint64_t cabrilloLinesKept = 0;
@@ -163,13 +164,12 @@ void checkReadFilesNotWritten(const RunState& st, NameCache& names) {
     PathName name;
     FileIdentity file;
   };
-  Written written[] = {
-      {kCombinedLog, {}},
-      {kWorkFile, {}},
-      {st.summaryName, {}},
-      {st.cabrilloName, {}},
-      {st.settings.page ? st.pageName : st.cabrilloName, {}},
+  Written all[] = {
+      {kCombinedLog, {}},    {kWorkFile, {}},   {st.summaryName, {}},
+      {st.cabrilloName, {}}, {st.pageName, {}},
   };
+  // The page is one of them only when it is asked for.
+  const std::span<Written> written(all, st.settings.page ? 5 : 4);
   std::uint16_t error = 0;
   for (Written& w : written) {
     w.file = identityOf(st.fs, w.name, error, &names);
@@ -320,6 +320,7 @@ void writePage(RunState& st) {
   bindName(st.output, st.pageName);
   st.pageUnfinished = true;
   openWrite(st.output);
+  st.pageMade = identityOfOpen(st.output);
   writeText(st.output, std::string_view(page));
   closeFile(st.output);
   st.pageUnfinished = false;
@@ -579,10 +580,8 @@ int runProgram(int argc, const char* const* argv, const RunSetup& setup) {
     eraseIfStill(st->fs, kWorkFile, st->made.workFile);
     eraseIfStill(st->fs, kCombinedLog, st->made.combinedLog);
     removeCheckOutput(st->fs, st->checkMade);
-    if (st->pageUnfinished) {
-      std::uint16_t ignored = 0;
-      st->fs.eraseEntry(st->pageName, ignored);
-    }
+    // Only the page's own file, found as it was opened.
+    if (st->pageUnfinished) eraseIfStill(st->fs, st->pageName, st->pageMade);
   }
   st.reset();
   const int code = finishStop(stop, runSourceNumber(stop.sourceFile));

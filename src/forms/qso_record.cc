@@ -21,10 +21,6 @@ bool isPhone(std::string_view mode) {
 
 }  // namespace
 
-ShortText maskOfForms(const ShortText& mask) {
-  return hasEveryField(mask) ? mask : ShortText(kFormsMask);
-}
-
 ShortText lineInMask(const QsoRecord& q, const ShortText& mask) {
   bool cut = false;
   return lineInMask(q, columnsOf(mask), cut);

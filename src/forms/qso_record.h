@@ -11,8 +11,8 @@
 
 namespace qv {
 
-// The mask of a run whose settings' mask lacks a field while a log of the run
-// is an ADIF or Cabrillo log.
+// The mask of a run with an ADIF or Cabrillo log whose settings' mask lacks a
+// field or that has no DOS logger's log (the check's runs among them).
 inline constexpr std::string_view kFormsMask =
     "111222 333333333 44444 5555 666666666666 77 8888 99";
 
@@ -44,11 +44,6 @@ ShortText lineInMask(const QsoRecord& q, const ShortText& mask);
 // lineInMask() by a layout made once; `cut` tells whether a field's text was
 // longer than its columns.
 ShortText lineInMask(const QsoRecord& q, const MaskColumns& layout, bool& cut);
-
-// The mask that the QSOs of ADIF and Cabrillo logs are written in, and so
-// the run's mask once such a log is joined: the settings' `mask` when it has
-// every field, else kFormsMask.
-ShortText maskOfForms(const ShortText& mask);
 
 // What the readers share.
 namespace forms {

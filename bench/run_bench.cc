@@ -2,7 +2,9 @@
 // size, the wall time, the time per QSO, the peak memory and the ratio of the
 // wall time to the I/O floor (a plain program that reads the same log twice
 // and writes as many bytes as the run wrote); then the same for the night as
-// an ADIF export, with the ratio of its wall time to the DOS log's.
+// an ADIF export, with the ratio of its wall time to the DOS log's; then the
+// same night with the station page asked for: its wall time, peak memory,
+// the ratio to the run without the page and the page's bytes per QSO.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,8 +73,9 @@ int main(int argc, char** argv) {
   if (sizes.empty()) sizes = {1000, 10000, 100000};
   const std::vector<std::string> prefixes = qvbench::prefixesOfCountryFile(country);
 
-  std::printf("%8s %10s %12s %10s %10s %8s %10s %10s %10s\n", "QSOs", "wall ms", "us per QSO",
-              "peak MB", "floor ms", "ratio", "ADIF ms", "ADIF MB", "ADIF/DOS");
+  std::printf("%8s %10s %12s %10s %10s %8s %10s %10s %10s %10s %10s %10s %10s\n", "QSOs", "wall ms",
+              "us per QSO", "peak MB", "floor ms", "ratio", "ADIF ms", "ADIF MB", "ADIF/DOS",
+              "page ms", "page MB", "page/none", "page B/QSO");
   for (int qsos : sizes) {
     char pattern[] = "/tmp/quorvant-bench-XXXXXX";
     const std::string dir = ::mkdtemp(pattern);
@@ -80,9 +83,17 @@ int main(int argc, char** argv) {
     shape.qsos = qsos;
     shape.seed = static_cast<std::uint32_t>(qsos);
     const std::string log = qvbench::generateLog(shape, prefixes);
-    writeAll(dir + "/QUORVANT.INI",
-             "mycall=QY2BB\r\ncategory=SINGLE-OP\r\nmask=111222 333333333 44444 555 666666666666 "
-             "77 888 99\r\n");
+    const std::string settings =
+        "mycall=QY2BB\r\ncategory=SINGLE-OP\r\nmask=111222 333333333 44444 555 666666666666 "
+        "77 888 99\r\n";
+    writeAll(dir + "/QUORVANT.INI", settings);
+    // The night once more in a folder of its own whose settings ask for the
+    // page.
+    const std::string pageDir = dir + "/page";
+    fs::create_directory(pageDir);
+    writeAll(pageDir + "/QUORVANT.INI", settings + "page=yes\r\n");
+    writeAll(pageDir + "/CTY.DAT", country);
+    writeAll(pageDir + "/BENCH.LOG", log);
     writeAll(dir + "/CTY.DAT", country);
     writeAll(dir + "/BENCH.LOG", log);
     // The same night as an ADIF export.
@@ -91,8 +102,8 @@ int main(int argc, char** argv) {
     // The program and the floor take turns, each run starting with no
     // dirty pages left from the one before, so that both meet the same
     // machine; the best of seven of each is kept.
-    Timing best, adifBest;
-    best.seconds = adifBest.seconds = 1e9;
+    Timing best, adifBest, pageBest;
+    best.seconds = adifBest.seconds = pageBest.seconds = 1e9;
     double floorBest = 1e9;
     long long written = 0;
     for (int round = 0; round < kRounds; ++round) {
@@ -115,13 +126,23 @@ int main(int argc, char** argv) {
         return 1;
       }
       if (a.seconds < adifBest.seconds) adifBest = a;
+      ::sync();
+      const Timing p = runIn(pageDir, {program, "BENCH.LOG"});
+      if (p.status != 0) {
+        std::fprintf(stderr, "the run with the page on %d QSOs ended with %d\n", qsos, p.status);
+        return 1;
+      }
+      if (p.seconds < pageBest.seconds) pageBest = p;
     }
     const double peak = peakMegabytes(dir, peakProgram, program, "BENCH.LOG");
     const double adifPeak = peakMegabytes(dir, peakProgram, program, "BENCH.ADI");
-    std::printf("%8d %10.1f %12.2f %10.1f %10.1f %8.2f %10.1f %10.1f %10.2f\n", qsos,
-                best.seconds * 1e3, best.seconds * 1e6 / qsos, peak, floorBest * 1e3,
-                best.seconds / floorBest, adifBest.seconds * 1e3, adifPeak,
-                adifBest.seconds / best.seconds);
+    const double pagePeak = peakMegabytes(pageDir, peakProgram, program, "BENCH.LOG");
+    const double pageBytes = static_cast<double>(fs::file_size(pageDir + "/QY2BB.html"));
+    std::printf(
+        "%8d %10.1f %12.2f %10.1f %10.1f %8.2f %10.1f %10.1f %10.2f %10.1f %10.1f %10.2f %10.1f\n",
+        qsos, best.seconds * 1e3, best.seconds * 1e6 / qsos, peak, floorBest * 1e3,
+        best.seconds / floorBest, adifBest.seconds * 1e3, adifPeak, adifBest.seconds / best.seconds,
+        pageBest.seconds * 1e3, pagePeak, pageBest.seconds / best.seconds, pageBytes / qsos);
     std::fflush(stdout);
     fs::remove_all(dir);
   }

@@ -242,17 +242,19 @@ std::string stationPage(const CheckLog& log, const CountryTable& country, const 
   night.checked = true;
   night.checkedScore = log.checked;
   night.claimed = log.claimed;
+  if (country.loaded)
+    night.home = countryPlaceOf(country, countryRecordOf(country, ShortText(log.station)));
   CountedQsos counted;
   const ShortText category(log.category);
   for (const CheckQso& c : log.qsos) {
     bool cut = false;
     dispatchLine(lineInMask(recordOf(log, c), mask, cut), rules, [&](const QsoFields& q) {
-      const ShortText prefix = lookupCountry(country, q.callsign);
+      const std::uint32_t record = countryRecordOf(country, q.callsign);
+      const ShortText prefix = countryPrefixOf(country, record);
       const Verdict v = judgeQso(q, prefix, category, night.totals, counted);
-      PageQso p = pageQsoOf(q, v, prefix);
-      p.verdict = std::string(kVerdictNames[static_cast<int>(c.verdict)]);
-      p.removed = kRemoved[static_cast<int>(c.verdict)];
-      night.qsos.push_back(std::move(p));
+      addJudgedQso(night, q, v, {prefix.view(), countryPlaceOf(country, record), record},
+                   kVerdictNames[static_cast<int>(c.verdict)],
+                   kRemoved[static_cast<int>(c.verdict)]);
     });
   }
   return pageOf(night);

@@ -73,21 +73,34 @@ inline CivilDay civilFromDays(std::int64_t days) {
   return {yoe + era * 400 + (month <= 2 ? 1 : 0), month, day};
 }
 
-// The minute of "yyyy-mm-dd" and "hhmm", when both are of their form and the
-// day is a real one.
-inline std::optional<std::int64_t> absoluteMinuteOf(std::string_view date, std::string_view time) {
-  if (date.size() != 10 || date[4] != '-' || date[7] != '-' || !allDigits(date.substr(0, 4)) ||
-      time.size() != 4 || !allDigits(time))
+// The days from 1970 of "yyyy-mm-dd" when it is of its form and a real day.
+inline std::optional<std::int64_t> daysOfDate(std::string_view date) {
+  if (date.size() != 10 || date[4] != '-' || date[7] != '-' || !allDigits(date.substr(0, 4)))
     return std::nullopt;
   const int year = (date[0] - '0') * 1000 + twoDigits(date.data() + 1) * 10 + (date[3] - '0');
   const int month = twoDigits(date.data() + 5), day = twoDigits(date.data() + 8);
-  const int hour = twoDigits(time.data()), minute = twoDigits(time.data() + 2);
-  if (month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 || minute > 59)
-    return std::nullopt;
+  if (month < 1 || month > 12 || day < 1) return std::nullopt;
   static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const int days = kDays[month - 1] + (month == 2 && leapYear(year) ? 1 : 0);
   if (day > days) return std::nullopt;
-  return daysFromCivil(year, month, day) * 1440 + hour * 60 + minute;
+  return daysFromCivil(year, month, day);
+}
+
+// The minutes from midnight of "hhmm" when it is of its form and a real time.
+inline std::optional<int> minuteOfDay(std::string_view time) {
+  if (time.size() != 4 || !allDigits(time)) return std::nullopt;
+  const int hour = twoDigits(time.data()), minute = twoDigits(time.data() + 2);
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return std::nullopt;
+  return hour * 60 + minute;
+}
+
+// The minute of "yyyy-mm-dd" and "hhmm", when both are of their form and the
+// day is a real one.
+inline std::optional<std::int64_t> absoluteMinuteOf(std::string_view date, std::string_view time) {
+  const std::optional<std::int64_t> days = daysOfDate(date);
+  const std::optional<int> minute = minuteOfDay(time);
+  if (!days || !minute) return std::nullopt;
+  return *days * 1440 + *minute;
 }
 
 }  // namespace qv

@@ -1,6 +1,7 @@
 #include "country/country.h"
 
 #include <bit>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/line_file.h"
 #include "base/stops.h"
 
@@ -104,6 +106,29 @@ bool addAliasLine(CountryTable& table, const ShortText& line, std::uint32_t reco
   return false;
 }
 
+// The latitude and longitude of a record's header line, its fifth and sixth
+// fields: "Name: CQ: ITU: continent: latitude: longitude: offset: prefix:".
+CountryPlace placeOfHeader(std::string_view line) {
+  std::string_view field[6];
+  for (std::string_view& f : field) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return {};
+    f = trimmed(line.substr(0, colon));
+    line.remove_prefix(colon + 1);
+  }
+  CountryPlace place;
+  double west = 0;
+  const auto number = [](std::string_view text, double& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && error == std::errc() && end == text.data() + text.size();
+  };
+  if (!number(field[4], place.latitude) || !number(field[5], west)) return {};
+  if (place.latitude < -90 || place.latitude > 90 || west < -180 || west > 180) return {};
+  place.longitude = -west;
+  place.known = true;
+  return place;
+}
+
 }  // namespace
 
 // Reads the records in strict alternation of one header line and its alias
@@ -122,6 +147,7 @@ void readCountryFile(const FileSystem& fs, const PathName& name, CountryTable& t
       std::string_view primary = rest.find(':') == std::string_view::npos ? "" : before(rest, ':');
       record = static_cast<std::uint32_t>(table.primaryPrefixes.size());
       table.primaryPrefixes.emplace_back(before(primary, '='));
+      table.places.push_back(placeOfHeader(line.view()));
       inRecord = true;
       return;
     }
@@ -130,23 +156,30 @@ void readCountryFile(const FileSystem& fs, const PathName& name, CountryTable& t
   table.loaded = true;
 }
 
-namespace {
+namespace {}  // namespace
 
-// The primary prefix of a record, its characters alone copied.
-ShortText primaryPrefixOf(const CountryTable& table, std::uint32_t record) {
+ShortText countryPrefixOf(const CountryTable& table, std::uint32_t record) {
+  if (record == kNoCountry) return "????";
+  // The primary prefix of the record, its characters alone copied.
   ShortText prefix;
   prefix.assign(table.primaryPrefixes[record].view());
   return prefix;
 }
 
-}  // namespace
+CountryPlace countryPlaceOf(const CountryTable& table, std::uint32_t record) {
+  return record == kNoCountry ? CountryPlace{} : table.places[record];
+}
 
 ShortText lookupCountry(const CountryTable& table, const ShortText& callsign) {
+  return countryPrefixOf(table, countryRecordOf(table, callsign));
+}
+
+std::uint32_t countryRecordOf(const CountryTable& table, const ShortText& callsign) {
   const std::string_view call = callsign.view();
-  if (call.empty() || table.used == 0) return "????";
+  if (call.empty() || table.used == 0) return kNoCountry;
   const auto first = static_cast<unsigned char>(call[0]);
   const OpenTable<PrefixSlot>& t = tableFor(table, call[0]);
-  if (t.size() == 0) return "????";
+  if (t.size() == 0) return kNoCountry;
   std::uint64_t hashes[kMaxText];
   if (!table.longerOfFirst[first]) {
     // Only the lengths that some prefix of this first character has are tried
@@ -156,7 +189,7 @@ ShortText lookupCountry(const CountryTable& table, const ShortText& callsign) {
     // callsign, tried from the longest down.
     std::uint64_t lengths = table.lengthsOfFirst[first];
     if (call.size() < 64) lengths &= (std::uint64_t{1} << call.size()) - 1;
-    if (lengths == 0) return "????";
+    if (lengths == 0) return kNoCountry;
     const int longest = 64 - std::countl_zero(lengths);
     std::uint64_t h = kHashStart;
     for (int n = 0; n < longest; ++n)
@@ -164,11 +197,10 @@ ShortText lookupCountry(const CountryTable& table, const ShortText& callsign) {
     while (lengths != 0) {
       const int n = 64 - std::countl_zero(lengths);
       const SamePrefix same{table, call.substr(0, static_cast<std::size_t>(n))};
-      if (const PrefixSlot* slot = t.find(mixed(hashes[n - 1]), same))
-        return primaryPrefixOf(table, slot->record);
+      if (const PrefixSlot* slot = t.find(mixed(hashes[n - 1]), same)) return slot->record;
       lengths &= ~(std::uint64_t{1} << (n - 1));
     }
-    return "????";
+    return kNoCountry;
   }
   // Some prefix of this first character is longer than 64: every length is tried.
   const std::uint64_t lengths = table.lengthsOfFirst[first];
@@ -178,10 +210,9 @@ ShortText lookupCountry(const CountryTable& table, const ShortText& callsign) {
   for (int n = callsign.size(); n >= 1; --n) {
     if (n <= 64 && (lengths >> (n - 1) & 1) == 0) continue;
     const SamePrefix same{table, call.substr(0, static_cast<std::size_t>(n))};
-    if (const PrefixSlot* slot = t.find(mixed(hashes[n - 1]), same))
-      return primaryPrefixOf(table, slot->record);
+    if (const PrefixSlot* slot = t.find(mixed(hashes[n - 1]), same)) return slot->record;
   }
-  return "????";
+  return kNoCountry;
 }
 
 }  // namespace qv

@@ -14,6 +14,13 @@
 
 namespace qv {
 
+// Where a country lies, as its record in the country file gives it: degrees
+// north and east (the file counts longitude west).
+struct CountryPlace {
+  bool known = false;  // the record's latitude and longitude are numbers in range
+  double latitude = 0, longitude = 0;
+};
+
 // One alias prefix: where its text is, how long it is and the record it
 // first stands in.
 struct PrefixSlot {
@@ -32,6 +39,7 @@ struct PrefixSlot {
 struct CountryTable {
   bool loaded = false;  // the file has been read into it
   std::vector<ShortText> primaryPrefixes;
+  std::vector<CountryPlace> places;  // one per record
   std::string texts;
   // Sizes at which a current country file needs no growing.
   OpenTable<PrefixSlot> plain{std::size_t{1} << 14}, wholeCalls{std::size_t{1} << 16};
@@ -48,6 +56,17 @@ struct CountryTable {
 // missing file stops the run (error 2), and a table that finds no memory
 // throws std::bad_alloc.
 void readCountryFile(const FileSystem& fs, const PathName& file, CountryTable& table);
+
+// The record of the loaded `table` whose alias prefix is the longest that
+// `callsign` begins with, kNoCountry when none fits.
+inline constexpr std::uint32_t kNoCountry = 0xFFFFFFFFu;
+std::uint32_t countryRecordOf(const CountryTable& table, const ShortText& callsign);
+
+// The CountryPrefix of `record`, "????" for kNoCountry.
+ShortText countryPrefixOf(const CountryTable& table, std::uint32_t record);
+
+// The place of `record`; none for kNoCountry.
+CountryPlace countryPlaceOf(const CountryTable& table, std::uint32_t record);
 
 // The CountryPrefix of `callsign` in the loaded `table`, "????" when no alias
 // prefix fits.

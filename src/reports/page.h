@@ -1,43 +1,82 @@
 // The station page: the night at a glance, one self-contained file beside
 // the summary and the Cabrillo log. HTML that is also well-formed XML, its
-// style inline, its chart inline SVG, nothing fetched and no script; every
+// style inline, its charts inline SVG, nothing fetched and no script; every
 // text from the logs or settings escaped (a byte below 32 shown as a blank, a
 // byte that is no part of valid UTF-8 as U+FFFD). The same night gives the
 // same bytes.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "country/country.h"
 #include "decode/fields.h"
 #include "scoring/judge.h"
 #include "scoring/run_totals.h"
 
 namespace qv {
 
-// A judged QSO as the page shows it, from the same judging as its summary row.
+// The texts of a judged QSO the page shows.
+enum PageTextOf : std::uint8_t {
+  kPageDate,      // "yyyy-mm-dd" as judged
+  kPageTime,      // "hhmm" as judged
+  kPageCallsign,  // without its trailing blanks
+  kPageMode,
+  kPageSent,      // code and number, as the summary shows them
+  kPageReceived,  // the same
+  kPageReceivedCode,
+  kPageRemark,   // empty for a counted QSO
+  kPageVerdict,  // the committee's check: the cross-check's verdict
+  kPageTexts
+};
+
+// A judged QSO as the page keeps it: its numbers, and its texts one after
+// another in the night's `texts` (a few dozen bytes a QSO, not a string each).
 struct PageQso {
-  std::uint8_t band = 0;       // BandIndex; 0 for none
-  std::int32_t stamp = 0;      // the judge's minute stamp
-  bool hasHour = false;        // a real day and time of day
-  std::int64_t minute = 0;     // then: absolute UTC minutes
-  std::string date, time;      // "yyyy-mm-dd" and "hhmm" as judged
-  std::string callsign, mode;  // as judged
-  std::string sent, received;  // code and number, as the summary shows them
-  std::string receivedCode, prefix;
-  char period = '0';
+  std::int64_t minute = 0;    // absolute UTC minutes, when hasHour
+  std::uint64_t texts = 0;    // where its texts begin in the night's texts
+  std::int32_t stamp = 0;     // the judge's minute stamp
+  std::uint32_t country = 0;  // its country, an index into the night's countries
+  std::uint8_t band = 0;      // BandIndex; 0 for none
   std::uint8_t qsoPoints = 0, regionPoints = 0, pointsSum = 0;
-  std::string remark;  // empty for a counted QSO
-  // The committee's check: the QSO's verdict, and whether it was removed.
-  std::string verdict;
-  bool removed = false;
+  std::uint16_t ends[kPageTexts] = {};  // where each text ends, from `texts`
+  char period = '0';
+  bool hasHour = false;  // a real day and time of day
+  bool removed = false;  // the committee's check: removed by the cross-check
+};
+
+// A country of the night: its prefix, its place and its QSOs.
+struct PageCountry {
+  std::string prefix;
+  CountryPlace place;
+  std::int64_t qsos = 0;
+};
+
+// Hashes a text, so that a country is found by a view of its prefix.
+struct PageTextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
 struct PageNight {
   std::string station, category, contest;
   RunTotals totals;
   std::vector<PageQso> qsos;
+  std::string texts;
+  std::vector<PageCountry> countries;  // in the order first worked
+  std::unordered_map<std::string, std::uint32_t, PageTextHash, std::equal_to<>> countryIndex;
+  // By the key a caller gives a country (its record in the country file),
+  // its index plus 1, 0 for none yet: found without hashing its prefix.
+  std::vector<std::uint32_t> countryOfKey;
+  CountryPlace home;  // the station's own country's place
+  // The day of the QSO added last, whose minutes are then found at once.
+  std::string lastDate;
+  std::optional<std::int64_t> lastDay;
   // The committee's check: the score the cross-check left and the one the
   // log claimed.
   bool checked = false;
@@ -45,11 +84,36 @@ struct PageNight {
   std::string claimed;
 };
 
-// A judged QSO as the page shows it, from its fields, its verdict and the
-// country prefix it was judged with.
-PageQso pageQsoOf(const QsoFields& q, const Verdict& v, const ShortText& prefix);
+// Where a country of the night lies, and a number it is known by (below
+// 2^20: its record in the country file; kNoCountry for none), so that it is
+// found again without its prefix.
+struct PageCountryOf {
+  std::string_view prefix;
+  CountryPlace place;
+  std::uint32_t key = kNoCountry;
+};
 
-// The page of `night`.
+// Adds a judged QSO of `texts` (one text per PageTextOf) worked in
+// `country` to `night`; `q` gives its numbers.
+void addPageQso(PageNight& night, PageQso q, const std::string_view (&texts)[kPageTexts],
+                const PageCountryOf& country);
+
+// Adds the QSO of `q` judged as `v` in `country`; `verdict` and `removed` as
+// the committee's check found.
+void addJudgedQso(PageNight& night, const QsoFields& q, const Verdict& v,
+                  const PageCountryOf& country, std::string_view verdict = {},
+                  bool removed = false);
+
+// The text `which` of the night's QSO `q`.
+inline std::string_view pageTextOf(const PageNight& night, const PageQso& q, PageTextOf which) {
+  const std::size_t from = which == 0 ? 0 : q.ends[which - 1];
+  return std::string_view(night.texts).substr(q.texts + from, q.ends[which] - from);
+}
+
+// The page of `night`, handed to `write` in pieces of some 64 KiB.
+void writePageOf(const PageNight& night, const std::function<void(std::string_view)>& write);
+
+// The page of `night` in one piece.
 std::string pageOf(const PageNight& night);
 
 // `text` as the page shows it: escaped for HTML and XML, every byte below 32

@@ -268,7 +268,8 @@ void runScoringPass(RunState& st) {
       // The country file is read at the first lookup: a run without QSOs
       // never opens it.
       if (!st.country.loaded) readCountryFile(st.fs, kCountryFileOpened, st.country);
-      const ShortText prefix = lookupCountry(st.country, q.callsign);
+      const std::uint32_t country = countryRecordOf(st.country, q.callsign);
+      const ShortText prefix = countryPrefixOf(st.country, country);
       const Verdict v = judgeQso(q, prefix, st.settings.category, st.totals, st.counted);
       // "$" is opened at the first QSO of a band, and grows by each counted one.
       if (v.band != 0) openWorkFile(st.workFile);
@@ -282,7 +283,8 @@ void runScoringPass(RunState& st) {
         st.cabrilloLinesFull = st.cabrilloLines.size() > kCabrilloLinesKept;
       }
       noteQso(st.notes, v.notes, lineNumber);
-      if (st.settings.page) st.night.qsos.push_back(pageQsoOf(q, v, prefix));
+      if (st.settings.page)
+        addJudgedQso(st.night, q, v, {prefix.view(), countryPlaceOf(st.country, country), country});
       if (!v.notes.date) noteDate(st.dates, q.date);
       showProgress(st.totals.rowsDone, " QSO's done.");
     });
@@ -316,12 +318,16 @@ void writePage(RunState& st) {
   st.night.category = st.settings.category.str();
   st.night.contest = st.settings.contest.str();
   st.night.totals = st.totals;
-  const std::string page = pageOf(st.night);
+  // The map is drawn around the station's own country.
+  if (st.country.loaded) {
+    const ShortText myCall(withoutTrailingBlanks(st.settings.myCall.view()));
+    st.night.home = countryPlaceOf(st.country, countryRecordOf(st.country, myCall));
+  }
   bindName(st.output, st.pageName);
   st.pageUnfinished = true;
   openWrite(st.output);
   st.pageMade = identityOfOpen(st.output);
-  writeText(st.output, std::string_view(page));
+  writePageOf(st.night, [&st](std::string_view piece) { writeText(st.output, piece); });
   closeFile(st.output);
   st.pageUnfinished = false;
 }

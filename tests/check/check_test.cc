@@ -157,8 +157,8 @@ TEST(Check, AHandMadeContest) {
   for (const char* part :
        {"<tr><th>Claimed score</th><td>80</td></tr>", "<tr><th>Checked score</th><td>52</td></tr>",
         "<tr><th>Claimed in the log</th><td>100</td></tr>",
-        "<td class=\"l\">QQ2V</td><td>AA0005</td><td>BB0003</td><td>2</td><td>0</td><td>2</td><td "
-        "class=\"l\"></td><td class=\"l\">BUSTED-CALL</td>"})
+        "<td>QQ2V</td><td>AA0005</td><td>BB0003</td><td>2</td><td>0</td><td>2</td><td></td>"
+        "<td>BUSTED-CALL</td>"})
     EXPECT_NE(page.find(part), std::string::npos) << part;
   // A station's report: each QSO that is not OK, with its reason, the
   // partner's own line and what it cost; then whom it failed to log.

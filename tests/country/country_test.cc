@@ -53,6 +53,29 @@ TEST(Country, FiveLineFile) {
     EXPECT_EQ(f.lookedUp(c.callsign), c.prefix) << c.callsign;
 }
 
+TEST(Country, PlacesOfTheRecords) {
+  // Latitude north and longitude west in the file; the place east.
+  CountryFolder f(
+      "Fed. Rep. of Germany:     14:  28:  EU:   51.00:   -10.00:    -1.0:  DL:\n    DL;\n"
+      "United States:            05:  08:  NA:   37.53:    91.67:     5.0:  K:\n    K;\n"
+      "Out of range:             01:  01:  NA:   91.00:    10.00:     0.0:  QA:\n    QA;\n"
+      "Not a number:             01:  01:  NA:   1.5x:     10.00:     0.0:  QB:\n    QB;\n"
+      "Too few fields:           01:  01:  NA:   10.00\n    QC;\n");
+  struct Case {
+    const char* callsign;
+    bool known;
+    double latitude, longitude;
+  } cases[] = {{"DL1ABC", true, 51.0, 10.0}, {"K1ABC", true, 37.53, -91.67}, {"QA1A", false, 0, 0},
+               {"QB1A", false, 0, 0},        {"QC1A", false, 0, 0},          {"ZZ1A", false, 0, 0}};
+  for (const Case& c : cases) {
+    const CountryPlace place = countryPlaceOf(f.table, countryRecordOf(f.table, c.callsign));
+    EXPECT_EQ(place.known, c.known) << c.callsign;
+    EXPECT_DOUBLE_EQ(place.latitude, c.latitude) << c.callsign;
+    EXPECT_DOUBLE_EQ(place.longitude, c.longitude) << c.callsign;
+  }
+  EXPECT_EQ(countryPrefixOf(f.table, kNoCountry).str(), "????");
+}
+
 TEST(Country, OddRecords) {
   struct Case {
     const char* what;

@@ -21,42 +21,58 @@
 namespace qv {
 namespace {
 
+// A judged QSO as a test writes it down: its numbers and texts, and the
+// country it was worked in.
+struct HandQso {
+  PageQso numbers;
+  std::string date, time, callsign = "QQ1AB", mode = "PH", sent = "KV001", received = "ZP001",
+                          receivedCode = "ZP", remark, verdict;
+  std::string country = "QQ";
+  CountryPlace place;
+};
+
 // A judged QSO of 19 December 2026 at `time` (hhmm) on `band`; counted with
 // `points` (and 10 of them a region's) unless `remark` says why not.
-PageQso qso(const std::string& time, int band, int points = 2, const std::string& remark = "",
+HandQso qso(const std::string& time, int band, int points = 2, const std::string& remark = "",
             const std::string& date = "2026-12-19") {
-  PageQso q;
+  HandQso h;
+  PageQso& q = h.numbers;
   q.band = static_cast<std::uint8_t>(band);
-  q.date = date;
-  q.time = time;
+  h.date = date;
+  h.time = time;
   q.stamp = minuteStampOf(std::string_view(date + " " + time));
   const auto minute = absoluteMinuteOf(date, time);
   q.hasHour = minute.has_value();
   q.minute = minute.value_or(0);
-  q.callsign = "QQ1AB";
-  q.mode = "PH";
-  q.sent = "KV001";
-  q.received = "ZP001";
-  q.receivedCode = "ZP";
-  q.prefix = "QQ";
   q.period = '1';
-  q.remark = remark;
+  h.remark = remark;
   if (remark.empty()) {
     q.qsoPoints = 2;
     q.regionPoints = static_cast<std::uint8_t>(points - 2);
     q.pointsSum = static_cast<std::uint8_t>(points);
   }
+  return h;
+}
+
+// The same QSO worked in `country` at `place`.
+HandQso in(HandQso q, const std::string& country, CountryPlace place) {
+  q.country = country;
+  q.place = place;
   return q;
 }
 
-PageNight night(const std::vector<PageQso>& qsos) {
+PageNight night(const std::vector<HandQso>& qsos) {
   PageNight n;
   n.station = "QY2BB";
   n.category = "SINGLE-OP";
-  n.qsos = qsos;
-  for (const PageQso& q : qsos) {
+  for (const HandQso& h : qsos) {
+    const std::string_view texts[kPageTexts] = {h.date,         h.time,   h.callsign,
+                                                h.mode,         h.sent,   h.received,
+                                                h.receivedCode, h.remark, h.verdict};
+    addPageQso(n, h.numbers, texts, {h.country, h.place});
     ++n.totals.rowsDone;
-    if (!q.remark.empty()) continue;
+    if (!h.remark.empty()) continue;
+    const PageQso& q = h.numbers;
     ++n.totals.qsosPerBand[q.band - 1];
     n.totals.pointsPerBand[q.band - 1] += q.pointsSum;
     n.totals.score += q.pointsSum;
@@ -110,7 +126,7 @@ std::vector<std::string> tableRows(const std::string& page, const std::string& i
 TEST(Page, TablesOfSmallNights) {
   struct Case {
     std::string what;
-    std::vector<PageQso> qsos;
+    std::vector<HandQso> qsos;
     std::string table;
     std::vector<std::string> rows;
   } cases[] = {
@@ -154,6 +170,20 @@ TEST(Page, TablesOfSmallNights) {
        {"Window|Judged QSO's|From|Counted QSO's|From",
         "10 minutes|2|2026-12-19 1850|2|2026-12-19 1850",
         "60 minutes|4|2026-12-19 1830|4|2026-12-19 1830"}},
+      // A log out of time order: its hours and windows as if in order.
+      {"QSOs out of order, hours",
+       {qso("1830", 1), qso("1705", 1, 12), qso("1810", 2), qso("1702", 2, 0, "DUPE")},
+       "rates",
+       {"Hour|160 m judged|160 m counted|160 m points|80 m judged|80 m counted|80 m points|other "
+        "judged|other counted|other points",
+        "2026-12-19 17:00|1|1|12|1|0|0|0|0|0", "2026-12-19 18:00|1|1|2|1|1|2|0|0|0",
+        "Total|2|2|14|2|1|2|0|0|0"}},
+      {"QSOs out of order, windows",
+       {qso("1830", 1), qso("1705", 1, 12), qso("1810", 2), qso("1702", 2, 0, "DUPE")},
+       "best",
+       {"Window|Judged QSO's|From|Counted QSO's|From",
+        "10 minutes|2|2026-12-19 1702|1|2026-12-19 1705",
+        "60 minutes|2|2026-12-19 1702|2|2026-12-19 1810"}},
       {"one band only",
        {qso("2105", 2, 12), qso("2115", 2)},
        "bands",
@@ -168,6 +198,41 @@ TEST(Page, TablesOfSmallNights) {
     EXPECT_EQ(tableRows(pageOf(night(c.qsos)), c.table), c.rows) << c.what;
 }
 
+// The countries' table and map: places from the country file, distances and
+// bearings from the map's centre worked out on a sphere of 6371 km.
+TEST(Page, CountriesOnTheMap) {
+  const CountryPlace origin{true, 0, 0}, east{true, 0, 90}, north{true, 45, 0}, south{true, -30, 0};
+  const std::vector<HandQso> qsos = {in(qso("1702", 1), "QB", north),
+                                     in(qso("1703", 1), "QA", east), in(qso("1704", 1), "QA", east),
+                                     in(qso("1705", 2), "QC", south),
+                                     in(qso("1706", 2), "????", {})};
+  PageNight n = night(qsos);
+  n.home = origin;
+  std::string page = pageOf(n);
+  EXPECT_EQ(
+      tableRows(page, "countries"),
+      (std::vector<std::string>{"Country|QSO's|Latitude|Longitude|Distance km|Bearing",
+                                "????|1||||", "QA|2|0.00 N|90.00 E|10008|90",
+                                "QB|1|45.00 N|0.00 E|5004|0", "QC|1|30.00 S|0.00 E|3336|180"}));
+  // The farthest, 10008 km, and a tenth more fit inside a rim of 12000 km
+  // (radius 190 around 210, 230), with rings every 3000 km; the unknown place
+  // is nowhere.
+  EXPECT_NE(page.find("<circle cx=\"368.45\" cy=\"230.00\""), std::string::npos);
+  EXPECT_NE(page.find("<circle cx=\"210.00\" cy=\"150.77\""), std::string::npos);
+  for (const char* ring : {">3000 km<", ">6000 km<", ">9000 km<", ">12000 km<"})
+    EXPECT_NE(page.find(ring), std::string::npos) << ring;
+  EXPECT_EQ(page.find("<title>????"), std::string::npos);
+  // Without a place of its own, the map lies around the first country worked
+  // that has one: QB.
+  n.home = {};
+  page = pageOf(n);
+  EXPECT_NE(page.find("<circle cx=\"210.00\" cy=\"230.00\" r=\"7.66\""), std::string::npos)
+      << page.substr(page.find("country-map"), 1200);
+  EXPECT_EQ(tableRows(page, "countries")[3], "QB|1|45.00 N|0.00 E|0|0");
+  // No place at all: no map.
+  EXPECT_EQ(pageOf(night({qso("1702", 1)})).find("country-map"), std::string::npos);
+}
+
 TEST(Page, TextsEscaped) {
   EXPECT_EQ(pageText("A&B <C> \"D\" 'E'"), "A&amp;B &lt;C&gt; &quot;D&quot; &#39;E&#39;");
   EXPECT_EQ(pageText(std::string("a\tb\x01") + '\0' + "c"), "a b  c");
@@ -178,9 +243,10 @@ TEST(Page, TextsEscaped) {
             "a\xef\xbf\xbd"
             "b\xef\xbf\xbd");
   EXPECT_EQ(pageText("\xed\xa0\x80"), "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd");  // a surrogate
-  PageNight n = night({qso("1702", 1, 12)});
+  HandQso slashed = qso("1702", 1, 12);
+  slashed.callsign = "QX1AA/P";
+  PageNight n = night({slashed});
   n.contest = "A&B <CUP> \"1\"";
-  n.qsos[0].callsign = "QX1AA/P";
   const std::string page = pageOf(n);
   EXPECT_NE(page.find("A&amp;B &lt;CUP&gt; &quot;1&quot;"), std::string::npos);
   EXPECT_EQ(page.find("<CUP>"), std::string::npos);
@@ -191,15 +257,27 @@ TEST(Page, TextsEscaped) {
 
 // The page of a realistic night, as a file.
 std::string realisticPage(const qvtest::TempDir& dir) {
-  std::vector<PageQso> qsos;
+  std::vector<HandQso> qsos;
   for (int i = 0; i < 300; ++i) {
     const int minute = (i * 7) % 360;
     char time[8];
     std::snprintf(time, sizeof time, "%02d%02d", 17 + minute / 60, minute % 60);
-    qsos.push_back(qso(time, 1 + i % 3, i % 5 == 0 ? 12 : 2, i % 11 == 0 ? "<5MIN" : ""));
+    // Countries near and far, most QSOs with the nearest.
+    const struct {
+      const char* prefix;
+      CountryPlace place;
+    } countries[] = {{"DL", {true, 51.0, 10.0}},   {"G", {true, 54.0, -2.0}},
+                     {"UA", {true, 55.75, 37.62}}, {"K", {true, 37.53, -91.67}},
+                     {"JA", {true, 36.4, 138.38}}, {"VK", {true, -23.7, 132.33}},
+                     {"PY", {true, -10.0, -53.0}}, {"ZS", {true, -29.0, 24.0}},
+                     {"OK", {true, 50.0, 15.0}},   {"????", {}}};
+    const auto& c = countries[(i * i) % 37 % 10];
+    qsos.push_back(in(qso(time, 1 + i % 3, i % 5 == 0 ? 12 : 2, i % 11 == 0 ? "<5MIN" : ""),
+                      c.prefix, c.place));
   }
   PageNight n = night(qsos);
   n.contest = "160/80 & more";
+  n.home = {true, 50.0, 15.0};
   const std::string path = dir.file("QY2BB.html");
   qvtest::writeFile(path, pageOf(n));
   return path;
@@ -263,7 +341,7 @@ TEST(Page, ARealBrowserLaysItOutCleanly) {
                          dir.file("probe.html") + " >" + dump + " 2>/dev/null")
                             .c_str()),
             0);
-  EXPECT_NE(qvtest::readFile(dump).find("probe: ok charts 1"), std::string::npos)
+  EXPECT_NE(qvtest::readFile(dump).find("probe: ok charts 2"), std::string::npos)
       << qvtest::readFile(dump).substr(0, 400);
   // And a screenshot that is not blank.
   ASSERT_EQ(std::system((program + flags +

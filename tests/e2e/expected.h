@@ -58,10 +58,13 @@ inline const std::string kEmptySummary = kSummaryHeader +
                                          "\n" +
                                          kSummaryLegend;
 
-// The closing console line of a complete run of the callsign QY2BB.
-inline std::string closingLine(int score, int counted, int judged) {
+// The closing console line of a complete run of the callsign QY2BB, with the
+// station page when `page`.
+inline std::string closingLine(int score, int counted, int judged, bool page = false) {
   return "Claimed score " + std::to_string(score) + " from " + std::to_string(counted) + " of " +
-         std::to_string(judged) + " QSO's: QY2BB.sum and QY2BB.cbr written.\n";
+         std::to_string(judged) +
+         (page ? " QSO's: QY2BB.sum, QY2BB.cbr and QY2BB.html written.\n"
+               : " QSO's: QY2BB.sum and QY2BB.cbr written.\n");
 }
 
 inline const std::string kBanner =

@@ -309,7 +309,7 @@ TEST(Exports, AGeneralLoggersExportEndToEnd) {
                 "No sent number in 2 QSO's, the first in QSO 1 of export.adi.\n"
                 "QSO's of 2 dates, from 2026-12-19 to 2026-12-20: each night is a contest of its "
                 "own, score it apart.\n" +
-                closingLine(50, 5, 8));
+                closingLine(50, 5, 8, true));
   // 1: hour 16 and no exchange: CHK outranks TT. 3: a new region (12).
   // 5: its region again (2). 7: CW in the first period: TT. 8: RTTY is
   // judged by the hours alone; a new region on 40 m. 10: no received code:

@@ -144,7 +144,7 @@ TEST(Forms, TheSameNightInEveryFormGivesTheSameReports) {
     EXPECT_EQ(r.exitCode, 0) << c.log << r.out;
     // The example's score: its QSO of a missing received code counted nothing.
     EXPECT_EQ(r.console, kBanner + "14 QSO's done.\n" + kBandWarning + c.place + ".\n" +
-                             closingLine(76, 8, 14))
+                             closingLine(76, 8, 14, true))
         << c.log;
     if (summary.empty()) {
       summary = readFile(n.dir.file("QY2BB.sum"));
@@ -203,9 +203,10 @@ TEST(Forms, FormsMixInOneRun) {
   const RunResult r = runQuorvant(parts.dir.path, {"A.adif", "B.LOG", "C.ADI", "D.CBR", "E.ADI"});
   EXPECT_EQ(r.exitCode, 0) << r.out;
   EXPECT_EQ(r.console, kBanner + "14 QSO's done.\nNo QSO lines in E.ADI.\n" + kBandWarning +
-                           "line 6 of B.LOG.\n" + closingLine(76, 8, 14));
+                           "line 6 of B.LOG.\n" + closingLine(76, 8, 14, true));
   EXPECT_EQ(readFile(parts.dir.file("QY2BB.sum")), readFile(whole.dir.file("QY2BB.sum")));
   EXPECT_EQ(readFile(parts.dir.file("QY2BB.cbr")), readFile(whole.dir.file("QY2BB.cbr")));
+  EXPECT_EQ(readFile(parts.dir.file("QY2BB.html")), readFile(whole.dir.file("QY2BB.html")));
 }
 
 TEST(Forms, SettingsWithoutAMaskTakeTheMaskOfTheForms) {

@@ -15,7 +15,7 @@
 namespace qvtest {
 namespace {
 
-// The example's folder, with more settings.
+// The example's folder, with more settings (its own ask for the page).
 struct Example : ContestFolder {
   explicit Example(const std::string& moreSettings)
       : ContestFolder(ContestFolder::exampleFile("QUORVANT.INI") + moreSettings,
@@ -30,12 +30,13 @@ const std::string kExampleConsole =
     "Band other than 160 m and 80 m in 1 QSO's, the first in line 11 of QY2BB.LOG.\n";
 
 TEST(PageRun, AskedForByPageYes) {
-  const Example without("");
+  const Example without("page=no\r\n");
   ASSERT_EQ(without.run({"QY2BB.LOG"}).exitCode, 0);
   struct Case {
     std::string settings;
     bool page;
   } cases[] = {
+      {"", true},  // the example as it comes
       {"page=yes\r\n", true},
       {"page=no\r\npage=yes\r\n", true},
       {"page=yes\r\npage=no\r\n", false},  // the last one wins
@@ -46,11 +47,7 @@ TEST(PageRun, AskedForByPageYes) {
     const Example f(c.settings);
     const RunResult r = f.run({"QY2BB.LOG"});
     ASSERT_EQ(r.exitCode, 0) << c.settings;
-    EXPECT_EQ(r.console,
-              kExampleConsole + (c.page ? "Claimed score 76 from 8 of 15 QSO's: QY2BB.sum, "
-                                          "QY2BB.cbr and QY2BB.html written.\n"
-                                        : closingLine(76, 8, 15)))
-        << c.settings;
+    EXPECT_EQ(r.console, kExampleConsole + closingLine(76, 8, 15, c.page)) << c.settings;
     // Nothing else of the run changes.
     EXPECT_EQ(f.read("QY2BB.sum"), without.read("QY2BB.sum")) << c.settings;
     EXPECT_EQ(f.read("QY2BB.cbr"), without.read("QY2BB.cbr")) << c.settings;
@@ -67,7 +64,7 @@ TEST(PageRun, AskedForByPageYes) {
 
 TEST(PageRun, APageIsAReportTheRunNeverReads) {
   for (const bool page : {true, false}) {
-    const Example f(page ? "page=yes\r\n" : "");
+    const Example f(page ? "" : "page=no\r\n");
     f.put("QY2BB.html", "160SSB 19-Dec-26 17:02   1 UR5ZZ        KV   1 ZP\r\n");
     const RunResult r = f.run({"QY2BB.LOG", "QY2BB.html"});
     if (page) {

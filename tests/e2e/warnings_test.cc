@@ -141,13 +141,14 @@ TEST(Warnings, ClosingLineOfTheExampleAndOfACheckLog) {
     writeFile(dir.file(name), readFile(sourceDir() + "/examples/" + name));
   const RunResult example = runQuorvant(dir.path, {"QY2BB.LOG"});
   EXPECT_EQ(example.exitCode, 0);
-  // The example's band table: 8 QSOs and 76 points; its 40 m QSO is line 11.
+  // The example's band table: 8 QSOs and 76 points; its 40 m QSO is line 11;
+  // its settings ask for the page.
   EXPECT_EQ(example.console,
             kBanner +
                 "15 QSO's done.\n"
                 "Band other than 160 m and 80 m in 1 QSO's, the first in line 11 of "
                 "QY2BB.LOG.\n" +
-                closingLine(76, 8, 15));
+                closingLine(76, 8, 15, true));
   // A check log counts no QSO.
   writeFile(dir.file("QUORVANT.INI"),
             readFile(sourceDir() + "/examples/QUORVANT.INI") + "category=checklog\r\n");
@@ -157,7 +158,7 @@ TEST(Warnings, ClosingLineOfTheExampleAndOfACheckLog) {
                                "15 QSO's done.\n"
                                "Band other than 160 m and 80 m in 1 QSO's, the first in line 11 of "
                                "QY2BB.LOG.\n" +
-                               closingLine(0, 0, 15));
+                               closingLine(0, 0, 15, true));
   EXPECT_NE(readFile(dir.file("QY2BB.sum")).find("Total score: 0\r\n"), std::string::npos);
 }
 

@@ -119,6 +119,53 @@ bool headerValue(std::string_view line, std::string_view key, std::string_view& 
   return true;
 }
 
+// A QSO of `log` as the Cabrillo reader took it: its words, numbers by their
+// value, codes in upper case; the date and time as written.
+CheckQso checkQsoOf(CheckLog& log, const QsoRecord& q, const CabrilloWhen& when,
+                    std::uint32_t number) {
+  CheckQso c;
+  c.number = number;
+  c.band = static_cast<std::uint8_t>(q.band);
+  c.mode = static_cast<std::uint8_t>(forms::modeFamilyOf(q.mode.view()));
+  c.worked = log.keep(q.callsign.view());
+  c.sentNumber = log.keep(valueDigits(q.sentNumber.view()));
+  c.sentCode = log.keep(q.sentCode.view());
+  c.receivedNumber = log.keep(valueDigits(q.receivedNumber.view()));
+  c.receivedCode = log.keep(q.receivedCode.view());
+  c.date = log.keep(when.date.view());
+  c.time = log.keep(when.time.view());
+  const std::optional<std::int64_t> minute = absoluteMinuteOf(when.date.view(), when.time.view());
+  c.hasMinute = minute.has_value();
+  c.minute = minute.value_or(0);
+  return c;
+}
+
+// What the header lines read so far said.
+struct LogHeader {
+  bool callsignSeen = false, categorySeen = false;
+  std::string categoryParts;  // the CATEGORY-... lines' values
+};
+
+// A header line of `log`: its station, category or claimed score.
+void readHeaderLine(std::string_view text, CheckLog& log, LogHeader& header) {
+  std::string_view value;
+  if (!header.callsignSeen && headerValue(text, "CALLSIGN:", value)) {
+    // The first such line decides, even without a word.
+    header.callsignSeen = true;
+    const std::size_t end = value.find_first_of(" \t");
+    log.station = upperString(value.substr(0, end));
+  } else if (headerValue(text, "CATEGORY:", value)) {
+    header.categorySeen = true;
+    log.category = upperString(value);
+  } else if (startsCaseBlind(text, "CATEGORY-") && text.find(':') != std::string_view::npos) {
+    const std::string_view part = trimmed(text.substr(text.find(':') + 1));
+    if (!header.categoryParts.empty()) header.categoryParts += ' ';
+    header.categoryParts.append(part);
+  } else if (headerValue(text, "CLAIMED-SCORE:", value)) {
+    log.claimed = std::string(value);
+  }
+}
+
 // Reads the Cabrillo log `path` into `log`: its header's station, category
 // and claimed score, and its QSOs, each joined as a line in `mask`.
 void readLog(const FileSystem& fs, const PathName& path, CheckLog& log) {
@@ -137,55 +184,20 @@ void readLog(const FileSystem& fs, const PathName& path, CheckLog& log) {
     log.kind = LogKind::NotCabrillo;
     return;
   }
-  bool callsignSeen = false, categorySeen = false;
-  std::string categoryParts;
+  LogHeader header;
   std::uint32_t number = 0;
   forEachLine(*file, [&](const ShortText& line) {
-    std::string_view value;
-    const std::string_view text = line.view();
-    if (isCabrilloQsoLine(line)) {
-      ++number;
-      QsoRecord q;
-      CabrilloWhen when;
-      if (!cabrilloQso(line, q, &when)) {
-        ++log.notJoined;
-        return;
-      }
-      // Its words as the reader took them: numbers by their value, codes in
-      // upper case; the date and time as written.
-      CheckQso c;
-      c.number = number;
-      c.band = static_cast<std::uint8_t>(q.band);
-      c.mode = static_cast<std::uint8_t>(forms::modeFamilyOf(q.mode.view()));
-      c.worked = log.keep(q.callsign.view());
-      c.sentNumber = log.keep(valueDigits(q.sentNumber.view()));
-      c.sentCode = log.keep(q.sentCode.view());
-      c.receivedNumber = log.keep(valueDigits(q.receivedNumber.view()));
-      c.receivedCode = log.keep(q.receivedCode.view());
-      c.date = log.keep(when.date.view());
-      c.time = log.keep(when.time.view());
-      const std::optional<std::int64_t> minute =
-          absoluteMinuteOf(when.date.view(), when.time.view());
-      c.hasMinute = minute.has_value();
-      c.minute = minute.value_or(0);
-      log.qsos.push_back(c);
-    } else if (!callsignSeen && headerValue(text, "CALLSIGN:", value)) {
-      // The first such line decides, even without a word.
-      callsignSeen = true;
-      const std::size_t end = value.find_first_of(" \t");
-      log.station = upperString(value.substr(0, end));
-    } else if (headerValue(text, "CATEGORY:", value)) {
-      categorySeen = true;
-      log.category = upperString(value);
-    } else if (startsCaseBlind(text, "CATEGORY-") && text.find(':') != std::string_view::npos) {
-      const std::string_view part = trimmed(text.substr(text.find(':') + 1));
-      if (!categoryParts.empty()) categoryParts += ' ';
-      categoryParts.append(part);
-    } else if (headerValue(text, "CLAIMED-SCORE:", value)) {
-      log.claimed = std::string(value);
+    if (!isCabrilloQsoLine(line)) return readHeaderLine(line.view(), log, header);
+    ++number;
+    QsoRecord q;
+    CabrilloWhen when;
+    if (!cabrilloQso(line, q, &when)) {
+      ++log.notJoined;
+      return;
     }
+    log.qsos.push_back(checkQsoOf(log, q, when, number));
   });
-  if (!categorySeen) log.category = upperString(categoryParts);
+  if (!header.categorySeen) log.category = upperString(header.categoryParts);
   log.kind = log.station.empty() ? LogKind::NoCallsign : LogKind::Station;
   if (log.kind != LogKind::Station) log.qsos.clear();
   // Kept to the end of the check: no more room than they need.
@@ -307,6 +319,7 @@ struct Contest {
   std::vector<std::uint32_t> stations;  // the logs of stations, by station in byte order
   std::unordered_map<std::string_view, std::uint32_t> stationNumbers;  // by station call
   CheckQso& at(QsoRef r) { return logs[r.log].qsos[r.qso]; }
+  const CheckQso& at(QsoRef r) const { return logs[r.log].qsos[r.qso]; }
 };
 
 // A QSO of the index: its band, mode, its log's station and the station it
@@ -473,13 +486,10 @@ struct NearCalls {
   }
 };
 
-void crossCheck(Contest& c, int window, unsigned threads) {
-  std::vector<std::uint32_t> stationOfLog(c.logs.size(), kNone);
-  for (std::uint32_t s = 0; s < c.stations.size(); ++s)
-    stationOfLog[c.stations[s]] = s;
-  const Index index = indexOf(c, stationOfLog);
-  // a. Exact pairs, each found from the QSO of the station that sorts first
-  // among the QSOs of its key a window's minutes before and after it.
+// a. Exact pairs, each found from the QSO of the station that sorts first
+// among the QSOs of its key a window's minutes before and after it.
+std::vector<Candidate> exactPairs(const Contest& c, const Index& index,
+                                  const std::vector<std::uint32_t>& stationOfLog, int window) {
   std::vector<Candidate> candidates;
   const std::size_t entries = index.entries.size();
   for (std::size_t x = 0; x < entries; ++x) {
@@ -502,10 +512,11 @@ void crossCheck(Contest& c, int window, unsigned threads) {
          ++y)
       consider(index.entries[y]);
   }
-  // Each QSO of an exact pair is OK until its exchange is compared.
-  takePairs(c, candidates, [](const Candidate&, CheckQso& a, CheckQso& b) {
-    a.verdict = b.verdict = Verdict8::Ok;
-  });
+  return candidates;
+}
+
+// A pair's QSO whose received exchange is not what its partner sent.
+void compareExchanges(Contest& c, unsigned threads) {
   inParallel(c.stations.size(), threads, [&](std::size_t s) {
     const CheckLog& own = c.logs[c.stations[s]];
     for (CheckQso& q : c.logs[c.stations[s]].qsos) {
@@ -517,8 +528,14 @@ void crossCheck(Contest& c, int window, unsigned threads) {
         q.verdict = Verdict8::BustedExchange;
     }
   });
+}
+
+// b. Busted calls: a QSO not yet paired whose worked call is one edit from a
+// station that holds a QSO with its log's station within the window.
+std::vector<Candidate> bustedCallPairs(const Contest& c, const Index& index,
+                                       const std::vector<std::uint32_t>& stationOfLog, int window) {
   const NearCalls near(c);
-  candidates.clear();
+  std::vector<Candidate> candidates;
   std::vector<std::uint32_t> seen;
   for (std::uint32_t s = 0; s < c.stations.size(); ++s) {
     const std::uint32_t l = c.stations[s];
@@ -540,12 +557,12 @@ void crossCheck(Contest& c, int window, unsigned threads) {
       });
     }
   }
-  takePairs(c, candidates, [](const Candidate&, CheckQso& q, CheckQso& r) {
-    q.verdict = Verdict8::BustedCall;
-    r.verdict = Verdict8::PartnerBusted;
-  });
-  // c. Every other QSO: a station's that has no such QSO, one no other log
-  // worked, or one of a station without a log.
+  return candidates;
+}
+
+// c. Every other QSO: a station's that has no such QSO, one no other log
+// worked, or one of a station without a log.
+void unpaired(Contest& c, const std::vector<std::uint32_t>& stationOfLog) {
   std::unordered_map<std::string_view, std::pair<std::uint32_t, std::uint32_t>> logsOfCall;
   for (const std::uint32_t l : c.stations) {
     for (const CheckQso& q : c.logs[l].qsos) {
@@ -570,6 +587,25 @@ void crossCheck(Contest& c, int window, unsigned threads) {
       }
     }
   }
+}
+
+void crossCheck(Contest& c, int window, unsigned threads) {
+  std::vector<std::uint32_t> stationOfLog(c.logs.size(), kNone);
+  for (std::uint32_t s = 0; s < c.stations.size(); ++s)
+    stationOfLog[c.stations[s]] = s;
+  const Index index = indexOf(c, stationOfLog);
+  // Each QSO of an exact pair is OK until its exchange is compared.
+  std::vector<Candidate> exact = exactPairs(c, index, stationOfLog, window);
+  takePairs(c, exact, [](const Candidate&, CheckQso& a, CheckQso& b) {
+    a.verdict = b.verdict = Verdict8::Ok;
+  });
+  compareExchanges(c, threads);
+  std::vector<Candidate> busted = bustedCallPairs(c, index, stationOfLog, window);
+  takePairs(c, busted, [](const Candidate&, CheckQso& q, CheckQso& r) {
+    q.verdict = Verdict8::BustedCall;
+    r.verdict = Verdict8::PartnerBusted;
+  });
+  unpaired(c, stationOfLog);
 }
 
 // ---------------------------------------------------------------------------
@@ -718,8 +754,15 @@ std::string qsoText(const CheckLog& log, const CheckQso& q) {
          exchangeText(log, q.receivedNumber, q.receivedCode);
 }
 
-std::string stationReport(const Contest& c, const CheckLog& log) {
-  Text t;
+// "  none" when a list showed nothing.
+void noneIfEmpty(Text& t, int shown) {
+  if (shown != 0) return;
+  t << "  none";
+  t.line();
+}
+
+// The head of a station's report: its log, its scores and its verdicts.
+void stationHead(Text& t, const CheckLog& log) {
   t << "Check of the log of " << log.station;
   t.line();
   t.line();
@@ -744,61 +787,60 @@ std::string stationReport(const Contest& c, const CheckLog& log) {
     t << "  " << padded(kVerdictNames[v], 16) << static_cast<std::int64_t>(log.counts[v]);
     t.line();
   }
+}
+
+// A QSO that is not OK: its verdict and reason, its partner's line and what
+// it cost.
+void notOk(Text& t, const Contest& c, const CheckLog& log, const CheckQso& q) {
+  const int v = static_cast<int>(q.verdict);
+  t.line();
+  t << "QSO " << static_cast<std::int64_t>(q.number) << ": " << qsoText(log, q);
+  t.line();
+  t << "  " << kVerdictNames[v] << ": " << kReasons[v];
+  if (q.verdict == Verdict8::BustedCall)
+    t << " (the right call is " << c.logs[q.partnerLog].station << ")";
+  t.line();
+  if (q.partnerLog != kNone) {
+    const CheckLog& pl = c.logs[q.partnerLog];
+    const CheckQso& p = pl.qsos[q.partnerQso];
+    t << "  " << pl.station << "'s QSO " << static_cast<std::int64_t>(p.number) << ": "
+      << qsoText(pl, p) << " (" << static_cast<std::int64_t>(p.minute - q.minute) << " min apart)";
+    t.line();
+  }
+  t << "  Points: " << static_cast<std::int64_t>(q.points) << " claimed, "
+    << static_cast<std::int64_t>(q.checkedPoints) << " checked";
+  t.line();
+}
+
+std::string stationReport(const Contest& c, const CheckLog& log) {
+  Text t;
+  stationHead(t, log);
   t.line();
   t << "QSOs that are not OK:";
   t.line();
-  bool any = false;
+  int shown = 0;
   for (const CheckQso& q : log.qsos) {
     if (q.verdict == Verdict8::Ok) continue;
-    any = true;
-    const int v = static_cast<int>(q.verdict);
-    t.line();
-    t << "QSO " << static_cast<std::int64_t>(q.number) << ": " << qsoText(log, q);
-    t.line();
-    t << "  " << kVerdictNames[v] << ": " << kReasons[v];
-    if (q.verdict == Verdict8::BustedCall)
-      t << " (the right call is " << c.logs[q.partnerLog].station << ")";
-    t.line();
-    if (q.partnerLog != kNone) {
-      const CheckLog& pl = c.logs[q.partnerLog];
-      const CheckQso& p = pl.qsos[q.partnerQso];
-      t << "  " << pl.station << "'s QSO " << static_cast<std::int64_t>(p.number) << ": "
-        << qsoText(pl, p) << " (" << static_cast<std::int64_t>(p.minute - q.minute)
-        << " min apart)";
-      t.line();
-    }
-    t << "  Points: " << static_cast<std::int64_t>(q.points) << " claimed, "
-      << static_cast<std::int64_t>(q.checkedPoints) << " checked";
-    t.line();
+    ++shown;
+    notOk(t, c, log, q);
   }
-  if (!any) {
-    t << "  none";
-    t.line();
-  }
+  noneIfEmpty(t, shown);
   t.line();
   t << "QSOs of other logs with " << log.station << " that were removed:";
   t.line();
-  any = false;
   for (const auto& [l, i] : log.removedNamingIt) {
     const CheckLog& other = c.logs[l];
     const CheckQso& q = other.qsos[i];
-    any = true;
     t << "  " << other.station << " QSO " << static_cast<std::int64_t>(q.number) << ": "
       << qsoText(other, q) << "  " << kVerdictNames[static_cast<int>(q.verdict)];
     t.line();
   }
-  if (!any) {
-    t << "  none";
-    t.line();
-  }
+  noneIfEmpty(t, static_cast<int>(log.removedNamingIt.size()));
   return t.bytes;
 }
 
-std::string committeeReport(const Contest& c, int window) {
-  Text t;
-  t << "The committee's check, a window of " << static_cast<std::int64_t>(window) << " minutes";
-  t.line();
-  t.line();
+// The files of LOGS, each with what it was found to be.
+void filesRead(Text& t, const Contest& c) {
   t << "Files read:";
   t.line();
   static constexpr std::string_view kKinds[] = {"log of ", "not a Cabrillo log", "no callsign",
@@ -808,7 +850,10 @@ std::string committeeReport(const Contest& c, int window) {
     if (log.kind == LogKind::Station) t << log.station;
     t.line();
   }
-  t.line();
+}
+
+// The stations by category, each category by checked score.
+void ranking(Text& t, const Contest& c) {
   t << "Results by category and checked score:";
   t.line();
   std::vector<std::uint32_t> ranked = c.stations;
@@ -836,7 +881,10 @@ std::string committeeReport(const Contest& c, int window) {
     t << row;
     t.line();
   }
-  t.line();
+}
+
+// The QSOs of all logs, and of each verdict.
+void totals(Text& t, const Contest& c) {
   t << "Totals:";
   t.line();
   std::uint64_t totals[kVerdicts] = {}, all = 0;
@@ -851,7 +899,10 @@ std::string committeeReport(const Contest& c, int window) {
     t << "  " << padded(kVerdictNames[v], 16) << static_cast<std::int64_t>(totals[v]);
     t.line();
   }
-  t.line();
+}
+
+// The ten stations most often not confirming others' QSOs.
+void mostNil(Text& t, const Contest& c) {
   t << "Stations whose QSOs other logs most often hold and they do not (NIL against them):";
   t.line();
   std::vector<std::uint32_t> byNil = c.stations;
@@ -866,14 +917,14 @@ std::string committeeReport(const Contest& c, int window) {
       << static_cast<std::int64_t>(c.logs[l].notConfirmed);
     t.line();
   }
-  if (shown == 0) {
-    t << "  none";
-    t.line();
-  }
-  t.line();
+  noneIfEmpty(t, shown);
+}
+
+// The logs with many QSOs no other log holds.
+void manyUnique(Text& t, const Contest& c) {
   t << "Logs whose UNIQUE QSOs exceed 3 % of their QSOs:";
   t.line();
-  shown = 0;
+  int shown = 0;
   for (const std::uint32_t l : c.stations) {
     const CheckLog& log = c.logs[l];
     const std::uint32_t unique = log.counts[static_cast<int>(Verdict8::Unique)];
@@ -885,10 +936,23 @@ std::string committeeReport(const Contest& c, int window) {
     t << row;
     t.line();
   }
-  if (shown == 0) {
-    t << "  none";
-    t.line();
-  }
+  noneIfEmpty(t, shown);
+}
+
+std::string committeeReport(const Contest& c, int window) {
+  Text t;
+  t << "The committee's check, a window of " << static_cast<std::int64_t>(window) << " minutes";
+  t.line();
+  t.line();
+  filesRead(t, c);
+  t.line();
+  ranking(t, c);
+  t.line();
+  totals(t, c);
+  t.line();
+  mostNil(t, c);
+  t.line();
+  manyUnique(t, c);
   t.line();
   t << "Clock offsets (the median of a log's minute minus its partner's, over its OK QSOs):";
   t.line();

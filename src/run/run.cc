@@ -340,12 +340,9 @@ void consoleLineOf(std::initializer_list<std::string_view> pieces) {
   consoleWriteLine("");
 }
 
-// The warnings of a complete run, one console line each, in their order: the
-// logs that gave no QSO line, the QSOs of ADIF and Cabrillo logs not read or
-// with a field cut, the fields the mask has no columns for, the kinds of QSO
-// whose date, time, mode, band or sent number is not what the contest
-// expects, and QSOs of more than one night.
-void writeWarnings(const RunState& st) {
+// The warnings of each log given: without QSO lines, with QSOs not read, with
+// fields longer than their columns.
+void writeLogWarnings(const RunState& st) {
   const auto logOf = [&](int i) -> const JoinedLog& {
     return st.logs[static_cast<std::size_t>(i - 1)];
   };
@@ -366,6 +363,10 @@ void writeWarnings(const RunState& st) {
                    " QSO's, the first in QSO ", std::to_string(log.firstCut), " of ",
                    argWord(st.words, i), "."});
   }
+}
+
+// The fields the run's mask has no columns for, when there are any.
+void writeMaskWarning(const RunState& st) {
   bool missing[9] = {};
   bool anyMissing = false;
   for (int digit = 1; digit <= 9; ++digit) {
@@ -373,22 +374,28 @@ void writeWarnings(const RunState& st) {
         st.mask.view().find(static_cast<char>('0' + digit)) == std::string_view::npos;
     anyMissing = anyMissing || missing[digit - 1];
   }
-  if (anyMissing) {
-    consoleStartLine();
-    consoleWrite("The mask has no columns for ");
-    const char* separator = "";
-    for (int digit = 1; digit <= 9; ++digit) {
-      if (!missing[digit - 1]) continue;
-      consoleWrite(separator);
-      consoleWrite(kFieldModel[digit].name);
-      separator = ", ";
-    }
-    consoleWriteLine(".");
+  if (!anyMissing) return;
+  consoleStartLine();
+  consoleWrite("The mask has no columns for ");
+  const char* separator = "";
+  for (int digit = 1; digit <= 9; ++digit) {
+    if (!missing[digit - 1]) continue;
+    consoleWrite(separator);
+    consoleWrite(kFieldModel[digit].name);
+    separator = ", ";
   }
+  consoleWriteLine(".");
+}
+
+// The judge's notes, each with the place of its first QSO: the log and the
+// line in it of the joined log's line.
+void writeNotes(const RunState& st) {
+  const auto logOf = [&](int i) -> const JoinedLog& {
+    return st.logs[static_cast<std::size_t>(i - 1)];
+  };
   for (int k = 0; k < kNoteKinds; ++k) {
     const Noted& n = st.notes[k];
     if (n.count == 0) continue;
-    // The log and the line in it of the joined log's line.
     std::uint64_t line = n.firstLine;
     int log = 1;
     while (log < st.words.count && line > logOf(log).lines) {
@@ -403,6 +410,17 @@ void writeWarnings(const RunState& st) {
                    std::to_string(dos ? line : qsoNumberOf(logOf(log), line)), " of ",
                    argWord(st.words, log), "."});
   }
+}
+
+// The warnings of a complete run, one console line each, in their order: the
+// logs that gave no QSO line, the QSOs of ADIF and Cabrillo logs not read or
+// with a field cut, the fields the mask has no columns for, the kinds of QSO
+// whose date, time, mode, band or sent number is not what the contest
+// expects, and QSOs of more than one night.
+void writeWarnings(const RunState& st) {
+  writeLogWarnings(st);
+  writeMaskWarning(st);
+  writeNotes(st);
   if (st.dates.seen.count() > 1) {
     int first = 0, last = NightDates::kPlaces - 1;
     while (!st.dates.seen.test(static_cast<std::size_t>(first)))

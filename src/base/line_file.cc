@@ -76,20 +76,25 @@ void fail(LineFile& f, std::uint16_t code) {
 }
 
 // Writes out the buffer; a short write is a disk write error.
-void flushBuffer(LineFile& f) {
-  int done = 0;
-  while (done < st(f).fill) {
+// Writes `bytes` to the open file, all of them or a failure.
+void writeAll(LineFile& f, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
     std::uint16_t error = 0;
-    const long n = st(f).fs->writeFile(st(f).handle, st(f).buffer + done,
-                                       static_cast<std::size_t>(st(f).fill - done), error);
+    const long n =
+        st(f).fs->writeFile(st(f).handle, bytes.data() + done, bytes.size() - done, error);
     if (n <= 0) {
-      st(f).fill = 0;
       fail(f, n < 0 ? error : std::uint16_t{kDiskWriteError});
       return;
     }
-    done += static_cast<int>(n);
+    done += static_cast<std::size_t>(n);
   }
+}
+
+void flushBuffer(LineFile& f) {
+  const std::string_view waiting(st(f).buffer, static_cast<std::size_t>(st(f).fill));
   st(f).fill = 0;
+  writeAll(f, waiting);
 }
 
 // Reads more of the file into the free part of the buffer, after what it
@@ -198,6 +203,9 @@ void closeAfterFailure(LineFile& f, sys::Handle h, std::uint16_t error) {
 
 void put(LineFile& f, std::string_view bytes) {
   while (!bytes.empty() && !failed(f)) {
+    // A piece as large as the buffer, with nothing waiting before it, goes to
+    // the file as it is rather than through the buffer.
+    if (st(f).fill == 0 && bytes.size() >= sizeof st(f).buffer) return writeAll(f, bytes);
     const std::size_t room = sizeof st(f).buffer - static_cast<std::size_t>(st(f).fill);
     const std::size_t n = std::min(room, bytes.size());
     std::memcpy(st(f).buffer + st(f).fill, bytes.data(), n);

@@ -134,11 +134,21 @@ struct Html {
   // a blank, a byte that is no part of valid UTF-8 U+FFFD. Most texts are
   // printable ASCII alone, copied at once.
   [[gnu::always_inline]] Html& text(std::string_view s) {
-    std::size_t plain = 0;
-    while (plain < s.size() && kPlainBytes[static_cast<unsigned char>(s[plain])])
-      ++plain;
-    if (plain == s.size()) return raw(s);
-    escaped(s);
+    if (s.size() > kRoom) {
+      escaped(s);
+      return *this;
+    }
+    // Copied while it is looked at; a byte to escape sends it the long way.
+    char* const start = at;
+    for (const char c : s) {
+      if (!kPlainBytes[static_cast<unsigned char>(c)]) {
+        at = start;
+        escaped(s);
+        return *this;
+      }
+      *at++ = c;
+    }
+    handOn();
     return *this;
   }
   [[gnu::always_inline]] Html& num(std::int64_t n) {
@@ -313,34 +323,39 @@ std::vector<std::uint32_t> inTimeOrder(const PageNight& n) {
   std::vector<std::uint32_t> order;
   order.reserve(n.qsos.size());
   std::int64_t first = 0, last = 0;
+  bool inOrder = true;
   for (std::uint32_t i = 0; i < n.qsos.size(); ++i) {
     const PageQso& q = n.qsos[i];
     if (!q.hasHour) continue;
+    inOrder = inOrder && (order.empty() || q.minute >= last);
     first = order.empty() ? q.minute : std::min(first, q.minute);
     last = order.empty() ? q.minute : std::max(last, q.minute);
     order.push_back(i);
   }
-  const auto minuteOf = [&n](std::uint32_t i) { return n.qsos[i].minute; };
-  const auto earlier = [&](std::uint32_t a, std::uint32_t b) { return minuteOf(a) < minuteOf(b); };
-  if (std::is_sorted(order.begin(), order.end(), earlier)) return order;
+  if (inOrder) return order;
+  const auto earlier = [&n](std::uint32_t a, std::uint32_t b) {
+    return n.qsos[a].minute < n.qsos[b].minute;
+  };
   if (last - first >= std::int64_t{1} << 32) {
     std::stable_sort(order.begin(), order.end(), earlier);
     return order;
   }
-  std::vector<std::uint32_t> other(order.size());
+  // Each QSO as its minute from the first and its index, side by side.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> keyed(order.size()), other(order.size());
+  for (std::size_t k = 0; k < order.size(); ++k)
+    keyed[k] = {static_cast<std::uint32_t>(n.qsos[order[k]].minute - first), order[k]};
   for (const int shift : {0, 16}) {
     std::vector<std::size_t> start(65537, 0);
-    const auto digit = [&](std::uint32_t i) {
-      return static_cast<std::size_t>(((minuteOf(i) - first) >> shift) & 0xFFFF);
-    };
-    for (const std::uint32_t i : order)
-      ++start[digit(i) + 1];
+    for (const auto& [minute, i] : keyed)
+      ++start[(minute >> shift & 0xFFFF) + 1];
     for (std::size_t k = 1; k < start.size(); ++k)
       start[k] += start[k - 1];
-    for (const std::uint32_t i : order)
-      other[start[digit(i)]++] = i;
-    order.swap(other);
+    for (const auto& entry : keyed)
+      other[start[entry.first >> shift & 0xFFFF]++] = entry;
+    keyed.swap(other);
   }
+  for (std::size_t k = 0; k < keyed.size(); ++k)
+    order[k] = keyed[k].second;
   return order;
 }
 
@@ -834,8 +849,12 @@ void countriesSection(Html& h, const PageNight& n) {
 // A row of the QSOs' table, an anchor the charts and tables link to.
 void qsoRow(Html& h, const PageNight& n, std::size_t i) {
   const PageQso& q = n.qsos[i];
-  const auto number = static_cast<std::int64_t>(i + 1);
-  h.raw("<tr id=\"q").num(number).raw("\"><td>").num(number).raw("</td><td>");
+  // The row's number, made once and written twice.
+  char number[24];
+  const std::string_view digits(
+      number,
+      static_cast<std::size_t>(std::to_chars(number, number + sizeof number, i + 1).ptr - number));
+  h.raw("<tr id=\"q").raw(digits).raw("\"><td>").raw(digits).raw("</td><td>");
   h.text(bandNameOf(q)).raw("</td><td>").text(pageTextOf(n, q, kPageTime)).raw("</td><td>");
   h.text(pageTextOf(n, q, kPageCallsign)).raw("</td><td>").text(pageTextOf(n, q, kPageSent));
   h.raw("</td><td>").text(pageTextOf(n, q, kPageReceived)).raw("</td><td>").num(q.qsoPoints);
@@ -881,6 +900,16 @@ std::uint32_t countryIndexOf(PageNight& night, const PageCountryOf& country) {
 
 }  // namespace
 
+namespace {
+
+void finishPageQso(PageNight& night, PageQso& q, const PageCountryOf& country) {
+  q.country = countryIndexOf(night, country);
+  ++night.countries[q.country].qsos;
+  night.qsos.push_back(q);
+}
+
+}  // namespace
+
 void addPageQso(PageNight& night, PageQso q, const std::string_view (&texts)[kPageTexts],
                 const PageCountryOf& country) {
   q.texts = night.texts.size();
@@ -896,9 +925,7 @@ void addPageQso(PageNight& night, PageQso q, const std::string_view (&texts)[kPa
     if (n > 0) std::memcpy(at, texts[i].data(), n);
     at += n;
   }
-  q.country = countryIndexOf(night, country);
-  ++night.countries[q.country].qsos;
-  night.qsos.push_back(q);
+  finishPageQso(night, q, country);
 }
 
 void addJudgedQso(PageNight& night, const QsoFields& q, const Verdict& v,

@@ -505,7 +505,11 @@ void runSequence(RunState& st) {
   std::uint64_t joinedLines = 0;
   for (const JoinedLog& log : st.logs)
     joinedLines += log.lines;
-  if (st.settings.page) st.night.qsos.reserve(static_cast<std::size_t>(joinedLines));
+  if (st.settings.page) {
+    st.night.qsos.reserve(static_cast<std::size_t>(joinedLines));
+    // A QSO's texts take some 40 bytes.
+    st.night.texts.reserve(static_cast<std::size_t>(joinedLines) * 48);
+  }
   st.cabrilloLines.reserve(static_cast<std::size_t>(
       std::min<std::uint64_t>(joinedLines * 96, kCabrilloLinesKept + 4096)));
   createWorkFile(st);

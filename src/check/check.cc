@@ -1,22 +1,20 @@
 #include "check/check.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 
 #include "base/ascii.h"
 #include "base/console.h"
 #include "base/file_names.h"
 #include "base/line_file.h"
+#include "base/parallel.h"
 #include "base/refusals.h"
 #include "base/stops.h"
 #include "contest/bands.h"
@@ -270,41 +268,6 @@ std::string stationPage(const CheckLog& log, const CountryTable& country, const 
     });
   }
   return pageOf(night);
-}
-
-// Runs `work(i)` for every i below `count` on `threads` threads, each taking
-// the next; a stop in one is the stop of the whole (the first by i).
-void inParallel(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& work) {
-  std::atomic<std::size_t> next{0};
-  std::mutex lock;
-  std::size_t failedAt = count;
-  std::exception_ptr failure;
-  auto worker = [&] {
-    for (;;) {
-      const std::size_t i = next.fetch_add(1);
-      if (i >= count) return;
-      try {
-        work(i);
-      } catch (...) {
-        const std::lock_guard<std::mutex> hold(lock);
-        if (i < failedAt) {
-          failedAt = i;
-          failure = std::current_exception();
-        }
-        next.store(count);
-        return;
-      }
-    }
-  };
-  const unsigned n = std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(count)));
-  std::vector<std::thread> pool;
-  pool.reserve(n - 1);
-  for (unsigned t = 1; t < n; ++t)
-    pool.emplace_back(worker);
-  worker();
-  for (std::thread& t : pool)
-    t.join();
-  if (failure) std::rethrow_exception(failure);
 }
 
 // ---------------------------------------------------------------------------
@@ -1151,7 +1114,7 @@ void writeOut(const FileSystem& fs, const CheckArgs& args, const Contest& c, con
 
 CheckCounts runCheck(const FileSystem& fs, const CheckArgs& args, const PathName& countryFile,
                      unsigned threads, CheckMade& made) {
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  if (threads == 0) threads = coresOfMachine();
   if (!fs.isFolder(args.logs)) {
     consoleLine3("Folder ", args.logs.view(), " not found!");
     stopRun(kExitRefused);

@@ -3,6 +3,8 @@
 // reads, and gone again when the run stops while writing it.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,59 @@ TEST(PageRun, AskedForByPageYes) {
     EXPECT_NE(page.find("<tr><td>Total</td><td>8</td><td>76</td><td>6</td></tr>"),
               std::string::npos);
   }
+}
+
+// The data cells of each row of the table `id` of `page` that has any, joined
+// by "|", the entities of "<" and ">" back to their characters.
+std::vector<std::string> rowsOf(const std::string& page, const std::string& id) {
+  std::vector<std::string> rows;
+  const std::size_t start = page.find("<table id=\"" + id + "\">");
+  const std::size_t end = page.find("</table>", start);
+  for (std::size_t at = start; (at = page.find("<tr", at)) < end; ++at) {
+    const std::size_t close = page.find("</tr>", at);
+    std::string cells;
+    bool any = false;
+    for (std::size_t c = at; (c = page.find("<td>", c)) < close; c += 4) {
+      cells += any ? "|" : "";
+      any = true;
+      cells += page.substr(c + 4, page.find("</td>", c) - c - 4);
+    }
+    for (const auto& [entity, c] :
+         {std::pair<std::string, std::string>{"&lt;", "<"}, {"&gt;", ">"}}) {
+      for (std::size_t e; (e = cells.find(entity)) != std::string::npos;)
+        cells.replace(e, entity.size(), c);
+    }
+    if (any) rows.push_back(cells);
+  }
+  return rows;
+}
+
+TEST(PageRun, EveryQsoAsTheSummaryShowsIt) {
+  const Example f("");
+  ASSERT_EQ(f.run({"QY2BB.LOG"}).exitCode, 0);
+  // The summary's rows, their words the page's cells after the QSO's number.
+  std::vector<std::string> expected;
+  std::istringstream summary(f.read("QY2BB.sum"));
+  for (std::string line; std::getline(summary, line);) {
+    if (line.size() < 6 || line[0] != ' ' || !std::isdigit(static_cast<unsigned char>(line[4])))
+      continue;
+    std::istringstream words(line.substr(0, line.size() - 1));
+    std::vector<std::string> cells{std::to_string(expected.size() + 1)};
+    for (std::string w; words >> w;)
+      cells.push_back(w);
+    if (cells.size() == 9) cells.push_back("");  // no Remark
+    std::string row;
+    for (const std::string& c : cells)
+      row += (row.empty() ? "" : "|") + c;
+    expected.push_back(row);
+  }
+  ASSERT_EQ(expected.size(), 15u);
+  const std::vector<std::string> rows = rowsOf(f.read("QY2BB.html"), "qsos");
+  ASSERT_EQ(rows.size(), 15u);
+  EXPECT_EQ(rows, expected);
+  // Two of them as worked out from the example's log.
+  EXPECT_EQ(rows[3], "4|160|1715|UR5ZZ|KV004|ZP003|0|0|0|<30MIN");
+  EXPECT_EQ(rows[13], "14|160|2150|ER1AB|KV014|008|0|0|0|CHK");
 }
 
 TEST(PageRun, APageIsAReportTheRunNeverReads) {

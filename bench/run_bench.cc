@@ -106,33 +106,28 @@ int main(int argc, char** argv) {
     best.seconds = adifBest.seconds = pageBest.seconds = 1e9;
     double floorBest = 1e9;
     long long written = 0;
-    for (int round = 0; round < kRounds; ++round) {
+    // A run of the program in `folder` on `log`, kept when it is the best so
+    // far; false when it failed.
+    const auto keepBest = [&](const std::string& folder, const char* log, const char* what,
+                              Timing& kept) {
       ::sync();
-      const Timing t = runIn(dir, {program, "BENCH.LOG"});
+      const Timing t = runIn(folder, {program, log});
       if (t.status != 0) {
-        std::fprintf(stderr, "the run on %d QSOs ended with %d\n", qsos, t.status);
-        return 1;
+        std::fprintf(stderr, "the run %son %d QSOs ended with %d\n", what, qsos, t.status);
+        return false;
       }
-      if (t.seconds < best.seconds) best = t;
+      if (t.seconds < kept.seconds) kept = t;
+      return true;
+    };
+    for (int round = 0; round < kRounds; ++round) {
+      if (!keepBest(dir, "BENCH.LOG", "", best)) return 1;
       if (round == 0) written = bytesWritten(dir, log.size());
       ::sync();
       const Timing f =
           runIn(dir, {floorProgram, "BENCH.LOG", "FLOOR.OUT", std::to_string(written)});
       floorBest = std::min(floorBest, f.seconds);
-      ::sync();
-      const Timing a = runIn(dir, {program, "BENCH.ADI"});
-      if (a.status != 0) {
-        std::fprintf(stderr, "the run on the ADIF log of %d QSOs ended with %d\n", qsos, a.status);
-        return 1;
-      }
-      if (a.seconds < adifBest.seconds) adifBest = a;
-      ::sync();
-      const Timing p = runIn(pageDir, {program, "BENCH.LOG"});
-      if (p.status != 0) {
-        std::fprintf(stderr, "the run with the page on %d QSOs ended with %d\n", qsos, p.status);
-        return 1;
-      }
-      if (p.seconds < pageBest.seconds) pageBest = p;
+      if (!keepBest(dir, "BENCH.ADI", "of the ADIF log ", adifBest)) return 1;
+      if (!keepBest(pageDir, "BENCH.LOG", "with the page ", pageBest)) return 1;
     }
     const double peak = peakMegabytes(dir, peakProgram, program, "BENCH.LOG");
     const double adifPeak = peakMegabytes(dir, peakProgram, program, "BENCH.ADI");

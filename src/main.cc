@@ -5,7 +5,8 @@
 #include "run/run.h"
 
 int main(int argc, char** argv) {
-  if (!qv::takeStopReserve()) return qv::stopForWantOfMemory(__FILE__, __LINE__);
+  if (!qv::takeStopReserve() || !qv::sys::holdStackRoom())
+    return qv::stopForWantOfMemory(__FILE__, __LINE__);
   try {
     // The words as the system hands them over, in UTF-8 on every platform.
     const qv::sys::ProgramArguments args = qv::sys::programArguments(argc, argv);

@@ -131,6 +131,13 @@ class SignalGuard {
   std::unique_ptr<Saved> saved_;
 };
 
+// Grows the stack of this thread, at the start of the program, by as much as
+// the run ever needs, so that it never has to grow later: under a limit of
+// address space a stack that cannot grow ends the program with no word,
+// where a table that finds no memory stops the run in order. False when the
+// room is not to be had.
+bool holdStackRoom();
+
 // The command line as UTF-8 words, the program's name first.
 struct ProgramArguments {
   std::vector<std::string> words;

@@ -1,6 +1,7 @@
 // The system calls of a POSIX system (Linux).
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -357,6 +358,34 @@ SignalGuard::~SignalGuard() {
     sigaction(s.signal, &old[n++], nullptr);
   for (int signal : kIgnoredSignals)
     sigaction(signal, &old[n++], nullptr);
+}
+
+namespace {
+
+// More than the deepest run's stack (its largest frames take some 10 KiB).
+constexpr std::size_t kStackRoom = std::size_t{256} << 10;
+
+// Touches the stack below this frame, a page at a time.
+[[gnu::noinline]] void touchStack() {
+  char room[kStackRoom];
+  volatile char* const bytes = room;
+  for (std::size_t at = 0; at < kStackRoom; at += 4096)
+    bytes[at] = 0;
+  bytes[kStackRoom - 1] = 0;
+}
+
+}  // namespace
+
+bool holdStackRoom() {
+  // The room is first asked for as address space, and given back for the
+  // stack to grow into: when a limit leaves none, the answer is false rather
+  // than a fault.
+  void* room = ::mmap(nullptr, kStackRoom + (std::size_t{64} << 10), PROT_NONE,
+                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (room == MAP_FAILED) return false;
+  ::munmap(room, kStackRoom + (std::size_t{64} << 10));
+  touchStack();
+  return true;
 }
 
 ProgramArguments programArguments(int argc, char** argv) {

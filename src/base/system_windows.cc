@@ -381,6 +381,12 @@ SignalGuard::~SignalGuard() {
   ::SetConsoleCtrlHandler(onConsoleEvent, FALSE);
 }
 
+bool holdStackRoom() {
+  // Windows commits a thread's stack as it grows, from room it reserved at
+  // the start: there is no limit of address space to meet.
+  return true;
+}
+
 ProgramArguments programArguments(int, char**) {
   // The words as the system holds them, in UTF-16, not as the C library's
   // code page gives them.

@@ -75,8 +75,8 @@ void fail(LineFile& f, std::uint16_t code) {
   if (st(f).error == 0) st(f).error = code;
 }
 
-// Writes out the buffer; a short write is a disk write error.
-// Writes `bytes` to the open file, all of them or a failure.
+// Writes `bytes` to the open file, all of them; a short write is a disk
+// write error.
 void writeAll(LineFile& f, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -91,6 +91,7 @@ void writeAll(LineFile& f, std::string_view bytes) {
   }
 }
 
+// Writes out the buffer.
 void flushBuffer(LineFile& f) {
   const std::string_view waiting(st(f).buffer, static_cast<std::size_t>(st(f).fill));
   st(f).fill = 0;

@@ -221,24 +221,40 @@ QsoRecord recordOf(const CheckLog& log, const CheckQso& c) {
 }
 
 // Judges the QSOs of `log` as a station run of the station would judge the
-// log alone (with `checked`, without the QSOs the cross-check removed); gives
-// the score and sets each judged QSO's points.
-std::int32_t judgeLog(CheckLog& log, const CountryTable& country, const LineRules& rules,
-                      const MaskColumns& mask, bool checked) {
-  RunTotals totals;
+// log alone (with `checked`, without the QSOs the cross-check removed) into
+// `totals`, handing each judged one to `handle` with its index, fields,
+// country record and prefix, and verdict.
+template <typename Handle>
+void judgeEach(const CheckLog& log, const CountryTable& country, const LineRules& rules,
+               const MaskColumns& mask, bool checked, RunTotals& totals, Handle&& handle) {
   CountedQsos counted;
   const ShortText category(log.category);
-  for (CheckQso& c : log.qsos) {
-    if (checked && kRemoved[static_cast<int>(c.verdict)]) {
-      c.checkedPoints = 0;
-      continue;
-    }
+  for (std::size_t i = 0; i < log.qsos.size(); ++i) {
+    const CheckQso& c = log.qsos[i];
+    if (checked && kRemoved[static_cast<int>(c.verdict)]) continue;
     bool cut = false;
     dispatchLine(lineInMask(recordOf(log, c), mask, cut), rules, [&](const QsoFields& q) {
-      const Verdict v = judgeQso(q, lookupCountry(country, q.callsign), category, totals, counted);
-      (checked ? c.checkedPoints : c.points) = v.pointsSum;
+      const std::uint32_t record = countryRecordOf(country, q.callsign);
+      const ShortText prefix = countryPrefixOf(country, record);
+      handle(i, q, record, prefix, judgeQso(q, prefix, category, totals, counted));
     });
   }
+}
+
+// The score of `log` judged alone (see judgeEach), each judged QSO's points
+// set; a removed QSO has no checked points.
+std::int32_t judgeLog(CheckLog& log, const CountryTable& country, const LineRules& rules,
+                      const MaskColumns& mask, bool checked) {
+  if (checked) {
+    for (CheckQso& c : log.qsos)
+      c.checkedPoints = 0;
+  }
+  RunTotals totals;
+  judgeEach(
+      log, country, rules, mask, checked, totals,
+      [&](std::size_t i, const QsoFields&, std::uint32_t, const ShortText&, const Verdict& v) {
+        (checked ? log.qsos[i].checkedPoints : log.qsos[i].points) = v.pointsSum;
+      });
   return totals.score;
 }
 
@@ -254,19 +270,13 @@ std::string stationPage(const CheckLog& log, const CountryTable& country, const 
   night.claimed = log.claimed;
   if (country.loaded)
     night.home = countryPlaceOf(country, countryRecordOf(country, ShortText(log.station)));
-  CountedQsos counted;
-  const ShortText category(log.category);
-  for (const CheckQso& c : log.qsos) {
-    bool cut = false;
-    dispatchLine(lineInMask(recordOf(log, c), mask, cut), rules, [&](const QsoFields& q) {
-      const std::uint32_t record = countryRecordOf(country, q.callsign);
-      const ShortText prefix = countryPrefixOf(country, record);
-      const Verdict v = judgeQso(q, prefix, category, night.totals, counted);
-      addJudgedQso(night, q, v, {prefix.view(), countryPlaceOf(country, record), record},
-                   kVerdictNames[static_cast<int>(c.verdict)],
-                   kRemoved[static_cast<int>(c.verdict)]);
-    });
-  }
+  judgeEach(log, country, rules, mask, false, night.totals,
+            [&](std::size_t i, const QsoFields& q, std::uint32_t record, const ShortText& prefix,
+                const Verdict& v) {
+              const int verdict = static_cast<int>(log.qsos[i].verdict);
+              addJudgedQso(night, q, v, {prefix.view(), countryPlaceOf(country, record), record},
+                           kVerdictNames[verdict], kRemoved[verdict]);
+            });
   return pageOf(night);
 }
 

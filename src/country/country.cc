@@ -156,8 +156,6 @@ void readCountryFile(const FileSystem& fs, const PathName& name, CountryTable& t
   table.loaded = true;
 }
 
-namespace {}  // namespace
-
 ShortText countryPrefixOf(const CountryTable& table, std::uint32_t record) {
   if (record == kNoCountry) return "????";
   // The primary prefix of the record, its characters alone copied.

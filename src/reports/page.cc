@@ -699,12 +699,9 @@ std::vector<std::uint32_t> countriesInOrder(const PageNight& n) {
   return order;
 }
 
-std::string degrees(double value, char positive, char negative) {
-  char digits[40];
-  char* end =
-      std::to_chars(digits, digits + sizeof digits, std::fabs(value), std::chars_format::fixed, 2)
-          .ptr;
-  return std::string(digits, end) + " " + (value < 0 ? negative : positive);
+// "51.00 N": the degrees of a latitude or longitude and their side.
+void degrees(Html& h, double value, std::string_view positive, std::string_view negative) {
+  h.coord(std::fabs(value)).raw(" ").raw(value < 0 ? negative : positive);
 }
 
 void countriesTable(Html& h, const PageNight& n, const std::vector<std::uint32_t>& order) {
@@ -721,8 +718,10 @@ void countriesTable(Html& h, const PageNight& n, const std::vector<std::uint32_t
     }
     const Seen s = seenFrom(centre, c.place);
     h.raw("<td class=\"l\">").text(c.prefix).raw("</td><td>").num(c.qsos).raw("</td><td>");
-    h.raw(degrees(c.place.latitude, 'N', 'S')).raw("</td><td>");
-    h.raw(degrees(c.place.longitude, 'E', 'W')).raw("</td><td>");
+    degrees(h, c.place.latitude, "N", "S");
+    h.raw("</td><td>");
+    degrees(h, c.place.longitude, "E", "W");
+    h.raw("</td><td>");
     h.num(std::llround(s.km)).raw("</td><td>").num(std::llround(s.bearing) % 360);
     h.raw("</td></tr>\n");
   }
@@ -876,10 +875,6 @@ void qsosSection(Html& h, const PageNight& n) {
   h.raw("</table></div>\n");
 }
 
-}  // namespace
-
-namespace {
-
 // The index of `country` in the night's countries, added when it is new.
 std::uint32_t countryIndexOf(PageNight& night, const PageCountryOf& country) {
   const bool keyed = country.key < (1u << 20);
@@ -897,10 +892,6 @@ std::uint32_t countryIndexOf(PageNight& night, const PageCountryOf& country) {
   }
   return it->second;
 }
-
-}  // namespace
-
-namespace {
 
 void finishPageQso(PageNight& night, PageQso& q, const PageCountryOf& country) {
   q.country = countryIndexOf(night, country);
@@ -946,7 +937,8 @@ void addJudgedQso(PageNight& night, const QsoFields& q, const Verdict& v,
   p.regionPoints = v.regionPoints;
   p.pointsSum = v.pointsSum;
   p.removed = removed;
-  // The exchanges as the summary joins them: code and number, 255 bytes at most.
+  // The exchanges as the summary joins them: code and number, 255 bytes at
+  // most; made here rather than as two short texts of 256 bytes each.
   char sent[2 * kMaxText], received[2 * kMaxText];
   const auto joined = [](char* out, const ShortText& a, const ShortText& b) {
     std::memcpy(out, a.view().data(), a.view().size());

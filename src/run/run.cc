@@ -340,24 +340,26 @@ void consoleLineOf(std::initializer_list<std::string_view> pieces) {
   consoleWriteLine("");
 }
 
+// What the join found of the log of command-line word `i` (from 1).
+const JoinedLog& logOf(const RunState& st, int i) {
+  return st.logs[static_cast<std::size_t>(i - 1)];
+}
+
 // The warnings of each log given: without QSO lines, with QSOs not read, with
 // fields longer than their columns.
 void writeLogWarnings(const RunState& st) {
-  const auto logOf = [&](int i) -> const JoinedLog& {
-    return st.logs[static_cast<std::size_t>(i - 1)];
-  };
   for (int i = 1; i <= st.words.count; ++i) {
-    if (!logOf(i).anyQsoLine) consoleLineOf({"No QSO lines in ", argWord(st.words, i), "."});
+    if (!logOf(st, i).anyQsoLine) consoleLineOf({"No QSO lines in ", argWord(st.words, i), "."});
   }
   for (int i = 1; i <= st.words.count; ++i) {
-    const JoinedLog& log = logOf(i);
+    const JoinedLog& log = logOf(st, i);
     if (log.notJoined == 0) continue;
     consoleLineOf({std::to_string(log.notJoined), " QSO's of ", argWord(st.words, i),
                    " not read (another band or no callsign), the first QSO ",
                    std::to_string(log.firstNotJoined), "."});
   }
   for (int i = 1; i <= st.words.count; ++i) {
-    const JoinedLog& log = logOf(i);
+    const JoinedLog& log = logOf(st, i);
     if (log.cut == 0) continue;
     consoleLineOf({"Field longer than its columns in ", std::to_string(log.cut),
                    " QSO's, the first in QSO ", std::to_string(log.firstCut), " of ",
@@ -390,24 +392,21 @@ void writeMaskWarning(const RunState& st) {
 // The judge's notes, each with the place of its first QSO: the log and the
 // line in it of the joined log's line.
 void writeNotes(const RunState& st) {
-  const auto logOf = [&](int i) -> const JoinedLog& {
-    return st.logs[static_cast<std::size_t>(i - 1)];
-  };
   for (int k = 0; k < kNoteKinds; ++k) {
     const Noted& n = st.notes[k];
     if (n.count == 0) continue;
     std::uint64_t line = n.firstLine;
     int log = 1;
-    while (log < st.words.count && line > logOf(log).lines) {
-      line -= logOf(log).lines;
+    while (log < st.words.count && line > logOf(st, log).lines) {
+      line -= logOf(st, log).lines;
       ++log;
     }
     // A DOS log's line, or the QSO of an ADIF or Cabrillo log as its file
     // numbers them.
-    const bool dos = logOf(log).form == LogForm::Dos;
+    const bool dos = logOf(st, log).form == LogForm::Dos;
     consoleLineOf({kNoteTexts[k], " in ", std::to_string(n.count),
                    dos ? " QSO's, the first in line " : " QSO's, the first in QSO ",
-                   std::to_string(dos ? line : qsoNumberOf(logOf(log), line)), " of ",
+                   std::to_string(dos ? line : qsoNumberOf(logOf(st, log), line)), " of ",
                    argWord(st.words, log), "."});
   }
 }

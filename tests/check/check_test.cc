@@ -15,7 +15,7 @@
 
 #include "e2e/contest_folder.h"
 #include "e2e/expected.h"
-#include "fake_file_system.h"
+#include "faulty_run.h"
 #include "run/run.h"
 #include "test_support.h"
 
@@ -306,15 +306,8 @@ TEST(Check, AFullDiskLeavesNoOut) {
     Faults faults;
     faults.fullFile = full;
     faults.writableBytes = 100;
-    const RunResult r = runInChild(f.folder.dir.path, [&] {
-      const qv::FileSystem fs = faultyFileSystem(faults);
-      qv::RunSetup setup;
-      setup.console = qv::ConsoleKind::Plain;
-      setup.files = &fs;
-      setup.threads = 1;  // the faulty file system keeps its counts unguarded
-      const char* argv[] = {"quorvant", "--check", "LOGS", "OUT"};
-      return qv::runProgram(4, argv, setup);
-    });
+    // One thread: the faulty file system keeps its counts unguarded.
+    const RunResult r = runWithFaults(f.folder.dir.path, faults, {"--check", "LOGS", "OUT"}, 1);
     EXPECT_EQ(r.exitCode, 101) << full;
     EXPECT_NE(r.out.find("Runtime error 101 at "), std::string::npos) << full << r.out;
     EXPECT_FALSE(fileExists(f.folder.dir.file("OUT"))) << full;

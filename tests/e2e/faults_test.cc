@@ -27,6 +27,7 @@
 #include "e2e/contest_folder.h"
 #include "e2e/expected.h"
 #include "fake_file_system.h"
+#include "faulty_run.h"
 #include "log_generator.h"
 #include "run/run.h"
 #include "test_support.h"
@@ -66,14 +67,7 @@ struct CompactFolder {
 
 // The program's code run in a child in `dir` on a file system with `faults`.
 RunResult runWithFaults(const std::string& dir, Faults& faults) {
-  return runInChild(dir, [&] {
-    const qv::FileSystem fs = faultyFileSystem(faults);
-    qv::RunSetup setup;
-    setup.console = qv::ConsoleKind::Plain;
-    setup.files = &fs;
-    const char* argv[] = {"quorvant", "A.LOG"};
-    return qv::runProgram(2, argv, setup);
-  });
+  return runWithFaults(dir, faults, {"A.LOG"});
 }
 
 TEST(Faults, DiskFullOrAFailedWrite) {

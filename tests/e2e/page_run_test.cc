@@ -10,7 +10,7 @@
 
 #include "e2e/contest_folder.h"
 #include "e2e/expected.h"
-#include "fake_file_system.h"
+#include "faulty_run.h"
 #include "run/run.h"
 #include "test_support.h"
 
@@ -137,14 +137,7 @@ TEST(PageRun, AStopWhileItIsWrittenErasesIt) {
   Faults faults;
   faults.fullFile = "QY2BB.html";
   faults.writableBytes = 1000;
-  const RunResult r = runInChild(f.dir.path, [&] {
-    const qv::FileSystem fs = faultyFileSystem(faults);
-    qv::RunSetup setup;
-    setup.console = qv::ConsoleKind::Plain;
-    setup.files = &fs;
-    const char* argv[] = {"quorvant", "QY2BB.LOG"};
-    return qv::runProgram(2, argv, setup);
-  });
+  const RunResult r = runWithFaults(f.dir.path, faults, {"QY2BB.LOG"});
   EXPECT_EQ(r.exitCode, 101);
   EXPECT_FALSE(fileExists(f.dir.file("QY2BB.html")));
   // The reports before it stay whole.

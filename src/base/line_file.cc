@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <string>
 
 #include "base/file_names.h"
 #include "base/interrupt.h"
+#include "base/line_stops.h"
 #include "base/stops.h"
 #include "base/system.h"
 
@@ -29,43 +27,6 @@ const LineFileState& st(const LineFile& f) {
 }
 
 constexpr int kCtrlZWindow = 128;
-
-// The bytes that end the text of a line: CR, LF and Ctrl-Z.
-struct LineStops {
-  bool stop[256] = {};
-  constexpr LineStops() {
-    stop[static_cast<unsigned char>('\r')] = true;
-    stop[static_cast<unsigned char>('\n')] = true;
-    stop[static_cast<unsigned char>(kCtrlZ)] = true;
-  }
-};
-constexpr LineStops kLineStops;
-inline bool isLineStop(char c) {
-  return kLineStops.stop[static_cast<unsigned char>(c)];
-}
-
-// The first CR, LF or Ctrl-Z in [p, end), or `end` when there is none; put in
-// place where it is called (0.5 % fewer instructions for a whole run of a
-// 20,000-QSO log, callgrind).
-[[gnu::always_inline]] inline const char* findLineStop(const char* p, const char* end) {
-#if defined(__SSE2__)
-  // Sixteen bytes at a time: a whole run of a 20,000-QSO log takes 17 % fewer
-  // instructions than with the byte loop below alone (callgrind).
-  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), ctrlZ = _mm_set1_epi8(kCtrlZ);
-  while (end - p >= 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i stops =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)),
-                     _mm_cmpeq_epi8(block, ctrlZ));
-    const int found = _mm_movemask_epi8(stops);
-    if (found != 0) return p + __builtin_ctz(static_cast<unsigned>(found));
-    p += 16;
-  }
-#endif
-  while (p < end && !isLineStop(*p))
-    ++p;
-  return p;
-}
 
 bool failed(const LineFile& f) {
   return st(f).error != 0;
@@ -472,7 +433,7 @@ ShortText peekLine(LineFile& f, Where at) {
   for (;;) {
     const char* start = s.buffer + s.pos;
     const char* end = s.buffer + s.fill;
-    const char* stop = findLineStop(start, end);
+    const char* stop = lines::findLineStop(start, end);
     if (stop != end || end - start > kMaxText || !readMore(f)) {
       lines::settle(f, at);
       line.assign(std::string_view(start, static_cast<std::size_t>(stop - start)));
@@ -516,6 +477,44 @@ bool readBytes(LineFile& f, std::string_view& bytes, Where at) {
     s.fill = s.pos;
   }
   return !bytes.empty();
+}
+
+void forEachPieceOfLines(LineFile& f, std::size_t atLeast,
+                         const std::function<void(std::string_view)>& onPiece, Where at) {
+  std::string whole;    // whole lines not yet handed on
+  std::string tail;     // the start of the line after them, no line stop in it
+  bool skipLf = false;  // the bytes before ended in a CR, whose LF may come next
+  bool any = false;
+  std::string_view bytes;
+  while (readBytes(f, bytes, at)) {
+    any = true;
+    if (skipLf && bytes.front() == '\n') bytes.remove_prefix(1);
+    skipLf = false;
+    const std::size_t last = lines::pastLastLineEnd(bytes.data(), bytes.size());
+    if (last == 0) {
+      // All of one line: of a long one only what it keeps and one more.
+      const std::size_t room = tail.size() > kMaxText ? 0 : kMaxText + 1 - tail.size();
+      tail.append(bytes.substr(0, room));
+      continue;
+    }
+    skipLf = bytes[last - 1] == '\r' && last == bytes.size();
+    const std::string_view text = bytes.substr(0, last);
+    if (whole.empty() && tail.empty() && text.size() >= atLeast) {
+      onPiece(text);
+    } else {
+      whole.append(tail);
+      whole.append(text);
+      if (whole.size() >= atLeast) {
+        onPiece(whole);
+        whole.clear();
+      }
+    }
+    tail.assign(bytes.substr(last));
+  }
+  whole.append(tail);
+  if (!any) whole = "\r\n";
+  if (!whole.empty()) onPiece(whole);
+  closeFile(f, at);
 }
 
 void writeText(LineFile& f, std::string_view s, int width, Where at) {

@@ -6,12 +6,15 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string_view>
 
 #include "base/file_system.h"
 #include "base/interrupt.h"
+#include "base/line_stops.h"
 #include "base/path_name.h"
 #include "base/room.h"
 #include "base/short_text.h"
@@ -19,8 +22,6 @@
 #include "base/system.h"
 
 namespace qv {
-
-inline constexpr char kCtrlZ = 26;
 
 enum class FileMode : std::uint8_t { Closed, Reading, Writing };
 
@@ -250,6 +251,33 @@ void forEachLine(LineFile& f, OnLine&& onLine, Where at = Where::current()) {
   } while (!atEnd(f, at));
   closeFile(f, at);
 }
+
+// The lines of `text`, bytes of a file up to a Ctrl-Z (none among them), as
+// readLine() gives them one after another: each ends at CR LF, CR or LF and
+// keeps at most 255 characters; the last one needs no line end.
+template <typename OnLine>
+void forEachLineOf(std::string_view text, OnLine&& onLine) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    const char* stop = lines::findLineStop(p, end);
+    onLine(std::string_view(
+        p, static_cast<std::size_t>(std::min<std::ptrdiff_t>(stop - p, kMaxText))));
+    if (stop == end) return;
+    p = stop + 1;
+    if (*stop == '\r' && p < end && *p == '\n') ++p;
+  }
+}
+
+// Reads the open `f` to its end or a Ctrl-Z and hands its text to
+// `onPiece` in pieces of whole lines as forEachLineOf() cuts them, each of at
+// least `atLeast` bytes but the last, whose last line may have no line end;
+// then closes `f`. Of a line longer than 255 characters only so much is kept
+// as the line needs. A file without text gives one line end, the one empty
+// line readLine() gives of it.
+void forEachPieceOfLines(LineFile& f, std::size_t atLeast,
+                         const std::function<void(std::string_view)>& onPiece,
+                         Where at = Where::current());
 
 // Room for one line of up to N characters, its line end and the slack of the
 // pen's whole moves.

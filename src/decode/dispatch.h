@@ -24,13 +24,19 @@ void applyRoundOverrides(QsoFields& q, const LineRules& rules);
 // `date`, a blank and `time`, as the judge reads them.
 void joinDateTime(QsoFields& q);
 
+// The QSO of the QSO line `line`, cut and in its normal form.
+inline QsoFields qsoOfLine(const ShortText& line, const LineRules& rules) {
+  QsoFields q = decodeQso(line, rules.plan);
+  applyRoundOverrides(q, rules);
+  joinDateTime(q);
+  return q;
+}
+
 // Hands the QSO of `line` to `handle` when it is a QSO line.
 template <typename Handler>
 void dispatchLine(const ShortText& line, const LineRules& rules, Handler&& handle) {
   if (!isQsoLine(line)) return;
-  QsoFields q = decodeQso(line, rules.plan);
-  applyRoundOverrides(q, rules);
-  joinDateTime(q);
+  const QsoFields q = qsoOfLine(line, rules);
   handle(q);
 }
 

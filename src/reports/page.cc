@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/ascii.h"
+#include "base/parallel.h"
 #include "contest/bands.h"
 #include "contest/calendar.h"
 #include "scoring/minute_stamp.h"
@@ -611,16 +612,21 @@ void ratesTable(Html& h, const PageNight& n, const std::vector<std::uint32_t>& o
   h.raw("</table></div>\n");
 }
 
-void ratesSection(Html& h, const PageNight& n) {
-  h.raw("<h2>Rates</h2>\n");
-  const std::vector<std::uint32_t> order = inTimeOrder(n);
-  ratesTable(h, n, order);
+// The rates' chart of the QSOs in time `order`, none for no QSOs.
+void ratesChart(Html& h, const PageNight& n, const std::vector<std::uint32_t>& order) {
   if (order.empty()) return;
   const std::int64_t first = floorDiv(n.qsos[order.front()].minute, 60);
   const std::int64_t last = floorDiv(n.qsos[order.back()].minute, 60);
   h.raw("<div class=\"wide\">\n");
   rateChart(h, n, order, first, last - first + 1);
   h.raw("</div>\n");
+}
+
+void ratesSection(Html& h, const PageNight& n) {
+  h.raw("<h2>Rates</h2>\n");
+  const std::vector<std::uint32_t> order = inTimeOrder(n);
+  ratesTable(h, n, order);
+  ratesChart(h, n, order);
 }
 
 void bestSection(Html& h, const PageNight& n, const Stamps& stamps) {
@@ -863,15 +869,96 @@ void qsoRow(Html& h, const PageNight& n, std::size_t i) {
   h.raw("</td></tr>\n");
 }
 
-void qsosSection(Html& h, const PageNight& n) {
+void qsosHead(Html& h, const PageNight& n) {
   h.raw("<h2>QSO's</h2>\n<div class=\"wide\"><table id=\"qsos\">\n<tr>");
   for (const char* head : {"No.", "Band", "Time", "Callsign", "TX", "RX", "QSO", "Reg", "Sum",
                            "Remark", n.checked ? "Verdict" : ""}) {
     if (*head != '\0') h.raw("<th>").raw(head).raw("</th>");
   }
   h.raw("</tr>\n");
+}
+
+void qsosSection(Html& h, const PageNight& n) {
+  qsosHead(h, n);
   for (std::size_t i = 0; i < n.qsos.size(); ++i)
     qsoRow(h, n, i);
+  h.raw("</table></div>\n");
+}
+
+// A part of the page made apart into `out` by `make`.
+void makePart(std::string& out, const std::function<void(Html&)>& make) {
+  out.clear();
+  const std::function<void(std::string_view)> write = [&out](std::string_view piece) {
+    out.append(piece);
+  };
+  Html part{write};
+  make(part);
+  part.finish();
+}
+
+// The QSOs' rows are made apart in parts of this many.
+constexpr std::size_t kRowsOfPart = 4096;
+
+// The sections after the head made on up to `threads` threads, each apart,
+// then handed on in their order; the QSOs' rows in groups of parts, so that
+// only a group of them is in memory at once.
+void sectionsAtOnce(Html& h, const PageNight& n, unsigned threads) {
+  std::string parts[6];
+  const std::function<void(std::size_t)> sections = [&](std::size_t i) {
+    switch (i) {
+      case 0: {
+        const Stamps stamps = stampsOf(n);
+        makePart(parts[0], [&](Html& p) {
+          summaryParagraph(p, n, stamps);
+          scoreSection(p, n);
+        });
+        makePart(parts[3], [&](Html& p) { bestSection(p, n, stamps); });
+        break;
+      }
+      case 1:
+      case 2: {
+        // The rates' table and chart apart, each from the QSOs in time order.
+        const std::vector<std::uint32_t> order = inTimeOrder(n);
+        if (i == 1) {
+          makePart(parts[1], [&](Html& p) {
+            p.raw("<h2>Rates</h2>\n");
+            ratesTable(p, n, order);
+          });
+        } else {
+          makePart(parts[2], [&](Html& p) { ratesChart(p, n, order); });
+        }
+        break;
+      }
+      case 3:
+        makePart(parts[4], [&](Html& p) { regionsTable(p, n); });
+        break;
+      default:
+        makePart(parts[5], [&](Html& p) { countriesSection(p, n); });
+        break;
+    }
+  };
+  inParallel(5, threads, sections);
+  for (std::string& part : parts) {
+    h.raw(part);
+    std::string().swap(part);
+  }
+  qsosHead(h, n);
+  const std::size_t count = n.qsos.size();
+  const std::size_t rowParts = (count + kRowsOfPart - 1) / kRowsOfPart;
+  const std::size_t group = 2 * static_cast<std::size_t>(threads);
+  std::vector<std::string> rows(std::min(group, rowParts));
+  for (std::size_t first = 0; first < rowParts; first += group) {
+    const std::size_t made = std::min(group, rowParts - first);
+    inParallel(made, threads, [&](std::size_t i) {
+      const std::size_t from = (first + i) * kRowsOfPart;
+      makePart(rows[i], [&](Html& p) {
+        for (std::size_t q = from; q < std::min(count, from + kRowsOfPart); ++q)
+          qsoRow(p, n, q);
+      });
+    });
+    for (std::size_t i = 0; i < made; ++i)
+      h.raw(rows[i]);
+  }
   h.raw("</table></div>\n");
 }
 
@@ -884,7 +971,8 @@ std::uint32_t countryIndexOf(PageNight& night, const PageCountryOf& country) {
   if (it == night.countryIndex.end()) {
     const auto index = static_cast<std::uint32_t>(night.countries.size());
     it = night.countryIndex.emplace(std::string(country.prefix), index).first;
-    night.countries.push_back(PageCountry{std::string(country.prefix), country.place, 0});
+    night.countries.push_back(
+        PageCountry{std::string(country.prefix), country.place, 0, country.key});
   }
   if (keyed) {
     if (country.key >= night.countryOfKey.size()) night.countryOfKey.resize(country.key + 1, 0);
@@ -958,6 +1046,34 @@ void addJudgedQso(PageNight& night, const QsoFields& q, const Verdict& v,
   addPageQso(night, p, texts, country);
 }
 
+void clearPageQsos(PageNight& night) {
+  night.qsos.clear();
+  night.texts.clear();
+  night.countries.clear();
+  night.countryIndex.clear();
+  std::fill(night.countryOfKey.begin(), night.countryOfKey.end(), 0);
+  night.lastDate.clear();
+  night.lastDay.reset();
+}
+
+void addPageQsos(PageNight& night, const PageNight& part) {
+  // The part's countries in the order it first worked them, which is their
+  // order after the night's own.
+  std::vector<std::uint32_t> index(part.countries.size());
+  for (std::size_t c = 0; c < part.countries.size(); ++c) {
+    const PageCountry& country = part.countries[c];
+    index[c] = countryIndexOf(night, {country.prefix, country.place, country.key});
+    night.countries[index[c]].qsos += country.qsos;
+  }
+  const std::uint64_t base = night.texts.size();
+  night.texts.append(part.texts);
+  for (PageQso q : part.qsos) {
+    q.texts += base;
+    q.country = index[q.country];
+    night.qsos.push_back(q);
+  }
+}
+
 std::string pageText(std::string_view s) {
   std::string out;
   const std::function<void(std::string_view)> write = [&out](std::string_view piece) {
@@ -968,7 +1084,8 @@ std::string pageText(std::string_view s) {
   return out;
 }
 
-void writePageOf(const PageNight& n, const std::function<void(std::string_view)>& write) {
+void writePageOf(const PageNight& n, const std::function<void(std::string_view)>& write,
+                 unsigned threads) {
   Html h{write};
   h.raw(
       "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n"
@@ -978,22 +1095,27 @@ void writePageOf(const PageNight& n, const std::function<void(std::string_view)>
   h.raw("</style>\n</head>\n<body>\n<h1>").text(n.station);
   if (!n.contest.empty()) h.raw(" - ").text(n.contest);
   h.raw("</h1>\n");
-  // The night in a paragraph, ready to copy into a club report.
-  const Stamps stamps = stampsOf(n);
-  summaryParagraph(h, n, stamps);
-  scoreSection(h, n);
-  ratesSection(h, n);
-  bestSection(h, n, stamps);
-  regionsTable(h, n);
-  countriesSection(h, n);
-  qsosSection(h, n);
+  if (threads > 1 && n.qsos.size() >= 2 * kRowsOfPart) {
+    sectionsAtOnce(h, n, threads);
+  } else {
+    // The night in a paragraph, ready to copy into a club report.
+    const Stamps stamps = stampsOf(n);
+    summaryParagraph(h, n, stamps);
+    scoreSection(h, n);
+    ratesSection(h, n);
+    bestSection(h, n, stamps);
+    regionsTable(h, n);
+    countriesSection(h, n);
+    qsosSection(h, n);
+  }
   h.raw("</body>\n</html>\n");
   h.finish();
 }
 
-std::string pageOf(const PageNight& night) {
+std::string pageOf(const PageNight& night, unsigned threads) {
   std::string page;
-  writePageOf(night, [&page](std::string_view piece) { page.append(piece); });
+  writePageOf(
+      night, [&page](std::string_view piece) { page.append(piece); }, threads);
   return page;
 }
 

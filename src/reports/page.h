@@ -55,6 +55,7 @@ struct PageCountry {
   std::string prefix;
   CountryPlace place;
   std::int64_t qsos = 0;
+  std::uint32_t key = kNoCountry;  // the key it was first added by
 };
 
 // Hashes a text, so that a country is found by a view of its prefix.
@@ -104,17 +105,26 @@ void addJudgedQso(PageNight& night, const QsoFields& q, const Verdict& v,
                   const PageCountryOf& country, std::string_view verdict = {},
                   bool removed = false);
 
+// Empties `night` of its QSOs and countries, keeping the room they took.
+void clearPageQsos(PageNight& night);
+
+// Adds the QSOs of `part`, QSOs judged after the night's own and added to a
+// night of their own, to `night`: as if each had been added to it.
+void addPageQsos(PageNight& night, const PageNight& part);
+
 // The text `which` of the night's QSO `q`.
 inline std::string_view pageTextOf(const PageNight& night, const PageQso& q, PageTextOf which) {
   const std::size_t from = which == 0 ? 0 : q.ends[which - 1];
   return std::string_view(night.texts).substr(q.texts + from, q.ends[which] - from);
 }
 
-// The page of `night`, handed to `write` in pieces of some 64 KiB.
-void writePageOf(const PageNight& night, const std::function<void(std::string_view)>& write);
+// The page of `night`, handed to `write` in pieces of some 64 KiB; a night of
+// many QSOs is made in parts on up to `threads` threads, the same bytes.
+void writePageOf(const PageNight& night, const std::function<void(std::string_view)>& write,
+                 unsigned threads = 1);
 
 // The page of `night` in one piece.
-std::string pageOf(const PageNight& night);
+std::string pageOf(const PageNight& night, unsigned threads = 1);
 
 // `text` as the page shows it: escaped for HTML and XML, every byte below 32
 // a blank, every byte that is no part of valid UTF-8 U+FFFD.

@@ -61,10 +61,13 @@ void writeSummaryHeader(LineFile& out, const PathName& name) {
   closeFile(out);
 }
 
-void writeSummaryRow(LineFile& out, const QsoFields& q, const Verdict& v) {
-  // Four texts of at most 255 characters and fewer than 40 more.
-  LineRoom<4 * kMaxText + 40> own;
-  char* const row = roomForLine(out, own);
+namespace {
+
+// Four texts of at most 255 characters and fewer than 40 more.
+using RowRoom = LineRoom<4 * kMaxText + 40>;
+
+// The row of a judged QSO put at `row`, without its line end.
+LinePen putSummaryRow(char* row, const QsoFields& q, const Verdict& v) {
   LinePen pen{row};
   pen.put(bandCodeOf(v.band), 5);
   pen.put(" ");
@@ -83,7 +86,32 @@ void writeSummaryRow(LineFile& out, const QsoFields& q, const Verdict& v) {
   putPoints(pen, v.pointsSum);
   pen.put("  ");
   pen.putWhole(remarkText(v.remark));
-  writeLine(out, row, pen);
+  return pen;
+}
+
+}  // namespace
+
+void writeSummaryRow(LineFile& out, const QsoFields& q, const Verdict& v) {
+  RowRoom own;
+  char* const row = roomForLine(out, own);
+  writeLine(out, row, putSummaryRow(row, q, v));
+}
+
+void appendSummaryRowText(std::string& rows, const QsoFields& q, const Verdict& v) {
+  RowRoom own;
+  LinePen pen = putSummaryRow(own.chars, q, v);
+  pen.put("\r\n");
+  rows.append(own.chars, static_cast<std::size_t>(pen.at - own.chars));
+}
+
+void appendSummaryRows(SummaryRows& rows, std::string_view text) {
+  if (text.empty()) return;
+  LineFile& f = rows.file;
+  if (!isOpen(f)) {
+    bindName(f, rows.name);
+    openAppend(f);
+  }
+  writeText(f, text);
 }
 
 void appendSummaryRow(SummaryRows& rows, const QsoFields& q, const Verdict& v) {

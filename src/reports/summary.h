@@ -2,6 +2,9 @@
 // the total score and a legend. Lines end in CR LF.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "base/line_file.h"
 #include "base/path_name.h"
 #include "decode/fields.h"
@@ -24,6 +27,11 @@ struct SummaryRows {
   LineFile file;
 };
 void appendSummaryRow(SummaryRows& rows, const QsoFields& q, const Verdict& v);
+// The row of one judged QSO, with its line end, appended to `rows`: rows
+// made apart from the file, as many at once as the pass likes.
+void appendSummaryRowText(std::string& rows, const QsoFields& q, const Verdict& v);
+// Rows so made, whole lines, appended to the summary file as appendSummaryRow() does.
+void appendSummaryRows(SummaryRows& rows, std::string_view text);
 // The end of the scoring pass: the file the rows went to is closed (it must
 // still be there).
 void closeSummaryRows(SummaryRows& rows);

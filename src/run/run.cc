@@ -4,6 +4,7 @@
 #include <bitset>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "base/ascii.h"
 #include "base/interrupt.h"
+#include "base/parallel.h"
 #include "base/refusals.h"
 #include "base/stops.h"
 #include "base/system.h"
@@ -89,10 +91,8 @@ struct NightDates {
   static constexpr int kPlaces = 100 * 12 * 31;
   std::bitset<kPlaces> seen;
   std::uint64_t last = 0;  // the 8 characters after "20" of the date seen last
-  static int placeOf(const ShortText& date) {
-    const auto two = [&](int at) {
-      return (date.chars[at] - '0') * 10 + (date.chars[at + 1] - '0');
-    };
+  static int placeOf(const char* date) {
+    const auto two = [&](int at) { return (date[at] - '0') * 10 + (date[at + 1] - '0'); };
     return two(2) * 372 + (two(5) - 1) * 31 + (two(8) - 1);
   }
   static std::string dateOf(int place) {
@@ -248,12 +248,262 @@ void noteQso(Noted (&notes)[kNoteKinds], const QsoNotes& n, std::uint64_t line) 
 
 // Counts the date "20yy-mm-dd" of a judged QSO; nearly every QSO has the
 // date of the one before.
-inline void noteDate(NightDates& dates, const ShortText& date) {
+inline void noteDate(NightDates& dates, const char* date) {
   std::uint64_t text;
-  std::memcpy(&text, date.chars + 2, sizeof text);
+  std::memcpy(&text, date + 2, sizeof text);
   if (text == dates.last) return;
   dates.last = text;
   dates.seen.set(static_cast<std::size_t>(NightDates::placeOf(date)));
+}
+
+// The scoring pass takes the joined log in pieces of whole lines, each cut
+// into slices. What a QSO needs no other QSO for (its line cut out, its
+// decoding, its country, the rules of its own, its summary row, Cabrillo line
+// and page record) is done slice by slice on many threads; the rest of the
+// judging, which goes QSO by QSO, and every file operation are done on this
+// thread in the order of the QSOs. The reports are the same bytes whatever
+// the threads. A QSO is kept small between the steps (where its line is, a
+// few numbers, its keys): its fields are decoded again where they are needed.
+constexpr std::size_t kPieceBytes = 256u << 10;
+constexpr std::size_t kPieceSlices = 32;
+// More threads than these find too little to share in a piece.
+constexpr unsigned kMostPassThreads = 8;
+
+// A QSO of a slice, from its line to its verdict.
+struct PassQso {
+  std::uint32_t line = 0;         // where its line begins in the slice's text
+  std::uint32_t lineOfSlice = 0;  // its line among the slice's, from 0
+  std::uint32_t keys = 0;         // where its keys begin in the slice's keys
+  std::uint32_t country = kNoCountry;
+  std::int32_t now = 0;  // the judge's minute stamp
+  std::uint8_t lineLength = 0;
+  // Its repeat key, region key and line of "$", one after another.
+  std::uint8_t repeatLength = 0, regionLength = 0, workLineLength = 0;
+  std::uint8_t band = 0;
+  char period = '0';
+  char hour[2] = {};
+  char date[10] = {};  // "20yy-mm-dd" when its notes find it so
+  RuleChecks checks;
+  QsoNotes notes;
+  // The verdict.
+  std::uint8_t qsoPoints = 0, regionPoints = 0, pointsSum = 0;
+  Remark remark = Remark::None;
+};
+
+// A slice of a piece and what is made of it apart from the others.
+struct PassSlice {
+  std::string_view text;      // its whole lines
+  std::uint64_t lines = 0;    // how many
+  std::vector<PassQso> qsos;  // its QSO lines
+  std::string keys;           // its QSOs' keys
+  std::string rows;           // its summary rows
+  std::string cabrillo;       // its Cabrillo lines, while they are kept
+  PageNight page;             // its QSOs as the page keeps them, when asked for
+};
+
+struct PassState {
+  PassSlice slices[kPieceSlices];
+  std::size_t sliceCount = 0;
+  std::uint64_t linesBefore = 0;  // the joined log's lines before the piece
+  bool keepCabrillo = true;
+  unsigned threads = 1;
+  bool started = false;  // the pool's helpers
+  WorkerPool pool;
+};
+
+// The threads of the pass: as the caller asked, or as QUORVANT_THREADS (a
+// number from 1 on) says, else one for each core, at most kMostPassThreads.
+unsigned passThreads(unsigned asked) {
+  unsigned threads = asked;
+  const std::optional<std::string> setting = sys::environmentValue("QUORVANT_THREADS");
+  if (threads == 0 && setting && !setting->empty() && allDigits(*setting) && setting->size() <= 4)
+    threads = static_cast<unsigned>(std::stoul(*setting));
+  if (threads == 0) threads = coresOfMachine();
+  return std::clamp(threads, 1u, kMostPassThreads);
+}
+
+// Runs `work(slice)` for each slice of the piece.
+template <typename Work>
+void forEachSlice(PassState& ps, Work&& work) {
+  const std::function<void(std::size_t)> each = [&](std::size_t s) { work(ps.slices[s]); };
+  if (!ps.started || ps.sliceCount < 2) {
+    for (std::size_t s = 0; s < ps.sliceCount; ++s)
+      each(s);
+    return;
+  }
+  runOnWorkers(ps.pool, ps.sliceCount, each);
+}
+
+// Cuts `piece` into slices of whole lines of about the same size.
+void cutIntoSlices(PassState& ps, std::string_view piece) {
+  const char* at = piece.data();
+  const char* const end = at + piece.size();
+  ps.sliceCount = 0;
+  const std::size_t step = piece.size() / kPieceSlices + 1;
+  while (at < end) {
+    const char* cut = end;
+    if (static_cast<std::size_t>(end - at) > step) {
+      // Just past the first line end from the step on.
+      cut = lines::findLineStop(at + step, end);
+      if (cut < end) ++cut;
+      if (cut < end && cut[-1] == '\r' && *cut == '\n') ++cut;
+    }
+    ps.slices[ps.sliceCount++].text = std::string_view(at, static_cast<std::size_t>(cut - at));
+    at = cut;
+    if (ps.sliceCount == kPieceSlices - 1) {
+      ps.slices[ps.sliceCount++].text = std::string_view(at, static_cast<std::size_t>(end - at));
+      break;
+    }
+  }
+}
+
+// The QSO of the slice's QSO `p`, decoded from its line.
+QsoFields qsoOf(const RunState& st, const PassSlice& slice, const PassQso& p) {
+  const ShortText line(slice.text.substr(p.line, p.lineLength));
+  return qsoOfLine(line, st.rules);
+}
+
+// What of the QSO's judging needs no other QSO, kept in `p` and the slice's keys.
+void keepJudging(PassQso& p, const QsoJudging& j, std::string& keys, const QsoFields& q) {
+  p.now = j.facts.now;
+  p.band = static_cast<std::uint8_t>(j.facts.band);
+  p.period = j.facts.period;
+  std::memcpy(p.hour, j.facts.hour.data(), std::min<std::size_t>(2, j.facts.hour.size()));
+  p.checks = j.checks;
+  p.notes = j.notes;
+  if (!j.notes.date) std::memcpy(p.date, q.date.chars, sizeof p.date);
+  p.keys = static_cast<std::uint32_t>(keys.size());
+  p.repeatLength = j.keys.repeatKey.length;
+  p.regionLength = j.keys.regionKey.length;
+  p.workLineLength = j.workFileLine.length;
+  keys.append(j.keys.repeatKey.view());
+  keys.append(j.keys.regionKey.view());
+  keys.append(j.workFileLine.view());
+}
+
+// The judging kept in `p`, as judgeInOrder() takes it.
+void judgingKept(const PassQso& p, std::string_view keys, QsoJudging& j) {
+  j.facts.now = p.now;
+  j.facts.band = p.band;
+  j.facts.period = p.period;
+  j.facts.hour = std::string_view(p.hour, 2);
+  j.checks = p.checks;
+  j.notes = p.notes;
+  keys = keys.substr(p.keys);
+  j.keys.repeatKey.assign(keys.substr(0, p.repeatLength));
+  j.keys.regionKey.assign(keys.substr(p.repeatLength, p.regionLength));
+  j.workFileLine.assign(keys.substr(p.repeatLength + p.regionLength, p.workLineLength));
+}
+
+// The steps of a slice that need no other QSO before the judge: its lines
+// cut out, each QSO decoded, its country found, its own rules checked, its
+// Cabrillo line made.
+void prepareSlices(const RunState& st, PassState& ps) {
+  forEachSlice(ps, [&](PassSlice& slice) {
+    slice.qsos.clear();
+    slice.keys.clear();
+    slice.cabrillo.clear();
+    slice.lines = 0;
+    forEachLineOf(slice.text, [&](std::string_view text) {
+      const std::uint64_t lineOfSlice = slice.lines++;
+      const ShortText line(text);
+      if (!isQsoLine(line)) return;
+      PassQso& p = slice.qsos.emplace_back();
+      p.line = static_cast<std::uint32_t>(text.data() - slice.text.data());
+      p.lineLength = line.length;
+      p.lineOfSlice = static_cast<std::uint32_t>(lineOfSlice);
+      const QsoFields q = qsoOfLine(line, st.rules);
+      p.country = countryRecordOf(st.country, q.callsign);
+      const QsoJudging j =
+          judgingOf(q, countryPrefixOf(st.country, p.country), st.settings.category);
+      keepJudging(p, j, slice.keys, q);
+      if (ps.keepCabrillo) appendQsoLine(slice.cabrillo, q, st.settings.myCall);
+    });
+  });
+}
+
+// The judge, QSO by QSO, with what the contester is told of and "$", which
+// is opened at the first QSO of a band and grows by each counted one.
+void judgeSlices(RunState& st, PassState& ps) {
+  QsoJudging j;
+  for (std::size_t s = 0; s < ps.sliceCount; ++s) {
+    PassSlice& slice = ps.slices[s];
+    for (PassQso& p : slice.qsos) {
+      judgingKept(p, slice.keys, j);
+      const Verdict v = judgeInOrder(j, st.totals, st.counted);
+      p.qsoPoints = v.qsoPoints;
+      p.regionPoints = v.regionPoints;
+      p.pointsSum = v.pointsSum;
+      p.remark = v.remark;
+      if (v.band != 0) openWorkFile(st.workFile);
+      if (!v.workFileLine.empty()) appendWorkFileLine(st.workFile, v.workFileLine);
+      noteQso(st.notes, v.notes, ps.linesBefore + p.lineOfSlice + 1);
+      if (!v.notes.date) noteDate(st.dates, p.date);
+      showProgress(st.totals.rowsDone, " QSO's done.");
+    }
+    ps.linesBefore += slice.lines;
+  }
+}
+
+// The verdict kept in `p`.
+Verdict verdictKept(const PassQso& p) {
+  Verdict v;
+  v.band = p.band;
+  v.qsoPoints = p.qsoPoints;
+  v.regionPoints = p.regionPoints;
+  v.pointsSum = p.pointsSum;
+  v.remark = p.remark;
+  v.notes = p.notes;
+  return v;
+}
+
+// The judged slices' summary rows and page records, then handed to the
+// summary file, the kept Cabrillo lines and the page in order.
+void reportSlices(RunState& st, PassState& ps) {
+  const bool page = st.settings.page;
+  forEachSlice(ps, [&](PassSlice& slice) {
+    slice.rows.clear();
+    if (page) clearPageQsos(slice.page);
+    for (const PassQso& p : slice.qsos) {
+      const QsoFields q = qsoOf(st, slice, p);
+      const Verdict v = verdictKept(p);
+      appendSummaryRowText(slice.rows, q, v);
+      // Found by its prefix within the slice; the night keys it again.
+      if (page)
+        addJudgedQso(slice.page, q, v,
+                     {countryPrefixOf(st.country, p.country).view(),
+                      countryPlaceOf(st.country, p.country), kNoCountry});
+    }
+  });
+  std::size_t qsos = 0;
+  for (std::size_t s = 0; s < ps.sliceCount; ++s) {
+    const PassSlice& slice = ps.slices[s];
+    appendSummaryRows(st.rows, slice.rows);
+    if (ps.keepCabrillo) st.cabrilloLines.append(slice.cabrillo);
+    if (page) addPageQsos(st.night, slice.page);
+    qsos += slice.qsos.size();
+  }
+  if (ps.keepCabrillo) {
+    st.cabrilloLinesKept += qsos;
+    st.cabrilloLinesFull = st.cabrilloLines.size() > kCabrilloLinesKept;
+  }
+}
+
+// The QSOs of `piece`, whole lines of the joined log.
+void scorePiece(RunState& st, PassState& ps, std::string_view piece) {
+  // The country file is read at the first lookup: a run without QSOs never
+  // opens it. Read for the first piece, it is read before any QSO is judged.
+  if (!st.country.loaded) readCountryFile(st.fs, kCountryFileOpened, st.country);
+  // A joined log of one piece is done on this thread alone.
+  if (!ps.started && piece.size() >= kPieceBytes) {
+    startWorkers(ps.pool, ps.threads);
+    ps.started = true;
+  }
+  ps.keepCabrillo = !st.cabrilloLinesFull;
+  cutIntoSlices(ps, piece);
+  prepareSlices(st, ps);
+  judgeSlices(st, ps);
+  reportSlices(st, ps);
 }
 
 // Every QSO judged: its country looked up, its summary row written and the
@@ -261,34 +511,13 @@ inline void noteDate(NightDates& dates, const ShortText& date) {
 void runScoringPass(RunState& st) {
   st.workFile.made = st.made.workFile;
   st.rows.name = st.summaryName;
-  std::uint64_t lineNumber = 0;
-  runLogPass(st.input, st.made.combinedLog, [&](const ShortText& line) {
-    ++lineNumber;
-    dispatchLine(line, st.rules, [&](const QsoFields& q) {
-      // The country file is read at the first lookup: a run without QSOs
-      // never opens it.
-      if (!st.country.loaded) readCountryFile(st.fs, kCountryFileOpened, st.country);
-      const std::uint32_t country = countryRecordOf(st.country, q.callsign);
-      const ShortText prefix = countryPrefixOf(st.country, country);
-      const Verdict v = judgeQso(q, prefix, st.settings.category, st.totals, st.counted);
-      // "$" is opened at the first QSO of a band, and grows by each counted one.
-      if (v.band != 0) openWorkFile(st.workFile);
-      if (!v.workFileLine.empty()) appendWorkFileLine(st.workFile, v.workFileLine);
-      appendSummaryRow(st.rows, q, v);
-      // Its Cabrillo line too, while they take little memory: the Cabrillo
-      // log then needs no second pass over the joined log.
-      if (!st.cabrilloLinesFull) {
-        appendQsoLine(st.cabrilloLines, q, st.settings.myCall);
-        ++st.cabrilloLinesKept;
-        st.cabrilloLinesFull = st.cabrilloLines.size() > kCabrilloLinesKept;
-      }
-      noteQso(st.notes, v.notes, lineNumber);
-      if (st.settings.page)
-        addJudgedQso(st.night, q, v, {prefix.view(), countryPlaceOf(st.country, country), country});
-      if (!v.notes.date) noteDate(st.dates, q.date);
-      showProgress(st.totals.rowsDone, " QSO's done.");
-    });
-  });
+  const auto pass = std::make_unique<PassState>();
+  pass->threads = passThreads(st.threads);
+  bindName(st.input, kCombinedLog);
+  expectFile(st.input, st.made.combinedLog);
+  openRead(st.input);
+  forEachPieceOfLines(st.input, kPieceBytes,
+                      [&](std::string_view piece) { scorePiece(st, *pass, piece); });
   closeWorkFile(st.workFile);
   closeSummaryRows(st.rows);
   finishProgress();
@@ -327,7 +556,9 @@ void writePage(RunState& st) {
   st.pageUnfinished = true;
   openWrite(st.output);
   st.pageMade = identityOfOpen(st.output);
-  writePageOf(st.night, [&st](std::string_view piece) { writeText(st.output, piece); });
+  writePageOf(
+      st.night, [&st](std::string_view piece) { writeText(st.output, piece); },
+      passThreads(st.threads));
   closeFile(st.output);
   st.pageUnfinished = false;
 }

@@ -136,40 +136,51 @@ Verdict verdictOf(const QsoFacts& f, const RuleChecks& checks, const BandMove& m
 namespace {
 
 // A counted QSO: in the totals, and among the counted QSOs by its line.
-void countQso(const QsoFields& q, const QsoFacts& f, const WorkFileKeys& keys, Verdict& v,
-              RunTotals& t, CountedQsos& counted) {
-  const int b = f.band;
+void countQso(const QsoJudging& j, Verdict& v, RunTotals& t, CountedQsos& counted) {
+  const int b = j.facts.band;
   if (v.regionPoints != 0) ++t.newRegionsPerBand[b - 1];
   ++t.qsosPerBand[b - 1];
   t.pointsPerBand[b - 1] += v.pointsSum;
   t.score += v.pointsSum;
-  TextPen linePen(v.workFileLine);
-  linePen.put(keys.repeatKey.view());
-  linePen.putWhole(q.rxCode);
-  linePen.put(f.prefix.view());
-  linePen.putWhole(q.dateTime);
-  linePen.done();
+  v.workFileLine = j.workFileLine;
   addCounted(counted, v.workFileLine);
 }
 
 }  // namespace
 
-Verdict judgeQso(const QsoFields& q, const ShortText& countryPrefix, const ShortText& category,
-                 RunTotals& totals, CountedQsos& counted) {
-  const QsoFacts f = factsOf(q, countryPrefix);
-  const RuleChecks checks = checkRules(q, f, category);
-  WorkFileKeys keys;
+QsoJudging judgingOf(const QsoFields& q, const ShortText& countryPrefix,
+                     const ShortText& category) {
+  QsoJudging j;
+  j.facts = factsOf(q, countryPrefix);
+  j.checks = checkRules(q, j.facts, category);
+  j.notes = notesOf(q, j.facts);
+  if (j.facts.band == 0) return j;
+  j.keys = workFileKeys(q, j.facts);
+  // Its line of "$", should it count.
+  TextPen linePen(j.workFileLine);
+  linePen.put(j.keys.repeatKey.view());
+  linePen.putWhole(q.rxCode);
+  linePen.put(j.facts.prefix.view());
+  linePen.putWhole(q.dateTime);
+  linePen.done();
+  return j;
+}
+
+Verdict judgeInOrder(const QsoJudging& j, RunTotals& totals, CountedQsos& counted) {
+  const QsoFacts& f = j.facts;
   WorkFileMatch match;
-  if (f.band != 0) {
-    keys = workFileKeys(q, f);
-    match = matchOf(counted, keys.repeatKey, keys.regionKey, f.now);
-  }
+  if (f.band != 0) match = matchOf(counted, j.keys.repeatKey, j.keys.regionKey, f.now);
   const BandMove move = moveBand(f, totals);
-  Verdict v = verdictOf(f, checks, move, match);
-  v.notes = notesOf(q, f);
-  if (v.qsoPoints != 0) countQso(q, f, keys, v, totals, counted);
+  Verdict v = verdictOf(f, j.checks, move, match);
+  v.notes = j.notes;
+  if (v.qsoPoints != 0) countQso(j, v, totals, counted);
   ++totals.rowsDone;
   return v;
+}
+
+Verdict judgeQso(const QsoFields& q, const ShortText& countryPrefix, const ShortText& category,
+                 RunTotals& totals, CountedQsos& counted) {
+  return judgeInOrder(judgingOf(q, countryPrefix, category), totals, counted);
 }
 
 }  // namespace qv

@@ -89,6 +89,23 @@ QsoNotes notesOf(const QsoFields& q, const QsoFacts& f);
 Verdict verdictOf(const QsoFacts& f, const RuleChecks& checks, const BandMove& move,
                   const WorkFileMatch& match);
 
+// What of a QSO's judging needs no other QSO, so that many QSOs can be
+// taken this far at once: what it is, the rules that need nothing else, its
+// notes and, for a QSO of a band, its keys among the counted QSOs and its
+// line of "$" should it count. The hour of its facts is a view into `q`.
+struct QsoJudging {
+  QsoFacts facts;
+  RuleChecks checks;
+  QsoNotes notes;
+  WorkFileKeys keys;
+  ShortText workFileLine;
+};
+QsoJudging judgingOf(const QsoFields& q, const ShortText& countryPrefix, const ShortText& category);
+
+// The rest of the judging of a QSO taken as far as `j`: in the order of the
+// QSOs, against the counted QSOs and the band bookkeeping so far.
+Verdict judgeInOrder(const QsoJudging& j, RunTotals& totals, CountedQsos& counted);
+
 // A QSO counts unless it lies outside the contest periods or is made in the
 // wrong mode for its period ("TT"), belongs to a check log (`category` holds
 // "CHECKLOG") or lacks a valid exchange or country ("CHK"), comes after more
@@ -101,6 +118,7 @@ Verdict verdictOf(const QsoFacts& f, const RuleChecks& checks, const BandMove& m
 // of the work file. The Remark names the reason of highest
 // priority: CHK, TT, >15SKIP, <5MIN, <30MIN. A QSO of no band is "CHK" and
 // leaves the band bookkeeping alone. Every judged QSO counts in rowsDone.
+// It is judgeInOrder() of judgingOf().
 Verdict judgeQso(const QsoFields& q, const ShortText& countryPrefix, const ShortText& category,
                  RunTotals& totals, CountedQsos& counted);
 

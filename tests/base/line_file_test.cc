@@ -95,6 +95,81 @@ TEST(LineFile, LineEndAcrossTheReadBuffer) {
   EXPECT_EQ(readAll(bytes), expected);
 }
 
+// The lines of a file of `bytes` read in pieces of at least `atLeast` bytes,
+// each cut into its lines apart.
+std::vector<std::string> readInPieces(const std::string& bytes, std::size_t atLeast) {
+  TempDir dir;
+  qvtest::writeFile(dir.file("f"), bytes);
+  LineFile f(systemFileSystem());
+  bindName(f, dir.file("f").c_str());
+  openRead(f);
+  std::vector<std::string> pieces;
+  forEachPieceOfLines(f, atLeast, [&](std::string_view piece) { pieces.emplace_back(piece); });
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i + 1 < pieces.size()) {
+      EXPECT_GE(pieces[i].size(), atLeast);
+    }
+    forEachLineOf(pieces[i], [&](std::string_view line) { lines.emplace_back(line); });
+  }
+  return lines;
+}
+
+// Pieces of whole lines give the lines the read loop gives, whatever the
+// line ends, Ctrl-Z, long lines and the read buffer's edges.
+TEST(LineFile, PiecesOfLinesAsTheReadLoopCutsThem) {
+  std::vector<std::string> texts = {"AB\r\nCD\r\n",
+                                    "AB\nCD\n",
+                                    "AB\rCD",
+                                    "AB\x1a"
+                                    "CD",
+                                    "AB\r\nCD",
+                                    "",
+                                    "\x1a",
+                                    "AB\r\n\r\n",
+                                    "AB\r\n\x1a",
+                                    "AB\n\rCD",
+                                    "\r",
+                                    "\n\n",
+                                    "\r\r\n",
+                                    std::string(300, 'x') + "\r\nNEXT",
+                                    std::string(300, 'x') +
+                                        "\x1a"
+                                        "more",
+                                    std::string(200000, 'y') + "\rZ"};
+  // A CR as the last byte of the 64 KiB read buffer, with and without its LF
+  // in the next one, and a line as long as three buffers.
+  for (const char next : {'\n', 'N'}) {
+    std::string edge(65535, 'a');
+    edge[100] = '\n';
+    edge += '\r';
+    edge += next;
+    edge += "EXT\r\n";
+    texts.push_back(edge);
+  }
+  std::uint32_t seed = 7;
+  for (int t = 0; t < 40; ++t) {
+    std::string text;
+    const std::size_t size = 1 + seed % 150000;
+    while (text.size() < size) {
+      seed = seed * 1103515245u + 12345u;
+      const char* const parts[] = {"\r\n", "\r", "\n", "QY2BB 1830", "a", "\r\n\r\n"};
+      const std::uint32_t pick = (seed >> 16) % 64;
+      text += pick < 6 ? std::string(parts[pick]) : std::string(pick, 'k');
+    }
+    if (t % 8 == 7) text.insert(text.size() / 2, "\x1a");
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    const std::vector<std::string> expected = readAll(text);
+    for (const std::size_t atLeast :
+         {std::size_t{0}, std::size_t{1}, std::size_t{777}, std::size_t{1} << 20}) {
+      EXPECT_EQ(readInPieces(text, atLeast), expected)
+          << "pieces of " << atLeast << " of " << testing::PrintToString(text.substr(0, 40));
+    }
+  }
+}
+
 TEST(LineFile, WritesRightAlignedAndNeverCuts) {
   TempDir dir;
   LineFile f(systemFileSystem());

@@ -39,5 +39,35 @@ TEST(Parallel, TheFirstFailureByItsItemIsThrown) {
   }
 }
 
+// A pool's rounds, one after another: every item of each done once, a
+// failure thrown in its own round only, the pool still whole after it.
+TEST(Parallel, PoolRoundsEachItemOnce) {
+  for (const unsigned threads : {1u, 3u, 8u}) {
+    WorkerPool pool;
+    startWorkers(pool, threads);
+    for (int round = 0; round < 200; ++round) {
+      const std::size_t count = static_cast<std::size_t>(round % 37);
+      std::vector<std::atomic<int>> done(count);
+      runOnWorkers(pool, count, [&](std::size_t i) { ++done[i]; });
+      for (std::size_t i = 0; i < count; ++i)
+        ASSERT_EQ(done[i].load(), 1) << "round " << round << ", item " << i;
+    }
+    std::atomic<int> before{0};
+    try {
+      runOnWorkers(pool, 300, [&](std::size_t i) {
+        if (i >= 20) throw std::runtime_error(std::to_string(i));
+        ++before;
+      });
+      ADD_FAILURE() << "nothing thrown with " << threads << " threads";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), "20") << threads << " threads";
+    }
+    EXPECT_EQ(before.load(), 20) << threads << " threads";
+    std::atomic<int> after{0};
+    runOnWorkers(pool, 50, [&](std::size_t) { ++after; });
+    EXPECT_EQ(after.load(), 50) << threads << " threads";
+  }
+}
+
 }  // namespace
 }  // namespace qv

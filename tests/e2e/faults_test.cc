@@ -625,11 +625,12 @@ TEST(HostileInput, SettingsWithControlCharacters) {
 
 #ifndef _WIN32
 // Writes `total` bytes of one long line after another into a FIFO.
-void feed(const std::string& fifo, std::size_t total) {
+void feed(const std::string& fifo, std::size_t total, std::size_t lineBytes) {
   const int fd = ::open(fifo.c_str(), O_WRONLY);
   if (fd < 0) return;
   std::string chunk(1 << 20, 'x');
-  chunk.replace(chunk.size() - 2, 2, "\r\n");
+  for (std::size_t end = lineBytes; end <= chunk.size(); end += lineBytes)
+    chunk.replace(end - 2, 2, "\r\n");
   for (std::size_t done = 0; done < total; done += chunk.size()) {
     if (::write(fd, chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size())) break;
   }
@@ -641,13 +642,16 @@ void feed(const std::string& fifo, std::size_t total) {
 #ifndef _WIN32
 TEST(HostileInput, GigabyteLogRunsInConstantMemory) {
   long peak[2] = {0, 0};
+  // The small log in lines of 4 KiB, the large one in lines of a megabyte:
+  // both have more lines than the run takes at once.
   const std::size_t sizes[2] = {8u << 20, 1u << 30};
+  const std::size_t lineBytes[2] = {4u << 10, 1u << 20};
   for (int i = 0; i < 2; ++i) {
     TempDir dir;
     writeFile(dir.file("QUORVANT.INI"), "mycall=QY2BB\r\n");
     writeFile(dir.file("CTY.DAT"), "");
     ASSERT_EQ(::mkfifo(dir.file("BIG.LOG").c_str(), 0644), 0);
-    std::thread writer(feed, dir.file("BIG.LOG"), sizes[i]);
+    std::thread writer(feed, dir.file("BIG.LOG"), sizes[i], lineBytes[i]);
     const RunResult r = runQuorvant(dir.path, {"BIG.LOG"});
     writer.join();
     EXPECT_EQ(r.exitCode, 0) << r.out;

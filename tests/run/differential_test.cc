@@ -13,6 +13,7 @@
 #include "country/reference_country.h"
 #include "decode/dispatch.h"
 #include "log_generator.h"
+#include "reports/summary.h"
 #include "scoring/judge.h"
 #include "scoring/reference_work_file.h"
 #include "scoring/work_file.h"
@@ -142,6 +143,69 @@ TEST(FastPaths, SameAnswersAsThePlainReading) {
            {"  CHK", "  TT", "  >15SKIP", "  <5MIN", "  <30MIN", "  2  10  12"}) {
         EXPECT_NE(summary.find(remark), std::string::npos) << v.what << ": " << remark;
       }
+    }
+  }
+}
+
+// The scoring pass takes a long log in batches shared out over threads: its
+// rows are those of judging the QSOs one by one, and its reports, page and
+// console the same bytes whatever the threads.
+TEST(FastPaths, ThePassInBatchesJudgesAsOneByOne) {
+  const std::string country = qvtest::readFile(qvtest::realCountryFile());
+  qvbench::LogShape shape;
+  shape.qsos = 10000;  // pieces of the joined log, and a page made in parts
+  shape.seed = 29;
+  shape.bandChange = 0.1;
+  shape.stormHours = 0.25;
+  shape.repeat = 0.15;
+  shape.unknownCall = 0.05;
+  const std::string log = qvbench::generateLog(shape, qvbench::prefixesOfCountryFile(country));
+  const std::string ini = "mycall=qy2bb\r\nmask=" + shape.mask + "\r\npage=yes\r\n";
+
+  // The rows of the QSOs judged one by one.
+  std::string rows;
+  {
+    qvtest::TempDir dir;
+    qvtest::writeFile(dir.file("CTY.DAT"), country);
+    Settings settings;
+    for (const ShortText& line : linesOf(dir, ini))
+      applySettingsLine(settings, line);
+    const LineRules rules = lineRulesOf(settings, settings.mask);
+    CountryTable table;
+    readCountryFile(systemFileSystem(), dir.file("CTY.DAT"), table);
+    CountedQsos counted;
+    RunTotals totals;
+    for (const ShortText& line : linesOf(dir, log)) {
+      dispatchLine(line, rules, [&](const QsoFields& q) {
+        const ShortText prefix = lookupCountry(table, q.callsign);
+        appendSummaryRowText(rows, q, judgeQso(q, prefix, settings.category, totals, counted));
+      });
+    }
+  }
+  ASSERT_GT(rows.size(), 1000u);
+
+  std::string first[4];
+  for (const char* threads : {"1", "3", "8"}) {
+    qvtest::setEnvironment("QUORVANT_THREADS", std::string(threads));
+    qvtest::TempDir dir;
+    qvtest::writeFile(dir.file("QUORVANT.INI"), ini);
+    qvtest::writeFile(dir.file("CTY.DAT"), country);
+    qvtest::writeFile(dir.file("GEN.LOG"), log);
+    const qvtest::RunResult r = qvtest::runQuorvant(dir.path, {"GEN.LOG"});
+    qvtest::setEnvironment("QUORVANT_THREADS", std::nullopt);
+    ASSERT_EQ(r.exitCode, 0) << threads << " threads: " << r.console;
+    const std::string made[4] = {qvtest::readFile(dir.file("QY2BB.sum")),
+                                 qvtest::readFile(dir.file("QY2BB.cbr")),
+                                 qvtest::readFile(dir.file("QY2BB.html")), r.console};
+    // The rows follow the summary's four header lines.
+    std::size_t header = 0;
+    for (int line = 0; line < 4; ++line)
+      header = made[0].find("\r\n", header) + 2;
+    EXPECT_EQ(made[0].substr(header, rows.size()), rows) << threads << " threads";
+    EXPECT_EQ(made[0].substr(header + rows.size(), 2), "\r\n") << threads << " threads";
+    for (int i = 0; i < 4; ++i) {
+      if (first[i].empty()) first[i] = made[i];
+      EXPECT_TRUE(made[i] == first[i]) << "report " << i << " with " << threads << " threads";
     }
   }
 }

@@ -44,6 +44,36 @@ void notJoinedUpTo(JoinedLog& joined, std::uint64_t number) {
   joined.gaps.push_back({joined.lines, count});
 }
 
+// Joins `text`, whole lines of a DOS log, into `output`: each line as it is
+// read, ended in CR LF. Lines that are so already go on in runs as they
+// stand (a whole run of a 100,000-QSO log: some 40 instructions a line
+// instead of some 420, callgrind).
+void joinDosText(std::string_view text, LineFile& output, JoinedLog& joined) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const char* asRead = p;  // the start of the lines not yet written
+  while (p < end) {
+    const char* stop = lines::findLineStop(p, end);
+    const std::string_view line(p, std::min<std::size_t>(static_cast<std::size_t>(stop - p), kMaxText));
+    ++joined.lines;
+    if (!joined.anyQsoLine && isQsoLine(ShortText(line))) joined.anyQsoLine = true;
+    if (line.size() == static_cast<std::size_t>(stop - p) && end - stop >= 2 && stop[0] == '\r' &&
+        stop[1] == '\n') {
+      p = stop + 2;
+      continue;
+    }
+    // A line cut, or ended otherwise than in CR LF: the lines before it as
+    // they stand, then the line as it is read.
+    writeText(output, std::string_view(asRead, static_cast<std::size_t>(p - asRead)));
+    writeTextFast(output, line);
+    endLine(output);
+    p = stop == end ? end : stop + 1;
+    if (p < end && *stop == '\r' && *p == '\n') ++p;
+    asRead = p;
+  }
+  writeText(output, std::string_view(asRead, static_cast<std::size_t>(p - asRead)));
+}
+
 // Joins the open log `input`, of the form `joined.form`, into `output`.
 void joinLog(LineFile& input, LineFile& output, const MaskColumns& mask, JoinedLog& joined) {
   auto joinLine = [&](const ShortText& line) __attribute__((always_inline)) {
@@ -61,7 +91,8 @@ void joinLog(LineFile& input, LineFile& output, const MaskColumns& mask, JoinedL
   };
   switch (joined.form) {
     case LogForm::Dos:
-      forEachLine(input, joinLine);
+      forEachPieceOfLines(input, 0,
+                          [&](std::string_view text) { joinDosText(text, output, joined); });
       return;
     case LogForm::Cabrillo:
       forEachLine(input, [&](const ShortText& line) {

@@ -60,6 +60,15 @@ TEST(JoinLogs, CopiesEveryLineWithCrLf) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(joined(c.logs, c.args), c.expected) << c.what;
+  // A log larger than the read buffer, its line ends mixed and a long line
+  // among lines as they are joined: every line as it is read.
+  std::string log, expected;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string line = i == 7777 ? std::string(70000, 'y') : "L" + std::to_string(i);
+    log += line + (i % 3 == 0 ? "\n" : i % 7 == 0 ? "\r" : "\r\n");
+    expected += line.substr(0, 255) + "\r\n";
+  }
+  EXPECT_EQ(joined({{"A", log}}, {"A"}), expected) << "a large log";
 }
 
 // An export's QSOs numbered as the file holds them: the joined ones and

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "base/system.h"
+
 namespace qv {
 
 void inParallel(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& work) {
@@ -32,7 +34,10 @@ void inParallel(std::size_t count, unsigned threads, const std::function<void(st
   try {
     pool.reserve(n - 1);
     for (unsigned t = 1; t < n; ++t)
-      pool.emplace_back(worker);
+      pool.emplace_back([&worker] {
+        sys::keepSignalsAway();
+        worker();
+      });
   } catch (const std::system_error&) {
     // No more threads to be had: those there are do it all.
   } catch (const std::bad_alloc&) {
@@ -85,6 +90,7 @@ void takeItems(WorkerPool& pool, const Round& round) {
 }
 
 void serve(WorkerPool& pool) {
+  sys::keepSignalsAway();
   std::uint32_t seen = 0;
   for (;;) {
     Round round;

@@ -138,6 +138,11 @@ class SignalGuard {
 // room is not to be had.
 bool holdStackRoom();
 
+// Keeps the signals that stop a run away from this thread, a helper of the
+// run's own, so that they reach the thread that acts on them (and whose
+// blocked reads and writes they cut short).
+void keepSignalsAway();
+
 // The command line as UTF-8 words, the program's name first.
 struct ProgramArguments {
   std::vector<std::string> words;

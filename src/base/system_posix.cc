@@ -1,6 +1,7 @@
 // The system calls of a POSIX system (Linux).
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -375,6 +376,12 @@ constexpr std::size_t kStackRoom = std::size_t{256} << 10;
 }
 
 }  // namespace
+
+void keepSignalsAway() {
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+}
 
 bool holdStackRoom() {
   // The room is first asked for as address space, and given back for the

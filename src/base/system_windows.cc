@@ -387,6 +387,10 @@ bool holdStackRoom() {
   return true;
 }
 
+void keepSignalsAway() {
+  // Console events come on a thread of their own: none to keep away.
+}
+
 ProgramArguments programArguments(int, char**) {
   // The words as the system holds them, in UTF-16, not as the C library's
   // code page gives them.

@@ -155,9 +155,13 @@ TEST(LineFile, PiecesOfLinesAsTheReadLoopCutsThem) {
       seed = seed * 1103515245u + 12345u;
       const char* const parts[] = {"\r\n", "\r", "\n", "QY2BB 1830", "a", "\r\n\r\n"};
       const std::uint32_t pick = (seed >> 16) % 64;
-      text += pick < 6 ? std::string(parts[pick]) : std::string(pick, 'k');
+      if (pick < 6) {
+        text.append(parts[pick]);
+      } else {
+        text.append(pick, 'k');
+      }
     }
-    if (t % 8 == 7) text.insert(text.size() / 2, "\x1a");
+    if (t % 8 == 7) text[text.size() / 2] = '\x1a';
     texts.push_back(text);
   }
   for (const std::string& text : texts) {

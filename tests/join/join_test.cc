@@ -64,9 +64,10 @@ TEST(JoinLogs, CopiesEveryLineWithCrLf) {
   // among lines as they are joined: every line as it is read.
   std::string log, expected;
   for (int i = 0; i < 20000; ++i) {
-    const std::string line = i == 7777 ? std::string(70000, 'y') : "L" + std::to_string(i);
-    log += line + (i % 3 == 0 ? "\n" : i % 7 == 0 ? "\r" : "\r\n");
-    expected += line.substr(0, 255) + "\r\n";
+    std::string line(i == 7777 ? 70000 : 1, i == 7777 ? 'y' : 'L');
+    if (i != 7777) line += std::to_string(i);
+    log.append(line).append(i % 3 == 0 ? "\n" : i % 7 == 0 ? "\r" : "\r\n");
+    expected.append(line, 0, 255).append("\r\n");
   }
   EXPECT_EQ(joined({{"A", log}}, {"A"}), expected) << "a large log";
 }

@@ -54,54 +54,49 @@ unsigned coresOfMachine() {
 
 namespace {
 
-// One round as a thread took it from the pool.
-struct Round {
-  std::uint32_t number;
-  std::size_t count;
-  const std::function<void(std::size_t)>* work;
-};
+// Takes the next item of `job` (the pool's lock held): false when none is left.
+bool takeItem(WorkerPool& pool, PoolJob& job, std::size_t& item) {
+  if (job.next >= job.count) return false;
+  item = job.next++;
+  if (job.next == job.count) std::erase(pool.jobs, &job);
+  return true;
+}
 
-// Takes and does the items of `round` of `pool` until none is left.
-void takeItems(WorkerPool& pool, const Round& round) {
-  const std::uint64_t high = static_cast<std::uint64_t>(round.number) << 32;
-  for (;;) {
-    std::uint64_t at = pool.next.load();
-    // The items of another round, or none left of this one.
-    if ((at & ~0xffffffffull) != high || (at & 0xffffffffull) >= round.count) return;
-    if (!pool.next.compare_exchange_weak(at, at + 1)) continue;
-    const std::size_t i = at & 0xffffffffull;
-    std::exception_ptr failed;
-    try {
-      (*round.work)(i);
-    } catch (...) {
-      failed = std::current_exception();
-    }
-    const std::lock_guard<std::mutex> hold(pool.lock);
-    if (failed && i < pool.failedAt) {
-      pool.failedAt = i;
-      pool.failure = failed;
-      // No item is started after a failure: those not taken end at once.
-      const std::uint64_t taken = pool.next.exchange(high | round.count) & 0xffffffffull;
-      pool.ended +=
-          static_cast<std::size_t>(round.count - std::min<std::uint64_t>(taken, round.count));
-    }
-    if (++pool.ended == round.count) pool.finished.notify_all();
+// Does item `item` of `job` and counts it ended; a failure ends the job.
+void doItem(WorkerPool& pool, PoolJob& job, std::size_t item) {
+  std::exception_ptr failed;
+  try {
+    job.work(item);
+  } catch (...) {
+    failed = std::current_exception();
   }
+  const std::lock_guard<std::mutex> hold(pool.lock);
+  if (failed && item < job.failedAt) {
+    job.failedAt = item;
+    job.failure = failed;
+    // No item is started after a failure: those not taken end at once.
+    if (job.next < job.count) {
+      job.ended += job.count - job.next;
+      job.next = job.count;
+      std::erase(pool.jobs, &job);
+    }
+  }
+  if (++job.ended == job.count) pool.finished.notify_all();
 }
 
 void serve(WorkerPool& pool) {
   sys::keepSignalsAway();
-  std::uint32_t seen = 0;
   for (;;) {
-    Round round;
+    PoolJob* job = nullptr;
+    std::size_t item = 0;
     {
       std::unique_lock<std::mutex> hold(pool.lock);
-      pool.wake.wait(hold, [&] { return pool.closing || pool.round != seen; });
+      pool.wake.wait(hold, [&] { return pool.closing || !pool.jobs.empty(); });
       if (pool.closing) return;
-      seen = pool.round;
-      round = {pool.round, pool.count, pool.work};
+      job = pool.jobs.front();
+      takeItem(pool, *job, item);
     }
-    takeItems(pool, round);
+    doItem(pool, *job, item);
   }
 }
 
@@ -111,6 +106,7 @@ WorkerPool::~WorkerPool() {
   {
     const std::lock_guard<std::mutex> hold(lock);
     closing = true;
+    jobs.clear();
   }
   wake.notify_all();
   for (std::thread& t : helpers)
@@ -128,29 +124,38 @@ void startWorkers(WorkerPool& pool, unsigned threads) {
   }
 }
 
-void runOnWorkers(WorkerPool& pool, std::size_t count,
-                  const std::function<void(std::size_t)>& work) {
-  if (count == 0) return;
-  Round round{0, count, &work};
+void startJob(WorkerPool& pool, PoolJob& job, std::size_t count,
+              std::function<void(std::size_t)> work) {
   {
     const std::lock_guard<std::mutex> hold(pool.lock);
-    round.number = ++pool.round;
-    pool.work = &work;
-    pool.count = count;
-    pool.ended = 0;
-    pool.failedAt = count;
-    pool.failure = nullptr;
-    pool.next.store(static_cast<std::uint64_t>(round.number) << 32);
+    job.work = std::move(work);
+    job.count = count;
+    job.next = job.ended = 0;
+    job.failedAt = count;
+    job.failure = nullptr;
+    if (count > 0) pool.jobs.push_back(&job);
   }
-  if (!pool.helpers.empty()) pool.wake.notify_all();
-  takeItems(pool, round);
-  std::exception_ptr failure;
-  {
-    std::unique_lock<std::mutex> hold(pool.lock);
-    pool.finished.wait(hold, [&] { return pool.ended >= pool.count; });
-    failure = pool.failure;
+  if (count > 0 && !pool.helpers.empty()) pool.wake.notify_all();
+}
+
+void finishJob(WorkerPool& pool, PoolJob& job) {
+  std::unique_lock<std::mutex> hold(pool.lock);
+  for (;;) {
+    std::size_t item = 0;
+    if (!takeItem(pool, job, item)) break;
+    hold.unlock();
+    doItem(pool, job, item);
+    hold.lock();
   }
-  if (failure) std::rethrow_exception(failure);
+  pool.finished.wait(hold, [&] { return job.ended >= job.count; });
+  if (job.failure) std::rethrow_exception(job.failure);
+}
+
+void runOnWorkers(WorkerPool& pool, std::size_t count,
+                  const std::function<void(std::size_t)>& work) {
+  PoolJob job;
+  startJob(pool, job, count, work);
+  finishJob(pool, job);
 }
 
 }  // namespace qv

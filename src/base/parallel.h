@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -23,27 +24,30 @@ void inParallel(std::size_t count, unsigned threads, const std::function<void(st
 unsigned coresOfMachine();
 
 // Threads kept for work handed out again and again, as a pass over a log
-// does batch after batch, so that no round pays for starting threads. A
-// round runs as inParallel() does, the calling thread among its workers.
+// does piece after piece, so that no job pays for starting threads. A job
+// is started and runs on the helpers while its starter goes on; the starter
+// finishes it, doing what is left of it itself. Jobs are taken in the order
+// they were started.
+struct PoolJob {
+  std::function<void(std::size_t)> work;
+  std::size_t count = 0;  // its items
+  std::size_t next = 0;   // the next item to take
+  std::size_t ended = 0;
+  std::size_t failedAt = 0;
+  std::exception_ptr failure;
+};
+
 struct WorkerPool {
   WorkerPool() = default;
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
+  // Drops the jobs not yet taken and waits for the items being done.
   ~WorkerPool();
 
   std::vector<std::thread> helpers;
   std::mutex lock;
   std::condition_variable wake, finished;
-  // The round: its work, its items, the next item to take (the round's
-  // number in the high half, so that a helper late for one round takes
-  // nothing of the next) and the items ended.
-  const std::function<void(std::size_t)>* work = nullptr;
-  std::size_t count = 0;
-  std::atomic<std::uint64_t> next{0};
-  std::uint32_t round = 0;
-  std::size_t ended = 0;
-  std::size_t failedAt = 0;
-  std::exception_ptr failure;
+  std::deque<PoolJob*> jobs;  // started, with items not yet taken
   bool closing = false;
 };
 
@@ -51,9 +55,17 @@ struct WorkerPool {
 // fewer; none for 0 or 1).
 void startWorkers(WorkerPool& pool, unsigned threads);
 
-// Runs `work(i)` for every i below `count` on the pool's helpers and this
-// thread; returns when every item has ended. The first failure by item is
-// thrown again, no item being started after it.
+// Starts `job`: `work(i)` for every i below `count`, on the pool's helpers.
+// `job` and what `work` uses must stay until the job is finished.
+void startJob(WorkerPool& pool, PoolJob& job, std::size_t count,
+              std::function<void(std::size_t)> work);
+
+// Does what is left of `job` on this thread and returns when every item has
+// ended. The first failure by item is thrown again, no item being started
+// after it.
+void finishJob(WorkerPool& pool, PoolJob& job);
+
+// A job started and finished at once.
 void runOnWorkers(WorkerPool& pool, std::size_t count,
                   const std::function<void(std::size_t)>& work);
 

@@ -301,13 +301,24 @@ struct PassSlice {
   PageNight page;             // its QSOs as the page keeps them, when asked for
 };
 
-struct PassState {
+// A piece of the joined log between its steps.
+struct PassPiece {
+  std::string text;
   PassSlice slices[kPieceSlices];
   std::size_t sliceCount = 0;
-  std::uint64_t linesBefore = 0;  // the joined log's lines before the piece
   bool keepCabrillo = true;
+  PoolJob job;  // its preparing, then its reporting
+};
+
+// The pass keeps three pieces in its steps at once: while this thread judges
+// one, the helpers prepare the next and report the one before.
+struct PassState {
+  PassPiece pieces[3];
+  std::uint64_t received = 0;     // the pieces handed to the pass
+  std::uint64_t linesBefore = 0;  // the joined log's lines before the piece judged next
   unsigned threads = 1;
   bool started = false;  // the pool's helpers
+  // Last, so that its helpers end before the pieces they work on go.
   WorkerPool pool;
 };
 
@@ -322,20 +333,15 @@ unsigned passThreads(unsigned asked) {
   return std::clamp(threads, 1u, kMostPassThreads);
 }
 
-// Runs `work(slice)` for each slice of the piece.
+// Starts the job of `work(slice)` for each slice of `piece`.
 template <typename Work>
-void forEachSlice(PassState& ps, Work&& work) {
-  const std::function<void(std::size_t)> each = [&](std::size_t s) { work(ps.slices[s]); };
-  if (!ps.started || ps.sliceCount < 2) {
-    for (std::size_t s = 0; s < ps.sliceCount; ++s)
-      each(s);
-    return;
-  }
-  runOnWorkers(ps.pool, ps.sliceCount, each);
+void startSlices(PassState& ps, PassPiece& piece, Work&& work) {
+  startJob(ps.pool, piece.job, piece.sliceCount,
+           [&piece, work](std::size_t s) { work(piece.slices[s]); });
 }
 
 // Cuts `piece` into slices of whole lines of about the same size.
-void cutIntoSlices(PassState& ps, std::string_view piece) {
+void cutIntoSlices(PassPiece& ps, std::string_view piece) {
   const char* at = piece.data();
   const char* const end = at + piece.size();
   ps.sliceCount = 0;
@@ -398,8 +404,9 @@ void judgingKept(const PassQso& p, std::string_view keys, QsoJudging& j) {
 // The steps of a slice that need no other QSO before the judge: its lines
 // cut out, each QSO decoded, its country found, its own rules checked, its
 // Cabrillo line made.
-void prepareSlices(const RunState& st, PassState& ps) {
-  forEachSlice(ps, [&](PassSlice& slice) {
+void startPreparing(const RunState& st, PassState& ps, PassPiece& piece) {
+  const bool keepCabrillo = piece.keepCabrillo;
+  startSlices(ps, piece, [&st, keepCabrillo](PassSlice& slice) {
     slice.qsos.clear();
     slice.keys.clear();
     slice.cabrillo.clear();
@@ -417,17 +424,17 @@ void prepareSlices(const RunState& st, PassState& ps) {
       const QsoJudging j =
           judgingOf(q, countryPrefixOf(st.country, p.country), st.settings.category);
       keepJudging(p, j, slice.keys, q);
-      if (ps.keepCabrillo) appendQsoLine(slice.cabrillo, q, st.settings.myCall);
+      if (keepCabrillo) appendQsoLine(slice.cabrillo, q, st.settings.myCall);
     });
   });
 }
 
 // The judge, QSO by QSO, with what the contester is told of and "$", which
 // is opened at the first QSO of a band and grows by each counted one.
-void judgeSlices(RunState& st, PassState& ps) {
+void judgeSlices(RunState& st, PassState& ps, PassPiece& piece) {
   QsoJudging j;
-  for (std::size_t s = 0; s < ps.sliceCount; ++s) {
-    PassSlice& slice = ps.slices[s];
+  for (std::size_t s = 0; s < piece.sliceCount; ++s) {
+    PassSlice& slice = piece.slices[s];
     for (PassQso& p : slice.qsos) {
       judgingKept(p, slice.keys, j);
       const Verdict v = judgeInOrder(j, st.totals, st.counted);
@@ -457,11 +464,10 @@ Verdict verdictKept(const PassQso& p) {
   return v;
 }
 
-// The judged slices' summary rows and page records, then handed to the
-// summary file, the kept Cabrillo lines and the page in order.
-void reportSlices(RunState& st, PassState& ps) {
+// The judged slices' summary rows and page records.
+void startReporting(const RunState& st, PassState& ps, PassPiece& piece) {
   const bool page = st.settings.page;
-  forEachSlice(ps, [&](PassSlice& slice) {
+  startSlices(ps, piece, [&st, page](PassSlice& slice) {
     slice.rows.clear();
     if (page) clearPageQsos(slice.page);
     for (const PassQso& p : slice.qsos) {
@@ -475,35 +481,72 @@ void reportSlices(RunState& st, PassState& ps) {
                       countryPlaceOf(st.country, p.country), kNoCountry});
     }
   });
+}
+
+// The reported slices handed to the summary file, the kept Cabrillo lines
+// and the page in order.
+void writeSlices(RunState& st, const PassPiece& piece) {
   std::size_t qsos = 0;
-  for (std::size_t s = 0; s < ps.sliceCount; ++s) {
-    const PassSlice& slice = ps.slices[s];
+  for (std::size_t s = 0; s < piece.sliceCount; ++s) {
+    const PassSlice& slice = piece.slices[s];
     appendSummaryRows(st.rows, slice.rows);
-    if (ps.keepCabrillo) st.cabrilloLines.append(slice.cabrillo);
-    if (page) addPageQsos(st.night, slice.page);
+    if (piece.keepCabrillo) st.cabrilloLines.append(slice.cabrillo);
+    if (st.settings.page) addPageQsos(st.night, slice.page);
     qsos += slice.qsos.size();
   }
-  if (ps.keepCabrillo) {
+  if (piece.keepCabrillo) {
     st.cabrilloLinesKept += qsos;
     st.cabrilloLinesFull = st.cabrilloLines.size() > kCabrilloLinesKept;
   }
 }
 
-// The QSOs of `piece`, whole lines of the joined log.
-void scorePiece(RunState& st, PassState& ps, std::string_view piece) {
+// The piece of the joined log `text`, whole lines: prepared on the helpers
+// while the piece before is judged here and the one before that reported.
+void scorePiece(RunState& st, PassState& ps, std::string_view text) {
   // The country file is read at the first lookup: a run without QSOs never
   // opens it. Read for the first piece, it is read before any QSO is judged.
   if (!st.country.loaded) readCountryFile(st.fs, kCountryFileOpened, st.country);
   // A joined log of one piece is done on this thread alone.
-  if (!ps.started && piece.size() >= kPieceBytes) {
+  if (!ps.started && text.size() >= kPieceBytes) {
     startWorkers(ps.pool, ps.threads);
     ps.started = true;
   }
-  ps.keepCabrillo = !st.cabrilloLinesFull;
-  cutIntoSlices(ps, piece);
-  prepareSlices(st, ps);
-  judgeSlices(st, ps);
-  reportSlices(st, ps);
+  const std::uint64_t k = ps.received++;
+  PassPiece& now = ps.pieces[k % 3];
+  now.text.assign(text);
+  cutIntoSlices(now, now.text);
+  // The Cabrillo lines are kept of the first pieces only, until they fill
+  // their room.
+  now.keepCabrillo = !st.cabrilloLinesFull;
+  startPreparing(st, ps, now);
+  if (k >= 1) {
+    PassPiece& before = ps.pieces[(k - 1) % 3];
+    finishJob(ps.pool, before.job);
+    judgeSlices(st, ps, before);
+  }
+  if (k >= 2) {
+    PassPiece& older = ps.pieces[(k - 2) % 3];
+    finishJob(ps.pool, older.job);
+    writeSlices(st, older);
+  }
+  if (k >= 1) startReporting(st, ps, ps.pieces[(k - 1) % 3]);
+}
+
+// The steps left after the last piece.
+void finishPieces(RunState& st, PassState& ps) {
+  const std::uint64_t n = ps.received;
+  if (n == 0) return;
+  PassPiece& last = ps.pieces[(n - 1) % 3];
+  finishJob(ps.pool, last.job);
+  judgeSlices(st, ps, last);
+  if (n >= 2) {
+    PassPiece& before = ps.pieces[(n - 2) % 3];
+    finishJob(ps.pool, before.job);
+    writeSlices(st, before);
+  }
+  startReporting(st, ps, last);
+  finishJob(ps.pool, last.job);
+  writeSlices(st, last);
 }
 
 // Every QSO judged: its country looked up, its summary row written and the
@@ -518,6 +561,7 @@ void runScoringPass(RunState& st) {
   openRead(st.input);
   forEachPieceOfLines(st.input, kPieceBytes,
                       [&](std::string_view piece) { scorePiece(st, *pass, piece); });
+  finishPieces(st, *pass);
   closeWorkFile(st.workFile);
   closeSummaryRows(st.rows);
   finishProgress();

@@ -69,5 +69,33 @@ TEST(Parallel, PoolRoundsEachItemOnce) {
   }
 }
 
+// Jobs started one after another run beside each other, and each is finished
+// on its own, in any order: a failure is its job's alone.
+TEST(Parallel, JobsStartedTogetherFinishedApart) {
+  for (const unsigned threads : {1u, 4u}) {
+    WorkerPool pool;
+    startWorkers(pool, threads);
+    for (int round = 0; round < 50; ++round) {
+      std::vector<std::atomic<int>> a(40), b(25);
+      PoolJob first, second;
+      startJob(pool, first, a.size(), [&](std::size_t i) {
+        if (round % 5 == 0 && i == 7) throw std::runtime_error("seven");
+        ++a[i];
+      });
+      startJob(pool, second, b.size(), [&](std::size_t i) { ++b[i]; });
+      finishJob(pool, second);
+      for (std::size_t i = 0; i < b.size(); ++i)
+        ASSERT_EQ(b[i].load(), 1) << "round " << round << ", item " << i;
+      if (round % 5 == 0) {
+        EXPECT_THROW(finishJob(pool, first), std::runtime_error) << "round " << round;
+        continue;
+      }
+      finishJob(pool, first);
+      for (std::size_t i = 0; i < a.size(); ++i)
+        ASSERT_EQ(a[i].load(), 1) << "round " << round << ", item " << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qv

@@ -899,9 +899,31 @@ void makePart(std::string& out, const std::function<void(Html&)>& make) {
 // The QSOs' rows are made apart in parts of this many.
 constexpr std::size_t kRowsOfPart = 4096;
 
+// The QSOs' table, its rows made in groups of parts on up to `threads`
+// threads, so that only a group of them is in memory at once.
+void qsosInParts(Html& h, const PageNight& n, unsigned threads) {
+  qsosHead(h, n);
+  const std::size_t count = n.qsos.size();
+  const std::size_t rowParts = (count + kRowsOfPart - 1) / kRowsOfPart;
+  const std::size_t group = 2 * static_cast<std::size_t>(threads);
+  std::vector<std::string> rows(std::min(group, rowParts));
+  for (std::size_t first = 0; first < rowParts; first += group) {
+    const std::size_t made = std::min(group, rowParts - first);
+    inParallel(made, threads, [&](std::size_t i) {
+      const std::size_t from = (first + i) * kRowsOfPart;
+      makePart(rows[i], [&](Html& p) {
+        for (std::size_t q = from; q < std::min(count, from + kRowsOfPart); ++q)
+          qsoRow(p, n, q);
+      });
+    });
+    for (std::size_t i = 0; i < made; ++i)
+      h.raw(rows[i]);
+  }
+  h.raw("</table></div>\n");
+}
+
 // The sections after the head made on up to `threads` threads, each apart,
-// then handed on in their order; the QSOs' rows in groups of parts, so that
-// only a group of them is in memory at once.
+// then handed on in their order, and the QSOs' table in parts.
 void sectionsAtOnce(Html& h, const PageNight& n, unsigned threads) {
   std::string parts[6];
   const std::function<void(std::size_t)> sections = [&](std::size_t i) {
@@ -942,24 +964,7 @@ void sectionsAtOnce(Html& h, const PageNight& n, unsigned threads) {
     h.raw(part);
     std::string().swap(part);
   }
-  qsosHead(h, n);
-  const std::size_t count = n.qsos.size();
-  const std::size_t rowParts = (count + kRowsOfPart - 1) / kRowsOfPart;
-  const std::size_t group = 2 * static_cast<std::size_t>(threads);
-  std::vector<std::string> rows(std::min(group, rowParts));
-  for (std::size_t first = 0; first < rowParts; first += group) {
-    const std::size_t made = std::min(group, rowParts - first);
-    inParallel(made, threads, [&](std::size_t i) {
-      const std::size_t from = (first + i) * kRowsOfPart;
-      makePart(rows[i], [&](Html& p) {
-        for (std::size_t q = from; q < std::min(count, from + kRowsOfPart); ++q)
-          qsoRow(p, n, q);
-      });
-    });
-    for (std::size_t i = 0; i < made; ++i)
-      h.raw(rows[i]);
-  }
-  h.raw("</table></div>\n");
+  qsosInParts(h, n, threads);
 }
 
 // The index of `country` in the night's countries, added when it is new.

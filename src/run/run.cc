@@ -500,6 +500,22 @@ void writeSlices(RunState& st, const PassPiece& piece) {
   }
 }
 
+// The pieces before the `k`-th moved on by a step, once it is begun: the
+// one before it judged and then reported, the one before that written.
+void stepPieces(RunState& st, PassState& ps, std::uint64_t k) {
+  if (k >= 1) {
+    PassPiece& before = ps.pieces[(k - 1) % 3];
+    finishJob(ps.pool, before.job);
+    judgeSlices(st, ps, before);
+  }
+  if (k >= 2) {
+    PassPiece& older = ps.pieces[(k - 2) % 3];
+    finishJob(ps.pool, older.job);
+    writeSlices(st, older);
+  }
+  if (k >= 1) startReporting(st, ps, ps.pieces[(k - 1) % 3]);
+}
+
 // The piece of the joined log `text`, whole lines: prepared on the helpers
 // while the piece before is judged here and the one before that reported.
 void scorePiece(RunState& st, PassState& ps, std::string_view text) {
@@ -519,32 +535,15 @@ void scorePiece(RunState& st, PassState& ps, std::string_view text) {
   // their room.
   now.keepCabrillo = !st.cabrilloLinesFull;
   startPreparing(st, ps, now);
-  if (k >= 1) {
-    PassPiece& before = ps.pieces[(k - 1) % 3];
-    finishJob(ps.pool, before.job);
-    judgeSlices(st, ps, before);
-  }
-  if (k >= 2) {
-    PassPiece& older = ps.pieces[(k - 2) % 3];
-    finishJob(ps.pool, older.job);
-    writeSlices(st, older);
-  }
-  if (k >= 1) startReporting(st, ps, ps.pieces[(k - 1) % 3]);
+  stepPieces(st, ps, k);
 }
 
 // The steps left after the last piece.
 void finishPieces(RunState& st, PassState& ps) {
   const std::uint64_t n = ps.received;
   if (n == 0) return;
+  stepPieces(st, ps, n);
   PassPiece& last = ps.pieces[(n - 1) % 3];
-  finishJob(ps.pool, last.job);
-  judgeSlices(st, ps, last);
-  if (n >= 2) {
-    PassPiece& before = ps.pieces[(n - 2) % 3];
-    finishJob(ps.pool, before.job);
-    writeSlices(st, before);
-  }
-  startReporting(st, ps, last);
   finishJob(ps.pool, last.job);
   writeSlices(st, last);
 }

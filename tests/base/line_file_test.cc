@@ -15,13 +15,18 @@ namespace {
 
 using qvtest::TempDir;
 
+// `f` open for reading on a file of `bytes` in `dir`.
+void openOn(const TempDir& dir, const std::string& bytes, LineFile& f) {
+  qvtest::writeFile(dir.file("f"), bytes);
+  bindName(f, dir.file("f").c_str());
+  openRead(f);
+}
+
 // The lines a read loop (read, handle, test the end) sees in a file of `bytes`.
 std::vector<std::string> readAll(const std::string& bytes) {
   TempDir dir;
-  qvtest::writeFile(dir.file("f"), bytes);
   LineFile f(systemFileSystem());
-  bindName(f, dir.file("f").c_str());
-  openRead(f);
+  openOn(dir, bytes, f);
   std::vector<std::string> lines;
   ShortText line;
   do {
@@ -99,10 +104,8 @@ TEST(LineFile, LineEndAcrossTheReadBuffer) {
 // each cut into its lines apart.
 std::vector<std::string> readInPieces(const std::string& bytes, std::size_t atLeast) {
   TempDir dir;
-  qvtest::writeFile(dir.file("f"), bytes);
   LineFile f(systemFileSystem());
-  bindName(f, dir.file("f").c_str());
-  openRead(f);
+  openOn(dir, bytes, f);
   std::vector<std::string> pieces;
   forEachPieceOfLines(f, atLeast, [&](std::string_view piece) { pieces.emplace_back(piece); });
   std::vector<std::string> lines;

@@ -34,6 +34,20 @@ std::vector<ShortText> linesOf(const qvtest::TempDir& dir, const std::string& by
   return lines;
 }
 
+// The settings of `ini`, read as the run reads them.
+Settings settingsOf(const qvtest::TempDir& dir, const std::string& ini) {
+  Settings settings;
+  for (const ShortText& line : linesOf(dir, ini))
+    applySettingsLine(settings, line);
+  return settings;
+}
+
+// `table` read from the country file `country`.
+void readTable(const qvtest::TempDir& dir, const std::string& country, CountryTable& table) {
+  qvtest::writeFile(dir.file("CTY.DAT"), country);
+  readCountryFile(systemFileSystem(), dir.file("CTY.DAT"), table);
+}
+
 struct Differences {
   int qsos = 0;
   int countries = 0;         // callsigns whose country the table gives otherwise
@@ -45,14 +59,11 @@ struct Differences {
 Differences scoreBothWays(const std::string& ini, const std::string& country,
                           const std::string& log) {
   qvtest::TempDir dir;
-  qvtest::writeFile(dir.file("CTY.DAT"), country);
   qvtest::writeFile(dir.file("$"), "");
-  Settings settings;
-  for (const ShortText& line : linesOf(dir, ini))
-    applySettingsLine(settings, line);
+  const Settings settings = settingsOf(dir, ini);
   const LineRules rules = lineRulesOf(settings, settings.mask);
   CountryTable table;
-  readCountryFile(systemFileSystem(), dir.file("CTY.DAT"), table);
+  readTable(dir, country, table);
   WorkFile workFile(systemFileSystem(), dir.file("$"));
   CountedQsos counted;
   RunTotals totals;
@@ -166,13 +177,10 @@ TEST(FastPaths, ThePassInBatchesJudgesAsOneByOne) {
   std::string rows;
   {
     qvtest::TempDir dir;
-    qvtest::writeFile(dir.file("CTY.DAT"), country);
-    Settings settings;
-    for (const ShortText& line : linesOf(dir, ini))
-      applySettingsLine(settings, line);
+    const Settings settings = settingsOf(dir, ini);
     const LineRules rules = lineRulesOf(settings, settings.mask);
     CountryTable table;
-    readCountryFile(systemFileSystem(), dir.file("CTY.DAT"), table);
+    readTable(dir, country, table);
     CountedQsos counted;
     RunTotals totals;
     for (const ShortText& line : linesOf(dir, log)) {

@@ -282,6 +282,7 @@ struct PassQso {
   std::uint8_t band = 0;
   char period = '0';
   char hour[2] = {};
+  std::uint8_t hourLength = 0;
   char date[10] = {};  // "20yy-mm-dd" when its notes find it so
   RuleChecks checks;
   QsoNotes notes;
@@ -374,7 +375,10 @@ void keepJudging(PassQso& p, const QsoJudging& j, std::string& keys, const QsoFi
   p.now = j.facts.now;
   p.band = static_cast<std::uint8_t>(j.facts.band);
   p.period = j.facts.period;
-  std::memcpy(p.hour, j.facts.hour.data(), std::min<std::size_t>(2, j.facts.hour.size()));
+  // Its hour as it is: two characters, or fewer of a short date and time.
+  p.hourLength = static_cast<std::uint8_t>(std::min<std::size_t>(2, j.facts.hour.size()));
+  for (std::size_t i = 0; i < p.hourLength; ++i)
+    p.hour[i] = j.facts.hour[i];
   p.checks = j.checks;
   p.notes = j.notes;
   if (!j.notes.date) std::memcpy(p.date, q.date.chars, sizeof p.date);
@@ -392,7 +396,7 @@ void judgingKept(const PassQso& p, std::string_view keys, QsoJudging& j) {
   j.facts.now = p.now;
   j.facts.band = p.band;
   j.facts.period = p.period;
-  j.facts.hour = std::string_view(p.hour, 2);
+  j.facts.hour = std::string_view(p.hour, p.hourLength);
   j.checks = p.checks;
   j.notes = p.notes;
   keys = keys.substr(p.keys);

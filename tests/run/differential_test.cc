@@ -170,6 +170,7 @@ TEST(FastPaths, ThePassInBatchesJudgesAsOneByOne) {
   shape.stormHours = 0.25;
   shape.repeat = 0.15;
   shape.unknownCall = 0.05;
+  shape.shortLine = 0.05;  // QSOs without a time, whose hour is empty
   const std::string log = qvbench::generateLog(shape, qvbench::prefixesOfCountryFile(country));
   const std::string ini = "mycall=qy2bb\r\nmask=" + shape.mask + "\r\npage=yes\r\n";
 

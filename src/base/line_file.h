@@ -263,9 +263,7 @@ void forEachLineOf(std::string_view text, OnLine&& onLine) {
     const char* stop = lines::findLineStop(p, end);
     onLine(std::string_view(
         p, static_cast<std::size_t>(std::min<std::ptrdiff_t>(stop - p, kMaxText))));
-    if (stop == end) return;
-    p = stop + 1;
-    if (*stop == '\r' && p < end && *p == '\n') ++p;
+    p = lines::pastLineEnd(stop, end);
   }
 }
 

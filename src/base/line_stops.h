@@ -51,6 +51,14 @@ inline bool isLineStop(char c) {
   return p;
 }
 
+// Just past the line end at `stop`, a line stop found in [.., end) or `end`:
+// CR LF is one line end.
+inline const char* pastLineEnd(const char* stop, const char* end) {
+  if (stop == end) return end;
+  if (*stop == '\r' && stop + 1 < end && stop[1] == '\n') return stop + 2;
+  return stop + 1;
+}
+
 // Just past the last CR or LF of the `size` bytes at `p`, 0 when there is none.
 inline std::size_t pastLastLineEnd(const char* p, std::size_t size) {
   std::size_t n = size;

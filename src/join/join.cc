@@ -54,7 +54,8 @@ void joinDosText(std::string_view text, LineFile& output, JoinedLog& joined) {
   const char* asRead = p;  // the start of the lines not yet written
   while (p < end) {
     const char* stop = lines::findLineStop(p, end);
-    const std::string_view line(p, std::min<std::size_t>(static_cast<std::size_t>(stop - p), kMaxText));
+    const std::string_view line(
+        p, std::min<std::size_t>(static_cast<std::size_t>(stop - p), kMaxText));
     ++joined.lines;
     if (!joined.anyQsoLine && isQsoLine(ShortText(line))) joined.anyQsoLine = true;
     if (line.size() == static_cast<std::size_t>(stop - p) && end - stop >= 2 && stop[0] == '\r' &&
@@ -67,9 +68,7 @@ void joinDosText(std::string_view text, LineFile& output, JoinedLog& joined) {
     writeText(output, std::string_view(asRead, static_cast<std::size_t>(p - asRead)));
     writeTextFast(output, line);
     endLine(output);
-    p = stop == end ? end : stop + 1;
-    if (p < end && *stop == '\r' && *p == '\n') ++p;
-    asRead = p;
+    p = asRead = lines::pastLineEnd(stop, end);
   }
   writeText(output, std::string_view(asRead, static_cast<std::size_t>(p - asRead)));
 }

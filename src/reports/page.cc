@@ -976,8 +976,7 @@ std::uint32_t countryIndexOf(PageNight& night, const PageCountryOf& country) {
   if (it == night.countryIndex.end()) {
     const auto index = static_cast<std::uint32_t>(night.countries.size());
     it = night.countryIndex.emplace(std::string(country.prefix), index).first;
-    night.countries.push_back(
-        PageCountry{std::string(country.prefix), country.place, 0, country.key});
+    night.countries.push_back(PageCountry{std::string(country.prefix), country.place, 0});
   }
   if (keyed) {
     if (country.key >= night.countryOfKey.size()) night.countryOfKey.resize(country.key + 1, 0);
@@ -1063,11 +1062,11 @@ void clearPageQsos(PageNight& night) {
 
 void addPageQsos(PageNight& night, const PageNight& part) {
   // The part's countries in the order it first worked them, which is their
-  // order after the night's own.
+  // order after the night's own; each found by its prefix.
   std::vector<std::uint32_t> index(part.countries.size());
   for (std::size_t c = 0; c < part.countries.size(); ++c) {
     const PageCountry& country = part.countries[c];
-    index[c] = countryIndexOf(night, {country.prefix, country.place, country.key});
+    index[c] = countryIndexOf(night, {country.prefix, country.place, kNoCountry});
     night.countries[index[c]].qsos += country.qsos;
   }
   const std::uint64_t base = night.texts.size();
@@ -1081,11 +1080,7 @@ void addPageQsos(PageNight& night, const PageNight& part) {
 
 std::string pageText(std::string_view s) {
   std::string out;
-  const std::function<void(std::string_view)> write = [&out](std::string_view piece) {
-    out.append(piece);
-  };
-  Html h{write};
-  h.text(s).finish();
+  makePart(out, [&](Html& h) { h.text(s); });
   return out;
 }
 

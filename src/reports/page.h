@@ -55,7 +55,6 @@ struct PageCountry {
   std::string prefix;
   CountryPlace place;
   std::int64_t qsos = 0;
-  std::uint32_t key = kNoCountry;  // the key it was first added by
 };
 
 // Hashes a text, so that a country is found by a view of its prefix.

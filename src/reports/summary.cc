@@ -61,14 +61,10 @@ void writeSummaryHeader(LineFile& out, const PathName& name) {
   closeFile(out);
 }
 
-namespace {
-
-// Four texts of at most 255 characters and fewer than 40 more.
-using RowRoom = LineRoom<4 * kMaxText + 40>;
-
-// The row of a judged QSO put at `row`, without its line end.
-LinePen putSummaryRow(char* row, const QsoFields& q, const Verdict& v) {
-  LinePen pen{row};
+void appendSummaryRowText(std::string& rows, const QsoFields& q, const Verdict& v) {
+  // Four texts of at most 255 characters and fewer than 40 more.
+  LineRoom<4 * kMaxText + 40> own;
+  LinePen pen{own.chars};
   pen.put(bandCodeOf(v.band), 5);
   pen.put(" ");
   pen.put(subview(q.dateTime, 12, 4));
@@ -86,20 +82,6 @@ LinePen putSummaryRow(char* row, const QsoFields& q, const Verdict& v) {
   putPoints(pen, v.pointsSum);
   pen.put("  ");
   pen.putWhole(remarkText(v.remark));
-  return pen;
-}
-
-}  // namespace
-
-void writeSummaryRow(LineFile& out, const QsoFields& q, const Verdict& v) {
-  RowRoom own;
-  char* const row = roomForLine(out, own);
-  writeLine(out, row, putSummaryRow(row, q, v));
-}
-
-void appendSummaryRowText(std::string& rows, const QsoFields& q, const Verdict& v) {
-  RowRoom own;
-  LinePen pen = putSummaryRow(own.chars, q, v);
   pen.put("\r\n");
   rows.append(own.chars, static_cast<std::size_t>(pen.at - own.chars));
 }
@@ -112,15 +94,6 @@ void appendSummaryRows(SummaryRows& rows, std::string_view text) {
     openAppend(f);
   }
   writeText(f, text);
-}
-
-void appendSummaryRow(SummaryRows& rows, const QsoFields& q, const Verdict& v) {
-  LineFile& f = rows.file;
-  if (!isOpen(f)) {
-    bindName(f, rows.name);
-    openAppend(f);
-  }
-  writeSummaryRow(f, q, v);
 }
 
 void closeSummaryRows(SummaryRows& rows) {

@@ -16,9 +16,6 @@ namespace qv {
 // Creates the summary file `name` on `out` and writes its four header lines.
 void writeSummaryHeader(LineFile& out, const PathName& name);
 
-// Writes the row of one judged QSO into the open `out`.
-void writeSummaryRow(LineFile& out, const QsoFields& q, const Verdict& v);
-
 // The rows of the scoring pass go to the summary file on a handle of their
 // own, opened for appending at the first row and kept open through the pass.
 struct SummaryRows {
@@ -26,11 +23,11 @@ struct SummaryRows {
   PathName name;
   LineFile file;
 };
-void appendSummaryRow(SummaryRows& rows, const QsoFields& q, const Verdict& v);
 // The row of one judged QSO, with its line end, appended to `rows`: rows
 // made apart from the file, as many at once as the pass likes.
 void appendSummaryRowText(std::string& rows, const QsoFields& q, const Verdict& v);
-// Rows so made, whole lines, appended to the summary file as appendSummaryRow() does.
+// Rows so made, whole lines, appended to the summary file; it is opened for
+// appending at the first rows.
 void appendSummaryRows(SummaryRows& rows, std::string_view text);
 // The end of the scoring pass: the file the rows went to is closed (it must
 // still be there).

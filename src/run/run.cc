@@ -222,14 +222,11 @@ void createWorkFile(RunState& st) {
   closeFile(st.output);
 }
 
-// Reads the joined log (the file `made`) line by line through `input` and
-// hands each line to `onLine`.
-template <typename OnLine>
-void runLogPass(LineFile& input, const FileIdentity& made, OnLine&& onLine) {
+// Opens the joined log (the file `made`) for reading through `input`.
+void openJoinedLog(LineFile& input, const FileIdentity& made) {
   bindName(input, kCombinedLog);
   expectFile(input, made);
   openRead(input);
-  forEachLine(input, onLine);
 }
 
 // Counts what the contester is warned of in a QSO of the joined log's line `line`.
@@ -323,15 +320,21 @@ struct PassState {
   WorkerPool pool;
 };
 
-// The threads of the pass: as the caller asked, or as QUORVANT_THREADS (a
-// number from 1 on) says, else one for each core, at most kMostPassThreads.
-unsigned passThreads(unsigned asked) {
-  unsigned threads = asked;
+// The threads the caller asked for, or else those QUORVANT_THREADS (a number
+// from 1 on) sets; 0 for neither.
+unsigned threadsAsked(unsigned asked) {
+  if (asked != 0) return asked;
   const std::optional<std::string> setting = sys::environmentValue("QUORVANT_THREADS");
-  if (threads == 0 && setting && !setting->empty() && allDigits(*setting) && setting->size() <= 4)
-    threads = static_cast<unsigned>(std::stoul(*setting));
-  if (threads == 0) threads = coresOfMachine();
-  return std::clamp(threads, 1u, kMostPassThreads);
+  if (setting && allDigits(*setting) && setting->size() <= 4)
+    return static_cast<unsigned>(std::stoul(*setting));
+  return 0;
+}
+
+// The threads of the pass: as asked (threadsAsked), else one for each core,
+// at most kMostPassThreads.
+unsigned passThreads(unsigned asked) {
+  const unsigned threads = threadsAsked(asked);
+  return std::clamp(threads == 0 ? coresOfMachine() : threads, 1u, kMostPassThreads);
 }
 
 // Starts the job of `work(slice)` for each slice of `piece`.
@@ -351,9 +354,7 @@ void cutIntoSlices(PassPiece& ps, std::string_view piece) {
     const char* cut = end;
     if (static_cast<std::size_t>(end - at) > step) {
       // Just past the first line end from the step on.
-      cut = lines::findLineStop(at + step, end);
-      if (cut < end) ++cut;
-      if (cut < end && cut[-1] == '\r' && *cut == '\n') ++cut;
+      cut = lines::pastLineEnd(lines::findLineStop(at + step, end), end);
     }
     ps.slices[ps.sliceCount++].text = std::string_view(at, static_cast<std::size_t>(cut - at));
     at = cut;
@@ -559,9 +560,7 @@ void runScoringPass(RunState& st) {
   st.rows.name = st.summaryName;
   const auto pass = std::make_unique<PassState>();
   pass->threads = passThreads(st.threads);
-  bindName(st.input, kCombinedLog);
-  expectFile(st.input, st.made.combinedLog);
-  openRead(st.input);
+  openJoinedLog(st.input, st.made.combinedLog);
   forEachPieceOfLines(st.input, kPieceBytes,
                       [&](std::string_view piece) { scorePiece(st, *pass, piece); });
   finishPieces(st, *pass);
@@ -578,7 +577,8 @@ void writeCabrilloLog(RunState& st) {
   if (st.cabrilloLinesFull) {
     // The QSOs past those the scoring pass kept the lines of, from the joined log.
     std::uint64_t qsos = 0;
-    runLogPass(st.input, st.made.combinedLog, [&](const ShortText& line) {
+    openJoinedLog(st.input, st.made.combinedLog);
+    forEachLine(st.input, [&](const ShortText& line) {
       dispatchLine(line, st.rules, [&](const QsoFields& q) {
         if (++qsos > st.cabrilloLinesKept) writeQsoLine(st.output, q, st.settings.myCall);
       });
@@ -742,12 +742,9 @@ void runCheckSequence(RunState& st) {
     stopRun(kExitRefused);
   }
   checkFilePresent(st.fs, kCountryFile, kWhereLookedFor);
-  // QUORVANT_THREADS, a number from 1 on, sets the threads; all cores without it.
-  unsigned threads = st.threads;
-  const std::optional<std::string> setting = sys::environmentValue("QUORVANT_THREADS");
-  if (threads == 0 && setting && allDigits(*setting) && setting->size() <= 4)
-    threads = static_cast<unsigned>(std::stoul(*setting));
-  const CheckCounts counts = runCheck(st.fs, args, kCountryFileOpened, threads, st.checkMade);
+  // All cores unless the threads are asked for.
+  const CheckCounts counts =
+      runCheck(st.fs, args, kCountryFileOpened, threadsAsked(st.threads), st.checkMade);
   consoleStartLine();
   consoleLineOf({"Checked ", std::to_string(counts.logs), " logs, ", std::to_string(counts.qsos),
                  " QSO's: ", args.out.view(), " written."});

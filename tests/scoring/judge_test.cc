@@ -73,7 +73,9 @@ struct Scenario {
       const Verdict v = judgeQso(q, qso.prefix, category, totals, counted);
       if (v.band != 0) openWorkFile(workFile);
       if (!v.workFileLine.empty()) appendWorkFileLine(workFile, v.workFileLine);
-      appendSummaryRow(rows, q, v);
+      std::string row;
+      appendSummaryRowText(row, q, v);
+      appendSummaryRows(rows, row);
       const std::string_view remark = remarkText(v.remark).view();
       results.push_back(std::to_string(v.qsoPoints) + " " + std::to_string(v.regionPoints) + " " +
                         std::to_string(v.pointsSum) +

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,20 +23,31 @@ TEST(Parallel, EveryItemOnceWhateverTheThreads) {
   inParallel(0, 4, [](std::size_t) { FAIL() << "no item to do"; });
 }
 
+// Runs `count` items through `run` (an inParallel() or a pool's job), every
+// one from `first` on failing: the first failure is thrown and the items
+// before it were all done.
+template <typename Run>
+void expectFirstFailure(Run&& run, std::size_t count, std::size_t first, unsigned threads) {
+  std::atomic<std::size_t> before{0};
+  try {
+    run(count, [&](std::size_t i) {
+      if (i >= first) throw std::runtime_error(std::to_string(i));
+      ++before;
+    });
+    ADD_FAILURE() << "nothing thrown with " << threads << " threads";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), std::to_string(first)) << threads << " threads";
+  }
+  EXPECT_EQ(before.load(), first) << threads << " threads";
+}
+
 TEST(Parallel, TheFirstFailureByItsItemIsThrown) {
   for (const unsigned threads : {1u, 4u, 16u}) {
-    std::atomic<int> before{0};
-    try {
-      inParallel(500, threads, [&](std::size_t i) {
-        if (i >= 10) throw std::runtime_error(std::to_string(i));
-        ++before;
-      });
-      ADD_FAILURE() << "nothing thrown with " << threads << " threads";
-    } catch (const std::runtime_error& e) {
-      EXPECT_EQ(std::string(e.what()), "10") << threads << " threads";
-    }
-    // The items before it were all done.
-    EXPECT_EQ(before.load(), 10) << threads << " threads";
+    expectFirstFailure(
+        [&](std::size_t count, const std::function<void(std::size_t)>& work) {
+          inParallel(count, threads, work);
+        },
+        500, 10, threads);
   }
 }
 
@@ -52,17 +64,11 @@ TEST(Parallel, PoolRoundsEachItemOnce) {
       for (std::size_t i = 0; i < count; ++i)
         ASSERT_EQ(done[i].load(), 1) << "round " << round << ", item " << i;
     }
-    std::atomic<int> before{0};
-    try {
-      runOnWorkers(pool, 300, [&](std::size_t i) {
-        if (i >= 20) throw std::runtime_error(std::to_string(i));
-        ++before;
-      });
-      ADD_FAILURE() << "nothing thrown with " << threads << " threads";
-    } catch (const std::runtime_error& e) {
-      EXPECT_EQ(std::string(e.what()), "20") << threads << " threads";
-    }
-    EXPECT_EQ(before.load(), 20) << threads << " threads";
+    expectFirstFailure(
+        [&](std::size_t count, const std::function<void(std::size_t)>& work) {
+          runOnWorkers(pool, count, work);
+        },
+        300, 20, threads);
     std::atomic<int> after{0};
     runOnWorkers(pool, 50, [&](std::size_t) { ++after; });
     EXPECT_EQ(after.load(), 50) << threads << " threads";

@@ -84,7 +84,7 @@ void startWorkers(WorkerPool& pool, unsigned threads) {
 }
 
 void startJob(WorkerPool& pool, PoolJob& job, std::size_t count,
-              std::function<void(std::size_t)> work) {
+              std::function<void(std::size_t)> work, bool first) {
   {
     const std::lock_guard<std::mutex> hold(pool.lock);
     job.work = std::move(work);
@@ -92,7 +92,8 @@ void startJob(WorkerPool& pool, PoolJob& job, std::size_t count,
     job.next = job.ended = 0;
     job.failedAt = count;
     job.failure = nullptr;
-    if (count > 0) pool.jobs.push_back(&job);
+    if (count > 0 && first) pool.jobs.push_front(&job);
+    if (count > 0 && !first) pool.jobs.push_back(&job);
   }
   if (count > 0 && !pool.helpers.empty()) pool.wake.notify_all();
 }

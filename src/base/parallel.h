@@ -27,7 +27,7 @@ unsigned coresOfMachine();
 // does piece after piece, so that no job pays for starting threads. A job
 // is started and runs on the helpers while its starter goes on; the starter
 // finishes it, doing what is left of it itself. Jobs are taken in the order
-// they were started.
+// they were started, but for those started first.
 struct PoolJob {
   std::function<void(std::size_t)> work;
   std::size_t count = 0;  // its items
@@ -55,10 +55,11 @@ struct WorkerPool {
 // fewer; none for 0 or 1).
 void startWorkers(WorkerPool& pool, unsigned threads);
 
-// Starts `job`: `work(i)` for every i below `count`, on the pool's helpers.
+// Starts `job`: `work(i)` for every i below `count`, on the pool's helpers,
+// after the jobs started before it, or before them when it comes `first`.
 // `job` and what `work` uses must stay until the job is finished.
 void startJob(WorkerPool& pool, PoolJob& job, std::size_t count,
-              std::function<void(std::size_t)> work);
+              std::function<void(std::size_t)> work, bool first = false);
 
 // Does what is left of `job` on this thread and returns when every item has
 // ended. The first failure by item is thrown again, no item being started

@@ -120,7 +120,7 @@ struct RunState {
   RunTotals totals;
   CountryTable country;
   WorkFile workFile;
-  CountedQsos counted;
+  CountedQsos countedOfBand[kBands + 1];  // by BandIndex; none of no band
   SummaryRows rows;
   LineFile output;
   LineFile input;
@@ -133,8 +133,11 @@ struct RunState {
   PageNight night;
   bool pageUnfinished = false;
   FileIdentity pageMade;  // the file the page is written into
-  // The Cabrillo log's QSO lines, made in the scoring pass.
-  std::string cabrilloLines;
+  // The Cabrillo log's QSO lines, made in the scoring pass: the slices' own
+  // texts, taken over as they come rather than copied into one (a whole run
+  // of a 100,000-QSO log: its thread some 7 ms sooner done).
+  std::vector<std::string> cabrilloLines;
+  std::size_t cabrilloBytes = 0;
   std::uint64_t cabrilloLinesKept = 0;
   bool cabrilloLinesFull = false;
   // The committee's check.
@@ -256,10 +259,12 @@ inline void noteDate(NightDates& dates, const char* date) {
 // The scoring pass takes the joined log in pieces of whole lines, each cut
 // into slices. What a QSO needs no other QSO for (its line cut out, its
 // decoding, its country, the rules of its own, its summary row, Cabrillo line
-// and page record) is done slice by slice on many threads; the rest of the
-// judging, which goes QSO by QSO, and every file operation are done on this
-// thread in the order of the QSOs. The reports are the same bytes whatever
-// the threads. A QSO is kept small between the steps (where its line is, a
+// and page record) is done slice by slice on many threads. The judging that
+// goes QSO by QSO is done in two steps: the moves between bands on this
+// thread, then the questions to the counted QSOs band by band on many (a
+// QSO can only match counted QSOs of its own band). Every file operation is
+// done on this thread in the order of the QSOs. The reports are the same
+// bytes whatever the threads. A QSO is kept small between the steps (where its line is, a
 // few numbers, its keys): its fields are decoded again where they are needed.
 constexpr std::size_t kPieceBytes = 256u << 10;
 constexpr std::size_t kPieceSlices = 32;
@@ -283,6 +288,7 @@ struct PassQso {
   char date[10] = {};  // "20yy-mm-dd" when its notes find it so
   RuleChecks checks;
   QsoNotes notes;
+  BandMove move;
   // The verdict.
   std::uint8_t qsoPoints = 0, regionPoints = 0, pointsSum = 0;
   Remark remark = Remark::None;
@@ -308,10 +314,12 @@ struct PassPiece {
   PoolJob job;  // its preparing, then its reporting
 };
 
-// The pass keeps three pieces in its steps at once: while this thread judges
-// one, the helpers prepare the next and report the one before.
+// The pass keeps four pieces in its steps at once: while this thread moves
+// one between bands and counts the one before, the helpers prepare the next,
+// judge the one before by band and report the one before that.
+constexpr std::uint64_t kPiecesInSteps = 4;
 struct PassState {
-  PassPiece pieces[3];
+  PassPiece pieces[kPiecesInSteps];
   std::uint64_t received = 0;     // the pieces handed to the pass
   std::uint64_t linesBefore = 0;  // the joined log's lines before the piece judged next
   unsigned threads = 1;
@@ -392,7 +400,7 @@ void keepJudging(PassQso& p, const QsoJudging& j, std::string& keys, const QsoFi
   keys.append(j.workFileLine.view());
 }
 
-// The judging kept in `p`, as judgeInOrder() takes it.
+// The judging kept in `p`, as verdictInOrder() takes it.
 void judgingKept(const PassQso& p, std::string_view keys, QsoJudging& j) {
   j.facts.now = p.now;
   j.facts.band = p.band;
@@ -415,6 +423,8 @@ void startPreparing(const RunState& st, PassState& ps, PassPiece& piece) {
     slice.qsos.clear();
     slice.keys.clear();
     slice.cabrillo.clear();
+    // A Cabrillo line is not twice as long as the QSO's line.
+    if (keepCabrillo) slice.cabrillo.reserve(2 * slice.text.size());
     slice.lines = 0;
     forEachLineOf(slice.text, [&](std::string_view text) {
       const std::uint64_t lineOfSlice = slice.lines++;
@@ -434,23 +444,65 @@ void startPreparing(const RunState& st, PassState& ps, PassPiece& piece) {
   });
 }
 
-// The judge, QSO by QSO, with what the contester is told of and "$", which
-// is opened at the first QSO of a band and grows by each counted one.
-void judgeSlices(RunState& st, PassState& ps, PassPiece& piece) {
-  QsoJudging j;
+// The QSOs' moves between bands, in their order.
+void moveSlices(RunState& st, PassPiece& piece) {
+  QsoFacts f;
   for (std::size_t s = 0; s < piece.sliceCount; ++s) {
-    PassSlice& slice = piece.slices[s];
-    for (PassQso& p : slice.qsos) {
-      judgingKept(p, slice.keys, j);
-      const Verdict v = judgeInOrder(j, st.totals, st.counted);
-      p.qsoPoints = v.qsoPoints;
-      p.regionPoints = v.regionPoints;
-      p.pointsSum = v.pointsSum;
-      p.remark = v.remark;
+    for (PassQso& p : piece.slices[s].qsos) {
+      f.band = p.band;
+      f.now = p.now;
+      f.hour = std::string_view(p.hour, p.hourLength);
+      p.move = moveBand(f, st.totals);
+    }
+  }
+}
+
+// The verdicts, each band's QSOs in their order against the counted QSOs of
+// that band, the bands apart (QSOs of no band among them).
+void startJudging(RunState& st, PassState& ps, PassPiece& piece) {
+  // Before the pieces being prepared and reported: the next piece's judging
+  // waits for this one's.
+  startJob(
+      ps.pool, piece.job, kBands + 1,
+      [&st, &piece](std::size_t band) {
+        QsoJudging j;
+        for (std::size_t s = 0; s < piece.sliceCount; ++s) {
+          PassSlice& slice = piece.slices[s];
+          for (PassQso& p : slice.qsos) {
+            if (p.band != band) continue;
+            judgingKept(p, slice.keys, j);
+            const Verdict v = verdictInOrder(j, p.move, st.countedOfBand[band]);
+            p.qsoPoints = v.qsoPoints;
+            p.regionPoints = v.regionPoints;
+            p.pointsSum = v.pointsSum;
+            p.remark = v.remark;
+          }
+        }
+      },
+      true);
+}
+
+// The judged QSOs in the totals, with what the contester is told of and
+// "$", which is opened at the first QSO of a band and grows by each counted
+// one.
+void countSlices(RunState& st, PassState& ps, const PassPiece& piece) {
+  Verdict v;
+  for (std::size_t s = 0; s < piece.sliceCount; ++s) {
+    const PassSlice& slice = piece.slices[s];
+    for (const PassQso& p : slice.qsos) {
+      v.band = p.band;
+      v.qsoPoints = p.qsoPoints;
+      v.regionPoints = p.regionPoints;
+      v.pointsSum = p.pointsSum;
+      countInTotals(v, st.totals);
       if (v.band != 0) openWorkFile(st.workFile);
-      if (!v.workFileLine.empty()) appendWorkFileLine(st.workFile, v.workFileLine);
-      noteQso(st.notes, v.notes, ps.linesBefore + p.lineOfSlice + 1);
-      if (!v.notes.date) noteDate(st.dates, p.date);
+      if (v.qsoPoints != 0) {
+        const std::size_t at = p.keys + p.repeatLength + p.regionLength;
+        appendWorkFileLine(st.workFile,
+                           ShortText(std::string_view(slice.keys).substr(at, p.workLineLength)));
+      }
+      noteQso(st.notes, p.notes, ps.linesBefore + p.lineOfSlice + 1);
+      if (!p.notes.date) noteDate(st.dates, p.date);
       showProgress(st.totals.rowsDone, " QSO's done.");
     }
     ps.linesBefore += slice.lines;
@@ -490,35 +542,49 @@ void startReporting(const RunState& st, PassState& ps, PassPiece& piece) {
 
 // The reported slices handed to the summary file, the kept Cabrillo lines
 // and the page in order.
-void writeSlices(RunState& st, const PassPiece& piece) {
+void writeSlices(RunState& st, PassPiece& piece) {
   std::size_t qsos = 0;
   for (std::size_t s = 0; s < piece.sliceCount; ++s) {
-    const PassSlice& slice = piece.slices[s];
+    PassSlice& slice = piece.slices[s];
     appendSummaryRows(st.rows, slice.rows);
-    if (piece.keepCabrillo) st.cabrilloLines.append(slice.cabrillo);
+    if (piece.keepCabrillo) {
+      st.cabrilloBytes += slice.cabrillo.size();
+      st.cabrilloLines.push_back(std::move(slice.cabrillo));
+      slice.cabrillo = std::string();
+    }
     if (st.settings.page) addPageQsos(st.night, slice.page);
     qsos += slice.qsos.size();
   }
   if (piece.keepCabrillo) {
     st.cabrilloLinesKept += qsos;
-    st.cabrilloLinesFull = st.cabrilloLines.size() > kCabrilloLinesKept;
+    st.cabrilloLinesFull = st.cabrilloBytes > kCabrilloLinesKept;
   }
 }
 
 // The pieces before the `k`-th moved on by a step, once it is begun: the
-// one before it judged and then reported, the one before that written.
+// one before it moved and judged, the one before that counted and
+// reported, the one before that written. A step past the last piece moves
+// on only the pieces there are.
 void stepPieces(RunState& st, PassState& ps, std::uint64_t k) {
-  if (k >= 1) {
-    PassPiece& before = ps.pieces[(k - 1) % 3];
+  const auto has = [&](std::uint64_t back) { return k >= back && k - back < ps.received; };
+  PassPiece& before = ps.pieces[(k - 1) % kPiecesInSteps];
+  PassPiece& older = ps.pieces[(k - 2) % kPiecesInSteps];
+  if (has(1)) {
     finishJob(ps.pool, before.job);
-    judgeSlices(st, ps, before);
+    moveSlices(st, before);
   }
-  if (k >= 2) {
-    PassPiece& older = ps.pieces[(k - 2) % 3];
-    finishJob(ps.pool, older.job);
-    writeSlices(st, older);
+  // A band's QSOs are judged piece after piece.
+  if (has(2)) finishJob(ps.pool, older.job);
+  if (has(1)) startJudging(st, ps, before);
+  if (has(2)) {
+    countSlices(st, ps, older);
+    startReporting(st, ps, older);
   }
-  if (k >= 1) startReporting(st, ps, ps.pieces[(k - 1) % 3]);
+  if (has(3)) {
+    PassPiece& oldest = ps.pieces[(k - 3) % kPiecesInSteps];
+    finishJob(ps.pool, oldest.job);
+    writeSlices(st, oldest);
+  }
 }
 
 // The piece of the joined log `text`, whole lines: prepared on the helpers
@@ -533,7 +599,7 @@ void scorePiece(RunState& st, PassState& ps, std::string_view text) {
     ps.started = true;
   }
   const std::uint64_t k = ps.received++;
-  PassPiece& now = ps.pieces[k % 3];
+  PassPiece& now = ps.pieces[k % kPiecesInSteps];
   now.text.assign(text);
   cutIntoSlices(now, now.text);
   // The Cabrillo lines are kept of the first pieces only, until they fill
@@ -545,12 +611,8 @@ void scorePiece(RunState& st, PassState& ps, std::string_view text) {
 
 // The steps left after the last piece.
 void finishPieces(RunState& st, PassState& ps) {
-  const std::uint64_t n = ps.received;
-  if (n == 0) return;
-  stepPieces(st, ps, n);
-  PassPiece& last = ps.pieces[(n - 1) % 3];
-  finishJob(ps.pool, last.job);
-  writeSlices(st, last);
+  for (std::uint64_t k = ps.received; k < ps.received + kPiecesInSteps - 1; ++k)
+    stepPieces(st, ps, k);
 }
 
 // Every QSO judged: its country looked up, its summary row written and the
@@ -573,7 +635,8 @@ void runScoringPass(RunState& st) {
 // lines, and its last line.
 void writeCabrilloLog(RunState& st) {
   writeCabrilloHeader(st.output, st.cabrilloName, st.settings, st.totals.score);
-  writeText(st.output, std::string_view(st.cabrilloLines));
+  for (const std::string& lines : st.cabrilloLines)
+    writeText(st.output, std::string_view(lines));
   if (st.cabrilloLinesFull) {
     // The QSOs past those the scoring pass kept the lines of, from the joined log.
     std::uint64_t qsos = 0;
@@ -773,19 +836,16 @@ void runSequence(RunState& st) {
   st.mask = joinLogs(st.words, st.settings.mask, kCombinedLog, st.output, st.input,
                      st.made.combinedLog, st.logs);
   st.rules = lineRulesOf(st.settings, st.mask);
-  // Room for the Cabrillo lines of the joined lines at once, as far as they
-  // are kept: growing it copied them all again (a whole run of a
-  // 100,000-QSO log: 1.1 % fewer instructions, callgrind).
-  std::uint64_t joinedLines = 0;
-  for (const JoinedLog& log : st.logs)
-    joinedLines += log.lines;
+  // Room for the page's QSOs of the joined lines at once: growing it copied
+  // them all again.
   if (st.settings.page) {
+    std::uint64_t joinedLines = 0;
+    for (const JoinedLog& log : st.logs)
+      joinedLines += log.lines;
     st.night.qsos.reserve(static_cast<std::size_t>(joinedLines));
     // A QSO's texts take some 40 bytes.
     st.night.texts.reserve(static_cast<std::size_t>(joinedLines) * 48);
   }
-  st.cabrilloLines.reserve(static_cast<std::size_t>(
-      std::min<std::uint64_t>(joinedLines * 96, kCabrilloLinesKept + 4096)));
   createWorkFile(st);
 
   writeSummaryHeader(st.output, st.summaryName);

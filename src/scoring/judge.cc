@@ -133,20 +133,16 @@ Verdict verdictOf(const QsoFacts& f, const RuleChecks& checks, const BandMove& m
   return v;
 }
 
-namespace {
-
-// A counted QSO: in the totals, and among the counted QSOs by its line.
-void countQso(const QsoJudging& j, Verdict& v, RunTotals& t, CountedQsos& counted) {
-  const int b = j.facts.band;
-  if (v.regionPoints != 0) ++t.newRegionsPerBand[b - 1];
-  ++t.qsosPerBand[b - 1];
-  t.pointsPerBand[b - 1] += v.pointsSum;
-  t.score += v.pointsSum;
-  v.workFileLine = j.workFileLine;
-  addCounted(counted, v.workFileLine);
+void countInTotals(const Verdict& v, RunTotals& t) {
+  if (v.qsoPoints != 0) {
+    const int b = v.band;
+    if (v.regionPoints != 0) ++t.newRegionsPerBand[b - 1];
+    ++t.qsosPerBand[b - 1];
+    t.pointsPerBand[b - 1] += v.pointsSum;
+    t.score += v.pointsSum;
+  }
+  ++t.rowsDone;
 }
-
-}  // namespace
 
 QsoJudging judgingOf(const QsoFields& q, const ShortText& countryPrefix,
                      const ShortText& category) {
@@ -166,15 +162,28 @@ QsoJudging judgingOf(const QsoFields& q, const ShortText& countryPrefix,
   return j;
 }
 
-Verdict judgeInOrder(const QsoJudging& j, RunTotals& totals, CountedQsos& counted) {
+Verdict verdictInOrder(const QsoJudging& j, const BandMove& move, CountedQsos& counted) {
   const QsoFacts& f = j.facts;
+  // The counted QSOs are asked only about a QSO that no rule before them
+  // refuses: their answer would not change its verdict (a whole run of a
+  // 100,000-QSO log asks half as often).
   WorkFileMatch match;
-  if (f.band != 0) match = matchOf(counted, j.keys.repeatKey, j.keys.regionKey, f.now);
-  const BandMove move = moveBand(f, totals);
+  if (f.band != 0 && !j.checks.checkLogOnly && !j.checks.outOfPeriod && !move.tooManyChanges &&
+      !move.hopWithin5Min)
+    match = matchOf(counted, j.keys.repeatKey, j.keys.regionKey, f.now);
   Verdict v = verdictOf(f, j.checks, move, match);
   v.notes = j.notes;
-  if (v.qsoPoints != 0) countQso(j, v, totals, counted);
-  ++totals.rowsDone;
+  if (v.qsoPoints != 0) {
+    v.workFileLine = j.workFileLine;
+    addCounted(counted, v.workFileLine);
+  }
+  return v;
+}
+
+Verdict judgeInOrder(const QsoJudging& j, RunTotals& totals, CountedQsos& counted) {
+  const BandMove move = moveBand(j.facts, totals);
+  const Verdict v = verdictInOrder(j, move, counted);
+  countInTotals(v, totals);
   return v;
 }
 

@@ -103,8 +103,19 @@ struct QsoJudging {
 QsoJudging judgingOf(const QsoFields& q, const ShortText& countryPrefix, const ShortText& category);
 
 // The rest of the judging of a QSO taken as far as `j`: in the order of the
-// QSOs, against the counted QSOs and the band bookkeeping so far.
+// QSOs, against the counted QSOs and the band bookkeeping so far. It is
+// moveBand(), then verdictInOrder(), then countInTotals().
 Verdict judgeInOrder(const QsoJudging& j, RunTotals& totals, CountedQsos& counted);
+
+// The verdict of a QSO taken as far as `j` and moved between bands as
+// `move` says, against the counted QSOs so far, among which it goes when it
+// counts. Only the QSOs of its own band can match it, so that the QSOs of
+// each band may be judged apart, each band's in their order, against counted
+// QSOs of that band alone.
+Verdict verdictInOrder(const QsoJudging& j, const BandMove& move, CountedQsos& counted);
+
+// A judged QSO in the totals: its points when it counts, and a row done.
+void countInTotals(const Verdict& v, RunTotals& t);
 
 // A QSO counts unless it lies outside the contest periods or is made in the
 // wrong mode for its period ("TT"), belongs to a check log (`category` holds

@@ -23,6 +23,10 @@ void inParallel(std::size_t count, unsigned threads, const std::function<void(st
 // The threads of this machine's cores, 1 when it does not say.
 unsigned coresOfMachine();
 
+// The bytes of a line of memory, as the caches of most cores move it: what
+// one thread writes often and others read is kept on lines of its own.
+inline constexpr std::size_t kCacheLine = 64;
+
 // Threads kept for work handed out again and again, as a pass over a log
 // does piece after piece, so that no job pays for starting threads. A job
 // is started and runs on the helpers while its starter goes on; the starter

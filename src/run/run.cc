@@ -90,7 +90,7 @@ constexpr const char* kNoteTexts[kNoteKinds] = {
 struct NightDates {
   static constexpr int kPlaces = 100 * 12 * 31;
   std::bitset<kPlaces> seen;
-  std::uint64_t last = 0;  // the 8 characters after "20" of the date seen last
+  std::uint32_t last = kPlaces;  // the place of the date seen last
   static int placeOf(const char* date) {
     const auto two = [&](int at) { return (date[at] - '0') * 10 + (date[at + 1] - '0'); };
     return two(2) * 372 + (two(5) - 1) * 31 + (two(8) - 1);
@@ -117,8 +117,11 @@ struct RunState {
   ShortText mask;   // the run's mask
   LineRules rules;  // how the lines are cut, made once from the settings and the run's mask
   PathName summaryName, cabrilloName, pageName;
-  RunTotals totals;
-  CountryTable country;
+  // What this thread writes QSO by QSO and what the pass's helpers read QSO
+  // by QSO on lines of memory of their own: a line that one core writes is
+  // taken from the caches of all others that read it.
+  alignas(kCacheLine) RunTotals totals;
+  alignas(kCacheLine) CountryTable country;
   WorkFile workFile;
   CountedQsos countedOfBand[kBands + 1];  // by BandIndex; none of no band
   SummaryRows rows;
@@ -246,14 +249,12 @@ void noteQso(Noted (&notes)[kNoteKinds], const QsoNotes& n, std::uint64_t line) 
   }
 }
 
-// Counts the date "20yy-mm-dd" of a judged QSO; nearly every QSO has the
+// Counts the date of a judged QSO by its place; nearly every QSO has the
 // date of the one before.
-inline void noteDate(NightDates& dates, const char* date) {
-  std::uint64_t text;
-  std::memcpy(&text, date + 2, sizeof text);
-  if (text == dates.last) return;
-  dates.last = text;
-  dates.seen.set(static_cast<std::size_t>(NightDates::placeOf(date)));
+inline void noteDate(NightDates& dates, std::uint16_t place) {
+  if (place == dates.last) return;
+  dates.last = place;
+  dates.seen.set(place);
 }
 
 // The scoring pass takes the joined log in pieces of whole lines, each cut
@@ -277,38 +278,57 @@ struct PassQso {
   std::uint32_t lineOfSlice = 0;  // its line among the slice's, from 0
   std::uint32_t keys = 0;         // where its keys begin in the slice's keys
   std::uint32_t country = kNoCountry;
-  std::int32_t now = 0;  // the judge's minute stamp
   std::uint8_t lineLength = 0;
   // Its repeat key, region key and line of "$", one after another.
   std::uint8_t repeatLength = 0, regionLength = 0, workLineLength = 0;
-  std::uint8_t band = 0;
-  char period = '0';
-  char hour[2] = {};
-  std::uint8_t hourLength = 0;
-  char date[10] = {};  // "20yy-mm-dd" when its notes find it so
   RuleChecks checks;
   QsoNotes notes;
+};
+
+// What of a QSO the steps on this thread read and write, packed apart from
+// the rest of it: a line of memory that a helper wrote and this thread reads
+// moves between the cores' caches (the moves between bands of a whole run of
+// a 100,000-QSO log took 4 times as long reading whole QSOs).
+struct PassStep {
+  std::int32_t now = 0;         // the judge's minute stamp
+  std::uint16_t datePlace = 0;  // of its date, when its notes find it "20yy-mm-dd"
+  std::uint8_t band = 0;
+  char hour[2] = {};
+  std::uint8_t hourLength = 0;
+  bool noted = false;  // any of its notes
   BandMove move;
-  // The verdict.
+};
+
+// A slice of a piece and what is made of it apart from the others, on lines
+// of memory of its own.
+struct alignas(kCacheLine) PassSlice {
+  std::string_view text;        // its whole lines
+  std::uint64_t lines = 0;      // how many
+  std::vector<PassQso> qsos;    // its QSO lines
+  std::vector<PassStep> steps;  // of each of them
+  // Where the verdicts of its QSOs of each band begin.
+  std::size_t firstVerdicts[kBands + 1] = {};
+  std::string keys;      // its QSOs' keys
+  std::string rows;      // its summary rows
+  std::string cabrillo;  // its Cabrillo lines, while they are kept
+  PageNight page;        // its QSOs as the page keeps them, when asked for
+};
+
+// The verdicts of a band's QSOs of a piece, in their order: each band's
+// helper writes lines of memory of its own.
+struct PassVerdict {
   std::uint8_t qsoPoints = 0, regionPoints = 0, pointsSum = 0;
   Remark remark = Remark::None;
 };
-
-// A slice of a piece and what is made of it apart from the others.
-struct PassSlice {
-  std::string_view text;      // its whole lines
-  std::uint64_t lines = 0;    // how many
-  std::vector<PassQso> qsos;  // its QSO lines
-  std::string keys;           // its QSOs' keys
-  std::string rows;           // its summary rows
-  std::string cabrillo;       // its Cabrillo lines, while they are kept
-  PageNight page;             // its QSOs as the page keeps them, when asked for
+struct alignas(kCacheLine) BandVerdicts {
+  std::vector<PassVerdict> list;
 };
 
 // A piece of the joined log between its steps.
 struct PassPiece {
   std::string text;
   PassSlice slices[kPieceSlices];
+  BandVerdicts verdicts[kBands + 1];  // by BandIndex
   std::size_t sliceCount = 0;
   bool keepCabrillo = true;
   PoolJob job;  // its preparing, then its reporting
@@ -320,12 +340,12 @@ struct PassPiece {
 constexpr std::uint64_t kPiecesInSteps = 4;
 struct PassState {
   PassPiece pieces[kPiecesInSteps];
-  std::uint64_t received = 0;     // the pieces handed to the pass
+  alignas(kCacheLine) std::uint64_t received = 0;  // the pieces handed to the pass
   std::uint64_t linesBefore = 0;  // the joined log's lines before the piece judged next
   unsigned threads = 1;
   bool started = false;  // the pool's helpers
   // Last, so that its helpers end before the pieces they work on go.
-  WorkerPool pool;
+  alignas(kCacheLine) WorkerPool pool;
 };
 
 // The threads the caller asked for, or else those QUORVANT_THREADS (a number
@@ -379,18 +399,21 @@ QsoFields qsoOf(const RunState& st, const PassSlice& slice, const PassQso& p) {
   return qsoOfLine(line, st.rules);
 }
 
-// What of the QSO's judging needs no other QSO, kept in `p` and the slice's keys.
-void keepJudging(PassQso& p, const QsoJudging& j, std::string& keys, const QsoFields& q) {
-  p.now = j.facts.now;
-  p.band = static_cast<std::uint8_t>(j.facts.band);
-  p.period = j.facts.period;
+// What of the QSO's judging needs no other QSO, kept in `p`, `step` and the
+// slice's keys.
+void keepJudging(PassQso& p, PassStep& step, const QsoJudging& j, std::string& keys,
+                 const QsoFields& q) {
+  step.now = j.facts.now;
+  step.band = static_cast<std::uint8_t>(j.facts.band);
   // Its hour as it is: two characters, or fewer of a short date and time.
-  p.hourLength = static_cast<std::uint8_t>(std::min<std::size_t>(2, j.facts.hour.size()));
-  for (std::size_t i = 0; i < p.hourLength; ++i)
-    p.hour[i] = j.facts.hour[i];
+  step.hourLength = static_cast<std::uint8_t>(std::min<std::size_t>(2, j.facts.hour.size()));
+  for (std::size_t i = 0; i < step.hourLength; ++i)
+    step.hour[i] = j.facts.hour[i];
+  const QsoNotes& n = j.notes;
+  step.noted = n.date || n.time || n.mode || n.band || n.sentNumber;
+  if (!n.date) step.datePlace = static_cast<std::uint16_t>(NightDates::placeOf(q.date.chars));
   p.checks = j.checks;
-  p.notes = j.notes;
-  if (!j.notes.date) std::memcpy(p.date, q.date.chars, sizeof p.date);
+  p.notes = n;
   p.keys = static_cast<std::uint32_t>(keys.size());
   p.repeatLength = j.keys.repeatKey.length;
   p.regionLength = j.keys.regionKey.length;
@@ -400,12 +423,10 @@ void keepJudging(PassQso& p, const QsoJudging& j, std::string& keys, const QsoFi
   keys.append(j.workFileLine.view());
 }
 
-// The judging kept in `p`, as verdictInOrder() takes it.
-void judgingKept(const PassQso& p, std::string_view keys, QsoJudging& j) {
-  j.facts.now = p.now;
-  j.facts.band = p.band;
-  j.facts.period = p.period;
-  j.facts.hour = std::string_view(p.hour, p.hourLength);
+// The judging kept in `p` and `step`, as verdictInOrder() takes it.
+void judgingKept(const PassQso& p, const PassStep& step, std::string_view keys, QsoJudging& j) {
+  j.facts.now = step.now;
+  j.facts.band = step.band;
   j.checks = p.checks;
   j.notes = p.notes;
   keys = keys.substr(p.keys);
@@ -421,6 +442,7 @@ void startPreparing(const RunState& st, PassState& ps, PassPiece& piece) {
   const bool keepCabrillo = piece.keepCabrillo;
   startSlices(ps, piece, [&st, keepCabrillo](PassSlice& slice) {
     slice.qsos.clear();
+    slice.steps.clear();
     slice.keys.clear();
     slice.cabrillo.clear();
     // A Cabrillo line is not twice as long as the QSO's line.
@@ -431,6 +453,7 @@ void startPreparing(const RunState& st, PassState& ps, PassPiece& piece) {
       const ShortText line(text);
       if (!isQsoLine(line)) return;
       PassQso& p = slice.qsos.emplace_back();
+      PassStep& step = slice.steps.emplace_back();
       p.line = static_cast<std::uint32_t>(text.data() - slice.text.data());
       p.lineLength = line.length;
       p.lineOfSlice = static_cast<std::uint32_t>(lineOfSlice);
@@ -438,7 +461,7 @@ void startPreparing(const RunState& st, PassState& ps, PassPiece& piece) {
       p.country = countryRecordOf(st.country, q.callsign);
       const QsoJudging j =
           judgingOf(q, countryPrefixOf(st.country, p.country), st.settings.category);
-      keepJudging(p, j, slice.keys, q);
+      keepJudging(p, step, j, slice.keys, q);
       if (keepCabrillo) appendQsoLine(slice.cabrillo, q, st.settings.myCall);
     });
   });
@@ -448,11 +471,11 @@ void startPreparing(const RunState& st, PassState& ps, PassPiece& piece) {
 void moveSlices(RunState& st, PassPiece& piece) {
   QsoFacts f;
   for (std::size_t s = 0; s < piece.sliceCount; ++s) {
-    for (PassQso& p : piece.slices[s].qsos) {
-      f.band = p.band;
-      f.now = p.now;
-      f.hour = std::string_view(p.hour, p.hourLength);
-      p.move = moveBand(f, st.totals);
+    for (PassStep& step : piece.slices[s].steps) {
+      f.band = step.band;
+      f.now = step.now;
+      f.hour = std::string_view(step.hour, step.hourLength);
+      step.move = moveBand(f, st.totals);
     }
   }
 }
@@ -466,16 +489,16 @@ void startJudging(RunState& st, PassState& ps, PassPiece& piece) {
       ps.pool, piece.job, kBands + 1,
       [&st, &piece](std::size_t band) {
         QsoJudging j;
+        std::vector<PassVerdict>& verdicts = piece.verdicts[band].list;
+        verdicts.clear();
         for (std::size_t s = 0; s < piece.sliceCount; ++s) {
-          PassSlice& slice = piece.slices[s];
-          for (PassQso& p : slice.qsos) {
-            if (p.band != band) continue;
-            judgingKept(p, slice.keys, j);
-            const Verdict v = verdictInOrder(j, p.move, st.countedOfBand[band]);
-            p.qsoPoints = v.qsoPoints;
-            p.regionPoints = v.regionPoints;
-            p.pointsSum = v.pointsSum;
-            p.remark = v.remark;
+          const PassSlice& slice = piece.slices[s];
+          for (std::size_t i = 0; i < slice.steps.size(); ++i) {
+            const PassStep& step = slice.steps[i];
+            if (step.band != band) continue;
+            judgingKept(slice.qsos[i], step, slice.keys, j);
+            const Verdict v = verdictInOrder(j, step.move, st.countedOfBand[band]);
+            verdicts.push_back({v.qsoPoints, v.regionPoints, v.pointsSum, v.remark});
           }
         }
       },
@@ -485,38 +508,49 @@ void startJudging(RunState& st, PassState& ps, PassPiece& piece) {
 // The judged QSOs in the totals, with what the contester is told of and
 // "$", which is opened at the first QSO of a band and grows by each counted
 // one.
-void countSlices(RunState& st, PassState& ps, const PassPiece& piece) {
+void countSlices(RunState& st, PassState& ps, PassPiece& piece) {
   Verdict v;
+  std::size_t next[kBands + 1] = {};  // each band's next verdict
   for (std::size_t s = 0; s < piece.sliceCount; ++s) {
-    const PassSlice& slice = piece.slices[s];
-    for (const PassQso& p : slice.qsos) {
-      v.band = p.band;
-      v.qsoPoints = p.qsoPoints;
-      v.regionPoints = p.regionPoints;
-      v.pointsSum = p.pointsSum;
+    PassSlice& slice = piece.slices[s];
+    std::copy(std::begin(next), std::end(next), slice.firstVerdicts);
+    for (std::size_t i = 0; i < slice.steps.size(); ++i) {
+      const PassStep& step = slice.steps[i];
+      const PassVerdict& verdict = piece.verdicts[step.band].list[next[step.band]++];
+      v.band = step.band;
+      v.qsoPoints = verdict.qsoPoints;
+      v.regionPoints = verdict.regionPoints;
+      v.pointsSum = verdict.pointsSum;
       countInTotals(v, st.totals);
       if (v.band != 0) openWorkFile(st.workFile);
+      // The rest of the QSO only for a counted or noted one.
       if (v.qsoPoints != 0) {
+        const PassQso& p = slice.qsos[i];
         const std::size_t at = p.keys + p.repeatLength + p.regionLength;
         appendWorkFileLine(st.workFile,
                            ShortText(std::string_view(slice.keys).substr(at, p.workLineLength)));
       }
-      noteQso(st.notes, p.notes, ps.linesBefore + p.lineOfSlice + 1);
-      if (!p.notes.date) noteDate(st.dates, p.date);
+      if (step.noted) {
+        const PassQso& p = slice.qsos[i];
+        noteQso(st.notes, p.notes, ps.linesBefore + p.lineOfSlice + 1);
+        if (!p.notes.date) noteDate(st.dates, step.datePlace);
+      } else {
+        noteDate(st.dates, step.datePlace);
+      }
       showProgress(st.totals.rowsDone, " QSO's done.");
     }
     ps.linesBefore += slice.lines;
   }
 }
 
-// The verdict kept in `p`.
-Verdict verdictKept(const PassQso& p) {
+// The verdict of `p` of a band, as `verdict` keeps it.
+Verdict verdictKept(const PassQso& p, int band, const PassVerdict& verdict) {
   Verdict v;
-  v.band = p.band;
-  v.qsoPoints = p.qsoPoints;
-  v.regionPoints = p.regionPoints;
-  v.pointsSum = p.pointsSum;
-  v.remark = p.remark;
+  v.band = band;
+  v.qsoPoints = verdict.qsoPoints;
+  v.regionPoints = verdict.regionPoints;
+  v.pointsSum = verdict.pointsSum;
+  v.remark = verdict.remark;
   v.notes = p.notes;
   return v;
 }
@@ -524,12 +558,16 @@ Verdict verdictKept(const PassQso& p) {
 // The judged slices' summary rows and page records.
 void startReporting(const RunState& st, PassState& ps, PassPiece& piece) {
   const bool page = st.settings.page;
-  startSlices(ps, piece, [&st, page](PassSlice& slice) {
+  startSlices(ps, piece, [&st, &piece, page](PassSlice& slice) {
     slice.rows.clear();
     if (page) clearPageQsos(slice.page);
-    for (const PassQso& p : slice.qsos) {
+    std::size_t next[kBands + 1];
+    std::copy(std::begin(slice.firstVerdicts), std::end(slice.firstVerdicts), next);
+    for (std::size_t i = 0; i < slice.qsos.size(); ++i) {
+      const PassQso& p = slice.qsos[i];
       const QsoFields q = qsoOf(st, slice, p);
-      const Verdict v = verdictKept(p);
+      const int band = slice.steps[i].band;
+      const Verdict v = verdictKept(p, band, piece.verdicts[band].list[next[band]++]);
       appendSummaryRowText(slice.rows, q, v);
       // Found by its prefix within the slice; the night keys it again.
       if (page)

@@ -135,7 +135,9 @@ bool within29(std::int32_t stamp, std::int32_t now) {
 
 }  // namespace
 
-struct CountedQsos::Index {
+// On lines of memory of its own: the counted QSOs of each band may be
+// judged on a thread of their own.
+struct alignas(64) CountedQsos::Index {
   // Columns 1-18 of each line with the minute stamps of its columns 25-39.
   KeyedEntries<Stamps> stampsOfRepeatKey;
   std::vector<std::vector<std::int32_t>> moreStamps;

@@ -90,7 +90,7 @@ std::vector<Judged> judgeAll(const std::vector<Qso>& qsos, RunTotals& totals,
       if (asked) questions.push_back(question);
       const Verdict v = judgeQso(q, qso.prefix, qso.category, totals, counted);
       if (v.band != 0) openWorkFile(workFile);
-      if (!v.workFileLine.empty()) appendWorkFileLine(workFile, v.workFileLine);
+      if (!v.workFileLine.empty()) appendWorkFileLine(workFile, v.workFileLine.view());
       out.push_back(Judged{v.qsoPoints, v.regionPoints, v.pointsSum,
                            std::string(remarkText(v.remark).view())});
     }

@@ -479,8 +479,12 @@ bool readBytes(LineFile& f, std::string_view& bytes, Where at) {
   return !bytes.empty();
 }
 
-void forEachPieceOfLines(LineFile& f, std::size_t atLeast,
-                         const std::function<void(std::string_view)>& onPiece, Where at) {
+namespace {
+
+// The pieces of forEachPieceOfLines(): those put together from reads to
+// `gathered` (a string it may keep), a read taken as it is to `read`.
+template <typename Gathered, typename Read>
+void piecesOfLines(LineFile& f, std::size_t atLeast, Gathered&& gathered, Read&& read, Where at) {
   std::string whole;    // whole lines not yet handed on
   std::string tail;     // the start of the line after them, no line stop in it
   bool skipLf = false;  // the bytes before ended in a CR, whose LF may come next
@@ -500,12 +504,12 @@ void forEachPieceOfLines(LineFile& f, std::size_t atLeast,
     skipLf = bytes[last - 1] == '\r' && last == bytes.size();
     const std::string_view text = bytes.substr(0, last);
     if (whole.empty() && tail.empty() && text.size() >= atLeast) {
-      onPiece(text);
+      read(text);
     } else {
       whole.append(tail);
       whole.append(text);
       if (whole.size() >= atLeast) {
-        onPiece(whole);
+        gathered(whole);
         whole.clear();
       }
     }
@@ -513,8 +517,27 @@ void forEachPieceOfLines(LineFile& f, std::size_t atLeast,
   }
   whole.append(tail);
   if (!any) whole = "\r\n";
-  if (!whole.empty()) onPiece(whole);
+  if (!whole.empty()) gathered(whole);
   closeFile(f, at);
+}
+
+}  // namespace
+
+void forEachPieceOfLines(LineFile& f, std::size_t atLeast,
+                         const std::function<void(std::string_view)>& onPiece, Where at) {
+  piecesOfLines(
+      f, atLeast, [&](const std::string& whole) { onPiece(whole); }, onPiece, at);
+}
+
+void forEachOwnPieceOfLines(LineFile& f, std::size_t atLeast,
+                            const std::function<void(std::string&)>& onPiece, Where at) {
+  piecesOfLines(
+      f, atLeast, onPiece,
+      [&](std::string_view text) {
+        std::string whole(text);
+        onPiece(whole);
+      },
+      at);
 }
 
 void writeText(LineFile& f, std::string_view s, int width, Where at) {

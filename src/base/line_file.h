@@ -277,6 +277,13 @@ void forEachPieceOfLines(LineFile& f, std::size_t atLeast,
                          const std::function<void(std::string_view)>& onPiece,
                          Where at = Where::current());
 
+// forEachPieceOfLines() with each piece in a string of its own, which
+// `onPiece` may keep, leaving another in its place (a pass that keeps its
+// pieces a while copies none of them).
+void forEachOwnPieceOfLines(LineFile& f, std::size_t atLeast,
+                            const std::function<void(std::string&)>& onPiece,
+                            Where at = Where::current());
+
 // Room for one line of up to N characters, its line end and the slack of the
 // pen's whole moves.
 template <std::size_t N>

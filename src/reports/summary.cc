@@ -61,11 +61,11 @@ void writeSummaryHeader(LineFile& out, const PathName& name) {
   closeFile(out);
 }
 
-void appendSummaryRowText(std::string& rows, const QsoFields& q, const Verdict& v) {
-  // Four texts of at most 255 characters and fewer than 40 more.
-  LineRoom<4 * kMaxText + 40> own;
+void appendSummaryRowHead(std::string& rows, const QsoFields& q) {
+  // Three texts of at most 255 characters and fewer than 40 more.
+  LineRoom<3 * kMaxText + 40> own;
   LinePen pen{own.chars};
-  pen.put(bandCodeOf(v.band), 5);
+  pen.put(bandCodeOf(q.band), 5);
   pen.put(" ");
   pen.put(subview(q.dateTime, 12, 4));
   pen.put(" ");
@@ -74,6 +74,12 @@ void appendSummaryRowText(std::string& rows, const QsoFields& q, const Verdict& 
   pen.putJoinedWhole(q.txCode, q.txNumber, 5);
   pen.put(" ");
   pen.putJoinedWhole(q.rxCode, q.rxNumber, 5);
+  rows.append(own.chars, static_cast<std::size_t>(pen.at - own.chars));
+}
+
+void appendSummaryRowTail(std::string& rows, const Verdict& v) {
+  LineRoom<40> own;
+  LinePen pen{own.chars};
   pen.put("  ");
   putPoints(pen, v.qsoPoints);
   pen.put("  ");
@@ -84,6 +90,11 @@ void appendSummaryRowText(std::string& rows, const QsoFields& q, const Verdict& 
   pen.putWhole(remarkText(v.remark));
   pen.put("\r\n");
   rows.append(own.chars, static_cast<std::size_t>(pen.at - own.chars));
+}
+
+void appendSummaryRowText(std::string& rows, const QsoFields& q, const Verdict& v) {
+  appendSummaryRowHead(rows, q);
+  appendSummaryRowTail(rows, v);
 }
 
 void appendSummaryRows(SummaryRows& rows, std::string_view text) {

@@ -26,6 +26,10 @@ struct SummaryRows {
 // The row of one judged QSO, with its line end, appended to `rows`: rows
 // made apart from the file, as many at once as the pass likes.
 void appendSummaryRowText(std::string& rows, const QsoFields& q, const Verdict& v);
+// The row in two parts: what the QSO's fields give, whatever its verdict
+// (its band, time, callsign and exchanges), and the rest, from its verdict.
+void appendSummaryRowHead(std::string& rows, const QsoFields& q);
+void appendSummaryRowTail(std::string& rows, const Verdict& v);
 // Rows so made, whole lines, appended to the summary file; it is opened for
 // appending at the first rows.
 void appendSummaryRows(SummaryRows& rows, std::string_view text);

@@ -277,10 +277,12 @@ struct PassQso {
   std::uint32_t line = 0;         // where its line begins in the slice's text
   std::uint32_t lineOfSlice = 0;  // its line among the slice's, from 0
   std::uint32_t keys = 0;         // where its keys begin in the slice's keys
+  std::uint32_t rowHead = 0;      // where its summary row's head begins in the slice's
   std::uint32_t country = kNoCountry;
   std::uint8_t lineLength = 0;
   // Its repeat key, region key and line of "$", one after another.
   std::uint8_t repeatLength = 0, regionLength = 0, workLineLength = 0;
+  std::uint16_t rowHeadLength = 0;
   RuleChecks checks;
   QsoNotes notes;
 };
@@ -309,6 +311,7 @@ struct alignas(kCacheLine) PassSlice {
   // Where the verdicts of its QSOs of each band begin.
   std::size_t firstVerdicts[kBands + 1] = {};
   std::string keys;      // its QSOs' keys
+  std::string rowHeads;  // its QSOs' summary rows as far as no verdict makes them
   std::string rows;      // its summary rows
   std::string cabrillo;  // its Cabrillo lines, while they are kept
   PageNight page;        // its QSOs as the page keeps them, when asked for
@@ -444,6 +447,7 @@ void startPreparing(const RunState& st, PassState& ps, PassPiece& piece) {
     slice.qsos.clear();
     slice.steps.clear();
     slice.keys.clear();
+    slice.rowHeads.clear();
     slice.cabrillo.clear();
     // A Cabrillo line is not twice as long as the QSO's line.
     if (keepCabrillo) slice.cabrillo.reserve(2 * slice.text.size());
@@ -462,6 +466,9 @@ void startPreparing(const RunState& st, PassState& ps, PassPiece& piece) {
       const QsoJudging j =
           judgingOf(q, countryPrefixOf(st.country, p.country), st.settings.category);
       keepJudging(p, step, j, slice.keys, q);
+      p.rowHead = static_cast<std::uint32_t>(slice.rowHeads.size());
+      appendSummaryRowHead(slice.rowHeads, q);
+      p.rowHeadLength = static_cast<std::uint16_t>(slice.rowHeads.size() - p.rowHead);
       if (keepCabrillo) appendQsoLine(slice.cabrillo, q, st.settings.myCall);
     });
   });
@@ -527,8 +534,7 @@ void countSlices(RunState& st, PassState& ps, PassPiece& piece) {
       if (v.qsoPoints != 0) {
         const PassQso& p = slice.qsos[i];
         const std::size_t at = p.keys + p.repeatLength + p.regionLength;
-        appendWorkFileLine(st.workFile,
-                           ShortText(std::string_view(slice.keys).substr(at, p.workLineLength)));
+        appendWorkFileLine(st.workFile, std::string_view(slice.keys).substr(at, p.workLineLength));
       }
       if (step.noted) {
         const PassQso& p = slice.qsos[i];
@@ -565,13 +571,13 @@ void startReporting(const RunState& st, PassState& ps, PassPiece& piece) {
     std::copy(std::begin(slice.firstVerdicts), std::end(slice.firstVerdicts), next);
     for (std::size_t i = 0; i < slice.qsos.size(); ++i) {
       const PassQso& p = slice.qsos[i];
-      const QsoFields q = qsoOf(st, slice, p);
       const int band = slice.steps[i].band;
       const Verdict v = verdictKept(p, band, piece.verdicts[band].list[next[band]++]);
-      appendSummaryRowText(slice.rows, q, v);
+      slice.rows.append(std::string_view(slice.rowHeads).substr(p.rowHead, p.rowHeadLength));
+      appendSummaryRowTail(slice.rows, v);
       // Found by its prefix within the slice; the night keys it again.
       if (page)
-        addJudgedQso(slice.page, q, v,
+        addJudgedQso(slice.page, qsoOf(st, slice, p), v,
                      {countryPrefixOf(st.country, p.country).view(),
                       countryPlaceOf(st.country, p.country), kNoCountry});
     }
@@ -627,7 +633,7 @@ void stepPieces(RunState& st, PassState& ps, std::uint64_t k) {
 
 // The piece of the joined log `text`, whole lines: prepared on the helpers
 // while the piece before is judged here and the one before that reported.
-void scorePiece(RunState& st, PassState& ps, std::string_view text) {
+void scorePiece(RunState& st, PassState& ps, std::string& text) {
   // The country file is read at the first lookup: a run without QSOs never
   // opens it. Read for the first piece, it is read before any QSO is judged.
   if (!st.country.loaded) readCountryFile(st.fs, kCountryFileOpened, st.country);
@@ -638,7 +644,9 @@ void scorePiece(RunState& st, PassState& ps, std::string_view text) {
   }
   const std::uint64_t k = ps.received++;
   PassPiece& now = ps.pieces[k % kPiecesInSteps];
-  now.text.assign(text);
+  // The piece's text is taken over, the one of the piece four before given
+  // back for the next read.
+  now.text.swap(text);
   cutIntoSlices(now, now.text);
   // The Cabrillo lines are kept of the first pieces only, until they fill
   // their room.
@@ -661,8 +669,8 @@ void runScoringPass(RunState& st) {
   const auto pass = std::make_unique<PassState>();
   pass->threads = passThreads(st.threads);
   openJoinedLog(st.input, st.made.combinedLog);
-  forEachPieceOfLines(st.input, kPieceBytes,
-                      [&](std::string_view piece) { scorePiece(st, *pass, piece); });
+  forEachOwnPieceOfLines(st.input, kPieceBytes,
+                         [&](std::string& piece) { scorePiece(st, *pass, piece); });
   finishPieces(st, *pass);
   closeWorkFile(st.workFile);
   closeSummaryRows(st.rows);

@@ -10,8 +10,8 @@ void openWorkFile(WorkFile& w) {
   openAppend(f);
 }
 
-void appendWorkFileLine(WorkFile& w, const ShortText& line) {
-  writeTextFast(w.file, line.view());
+void appendWorkFileLine(WorkFile& w, std::string_view line) {
+  writeTextFast(w.file, line);
   endLine(w.file);
 }
 

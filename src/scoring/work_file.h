@@ -4,6 +4,8 @@
 // the judge gives it, and closes it at its end.
 #pragma once
 
+#include <string_view>
+
 #include "base/line_file.h"
 #include "base/path_name.h"
 #include "base/short_text.h"
@@ -23,7 +25,7 @@ struct WorkFile {
 void openWorkFile(WorkFile& w);
 
 // Appends one line to the open work file.
-void appendWorkFileLine(WorkFile& w, const ShortText& line);
+void appendWorkFileLine(WorkFile& w, std::string_view line);
 
 // The end of the scoring pass: the work file is closed (it must still be there).
 void closeWorkFile(WorkFile& w);

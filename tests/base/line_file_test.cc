@@ -101,13 +101,23 @@ TEST(LineFile, LineEndAcrossTheReadBuffer) {
 }
 
 // The lines of a file of `bytes` read in pieces of at least `atLeast` bytes,
-// each cut into its lines apart.
-std::vector<std::string> readInPieces(const std::string& bytes, std::size_t atLeast) {
+// each cut into its lines apart; the pieces in strings of their own, kept by
+// taking them over, when `own`.
+std::vector<std::string> readInPieces(const std::string& bytes, std::size_t atLeast,
+                                      bool own = false) {
   TempDir dir;
   LineFile f(systemFileSystem());
   openOn(dir, bytes, f);
   std::vector<std::string> pieces;
-  forEachPieceOfLines(f, atLeast, [&](std::string_view piece) { pieces.emplace_back(piece); });
+  if (own) {
+    forEachOwnPieceOfLines(f, atLeast, [&](std::string& piece) {
+      // What is left in its place is of no piece.
+      pieces.emplace_back("left behind");
+      pieces.back().swap(piece);
+    });
+  } else {
+    forEachPieceOfLines(f, atLeast, [&](std::string_view piece) { pieces.emplace_back(piece); });
+  }
   std::vector<std::string> lines;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     if (i + 1 < pieces.size()) {
@@ -173,6 +183,8 @@ TEST(LineFile, PiecesOfLinesAsTheReadLoopCutsThem) {
          {std::size_t{0}, std::size_t{1}, std::size_t{777}, std::size_t{1} << 20}) {
       EXPECT_EQ(readInPieces(text, atLeast), expected)
           << "pieces of " << atLeast << " of " << testing::PrintToString(text.substr(0, 40));
+      EXPECT_EQ(readInPieces(text, atLeast, true), expected)
+          << "own pieces of " << atLeast << " of " << testing::PrintToString(text.substr(0, 40));
     }
   }
 }

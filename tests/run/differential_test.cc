@@ -82,7 +82,7 @@ Differences scoreBothWays(const std::string& ini, const std::string& country,
       if (asked) questions.push_back(question);
       const Verdict v = judgeQso(q, prefix, settings.category, totals, counted);
       if (v.band != 0) openWorkFile(workFile);
-      if (!v.workFileLine.empty()) appendWorkFileLine(workFile, v.workFileLine);
+      if (!v.workFileLine.empty()) appendWorkFileLine(workFile, v.workFileLine.view());
     });
   }
   closeWorkFile(workFile);

@@ -72,7 +72,7 @@ struct Scenario {
       q.mode = qso.mode;
       const Verdict v = judgeQso(q, qso.prefix, category, totals, counted);
       if (v.band != 0) openWorkFile(workFile);
-      if (!v.workFileLine.empty()) appendWorkFileLine(workFile, v.workFileLine);
+      if (!v.workFileLine.empty()) appendWorkFileLine(workFile, v.workFileLine.view());
       std::string row;
       appendSummaryRowText(row, q, v);
       appendSummaryRows(rows, row);

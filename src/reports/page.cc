@@ -899,23 +899,26 @@ void makePart(std::string& out, const std::function<void(Html&)>& make) {
 // The QSOs' rows are made apart in parts of this many.
 constexpr std::size_t kRowsOfPart = 4096;
 
+// The rows of the QSOs' part `part`, made apart into `out`.
+void rowsPart(std::string& out, const PageNight& n, std::size_t part) {
+  const std::size_t from = part * kRowsOfPart;
+  makePart(out, [&](Html& p) {
+    for (std::size_t q = from; q < std::min(n.qsos.size(), from + kRowsOfPart); ++q)
+      qsoRow(p, n, q);
+  });
+}
+
 // The QSOs' table, its rows made in groups of parts on up to `threads`
-// threads, so that only a group of them is in memory at once.
-void qsosInParts(Html& h, const PageNight& n, unsigned threads) {
+// threads, so that only a group of them is in memory at once; the first
+// group, `rows`, made already.
+void qsosInParts(Html& h, const PageNight& n, unsigned threads, std::vector<std::string>& rows) {
   qsosHead(h, n);
-  const std::size_t count = n.qsos.size();
-  const std::size_t rowParts = (count + kRowsOfPart - 1) / kRowsOfPart;
-  const std::size_t group = 2 * static_cast<std::size_t>(threads);
-  std::vector<std::string> rows(std::min(group, rowParts));
+  const std::size_t rowParts = (n.qsos.size() + kRowsOfPart - 1) / kRowsOfPart;
+  const std::size_t group = rows.size();
   for (std::size_t first = 0; first < rowParts; first += group) {
     const std::size_t made = std::min(group, rowParts - first);
-    inParallel(made, threads, [&](std::size_t i) {
-      const std::size_t from = (first + i) * kRowsOfPart;
-      makePart(rows[i], [&](Html& p) {
-        for (std::size_t q = from; q < std::min(count, from + kRowsOfPart); ++q)
-          qsoRow(p, n, q);
-      });
-    });
+    if (first > 0)
+      inParallel(made, threads, [&](std::size_t i) { rowsPart(rows[i], n, first + i); });
     for (std::size_t i = 0; i < made; ++i)
       h.raw(rows[i]);
   }
@@ -923,7 +926,8 @@ void qsosInParts(Html& h, const PageNight& n, unsigned threads) {
 }
 
 // The sections after the head made on up to `threads` threads, each apart,
-// then handed on in their order, and the QSOs' table in parts.
+// with the first group of the QSOs' rows, then handed on in their order, and
+// the rest of the QSOs' table in parts.
 void sectionsAtOnce(Html& h, const PageNight& n, unsigned threads) {
   std::string parts[6];
   const std::function<void(std::size_t)> sections = [&](std::size_t i) {
@@ -959,12 +963,18 @@ void sectionsAtOnce(Html& h, const PageNight& n, unsigned threads) {
         break;
     }
   };
-  inParallel(5, threads, sections);
+  constexpr std::size_t kSections = 5;
+  const std::size_t rowParts = (n.qsos.size() + kRowsOfPart - 1) / kRowsOfPart;
+  std::vector<std::string> rows(std::min(2 * static_cast<std::size_t>(threads), rowParts));
+  inParallel(kSections + rows.size(), threads, [&](std::size_t i) {
+    if (i < kSections) return sections(i);
+    rowsPart(rows[i - kSections], n, i - kSections);
+  });
   for (std::string& part : parts) {
     h.raw(part);
     std::string().swap(part);
   }
-  qsosInParts(h, n, threads);
+  qsosInParts(h, n, threads, rows);
 }
 
 // The index of `country` in the night's countries, added when it is new.
@@ -976,7 +986,8 @@ std::uint32_t countryIndexOf(PageNight& night, const PageCountryOf& country) {
   if (it == night.countryIndex.end()) {
     const auto index = static_cast<std::uint32_t>(night.countries.size());
     it = night.countryIndex.emplace(std::string(country.prefix), index).first;
-    night.countries.push_back(PageCountry{std::string(country.prefix), country.place, 0});
+    night.countries.push_back(
+        PageCountry{std::string(country.prefix), country.place, 0, country.key});
   }
   if (keyed) {
     if (country.key >= night.countryOfKey.size()) night.countryOfKey.resize(country.key + 1, 0);
@@ -1062,11 +1073,11 @@ void clearPageQsos(PageNight& night) {
 
 void addPageQsos(PageNight& night, const PageNight& part) {
   // The part's countries in the order it first worked them, which is their
-  // order after the night's own; each found by its prefix.
+  // order after the night's own; each found by its key, else its prefix.
   std::vector<std::uint32_t> index(part.countries.size());
   for (std::size_t c = 0; c < part.countries.size(); ++c) {
     const PageCountry& country = part.countries[c];
-    index[c] = countryIndexOf(night, {country.prefix, country.place, kNoCountry});
+    index[c] = countryIndexOf(night, {country.prefix, country.place, country.key});
     night.countries[index[c]].qsos += country.qsos;
   }
   const std::uint64_t base = night.texts.size();

@@ -50,11 +50,13 @@ struct PageQso {
   bool removed = false;  // the committee's check: removed by the cross-check
 };
 
-// A country of the night: its prefix, its place and its QSOs.
+// A country of the night: its prefix, its place, its QSOs and the number it
+// was first known by (PageCountryOf's key).
 struct PageCountry {
   std::string prefix;
   CountryPlace place;
   std::int64_t qsos = 0;
+  std::uint32_t key = kNoCountry;
 };
 
 // Hashes a text, so that a country is found by a view of its prefix.

@@ -575,11 +575,11 @@ void startReporting(const RunState& st, PassState& ps, PassPiece& piece) {
       const Verdict v = verdictKept(p, band, piece.verdicts[band].list[next[band]++]);
       slice.rows.append(std::string_view(slice.rowHeads).substr(p.rowHead, p.rowHeadLength));
       appendSummaryRowTail(slice.rows, v);
-      // Found by its prefix within the slice; the night keys it again.
+      // Found by its record in the country file, in the slice and the night.
       if (page)
         addJudgedQso(slice.page, qsoOf(st, slice, p), v,
                      {countryPrefixOf(st.country, p.country).view(),
-                      countryPlaceOf(st.country, p.country), kNoCountry});
+                      countryPlaceOf(st.country, p.country), p.country});
     }
   });
 }

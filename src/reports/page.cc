@@ -899,6 +899,11 @@ void makePart(std::string& out, const std::function<void(Html&)>& make) {
 // The QSOs' rows are made apart in parts of this many.
 constexpr std::size_t kRowsOfPart = 4096;
 
+// The parts of the QSOs' rows.
+std::size_t rowPartsOf(const PageNight& n) {
+  return (n.qsos.size() + kRowsOfPart - 1) / kRowsOfPart;
+}
+
 // The rows of the QSOs' part `part`, made apart into `out`.
 void rowsPart(std::string& out, const PageNight& n, std::size_t part) {
   const std::size_t from = part * kRowsOfPart;
@@ -913,7 +918,7 @@ void rowsPart(std::string& out, const PageNight& n, std::size_t part) {
 // group, `rows`, made already.
 void qsosInParts(Html& h, const PageNight& n, unsigned threads, std::vector<std::string>& rows) {
   qsosHead(h, n);
-  const std::size_t rowParts = (n.qsos.size() + kRowsOfPart - 1) / kRowsOfPart;
+  const std::size_t rowParts = rowPartsOf(n);
   const std::size_t group = rows.size();
   for (std::size_t first = 0; first < rowParts; first += group) {
     const std::size_t made = std::min(group, rowParts - first);
@@ -964,8 +969,7 @@ void sectionsAtOnce(Html& h, const PageNight& n, unsigned threads) {
     }
   };
   constexpr std::size_t kSections = 5;
-  const std::size_t rowParts = (n.qsos.size() + kRowsOfPart - 1) / kRowsOfPart;
-  std::vector<std::string> rows(std::min(2 * static_cast<std::size_t>(threads), rowParts));
+  std::vector<std::string> rows(std::min(2 * static_cast<std::size_t>(threads), rowPartsOf(n)));
   inParallel(kSections + rows.size(), threads, [&](std::size_t i) {
     if (i < kSections) return sections(i);
     rowsPart(rows[i - kSections], n, i - kSections);

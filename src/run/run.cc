@@ -287,10 +287,9 @@ struct PassQso {
   QsoNotes notes;
 };
 
-// What of a QSO the steps on this thread read and write, packed apart from
-// the rest of it: a line of memory that a helper wrote and this thread reads
-// moves between the cores' caches (the moves between bands of a whole run of
-// a 100,000-QSO log took 4 times as long reading whole QSOs).
+// What of a QSO the steps on this thread read, packed apart from the rest of
+// it: each line of memory that a helper wrote and this thread reads moves
+// between the cores' caches, so that the fewer lines the better.
 struct PassStep {
   std::int32_t now = 0;         // the judge's minute stamp
   std::uint16_t datePlace = 0;  // of its date, when its notes find it "20yy-mm-dd"
@@ -632,7 +631,8 @@ void stepPieces(RunState& st, PassState& ps, std::uint64_t k) {
 }
 
 // The piece of the joined log `text`, whole lines: prepared on the helpers
-// while the piece before is judged here and the one before that reported.
+// while the pieces before it are moved, judged, counted, reported and
+// written (stepPieces).
 void scorePiece(RunState& st, PassState& ps, std::string& text) {
   // The country file is read at the first lookup: a run without QSOs never
   // opens it. Read for the first piece, it is read before any QSO is judged.

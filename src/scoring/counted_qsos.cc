@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/open_table.h"
+#include "base/parallel.h"
 #include "scoring/minute_stamp.h"
 
 namespace qv {
@@ -137,7 +138,7 @@ bool within29(std::int32_t stamp, std::int32_t now) {
 
 // On lines of memory of its own: the counted QSOs of each band may be
 // judged on a thread of their own.
-struct alignas(64) CountedQsos::Index {
+struct alignas(kCacheLine) CountedQsos::Index {
   // Columns 1-18 of each line with the minute stamps of its columns 25-39.
   KeyedEntries<Stamps> stampsOfRepeatKey;
   std::vector<std::vector<std::int32_t>> moreStamps;

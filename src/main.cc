@@ -5,6 +5,7 @@
 #include "run/run.h"
 
 int main(int argc, char** argv) {
+  qv::sys::growHeapsInLargeSteps();
   if (!qv::takeStopReserve() || !qv::sys::holdStackRoom())
     return qv::stopForWantOfMemory(__FILE__, __LINE__);
   try {

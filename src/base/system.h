@@ -138,6 +138,12 @@ class SignalGuard {
 // room is not to be had.
 bool holdStackRoom();
 
+// Has the C library grow its heaps in steps of some megabytes rather than
+// by what each allocation lacks, at the start of the program: every step
+// changes the process's map of memory, which waits for the page faults of all
+// the threads and holds them up.
+void growHeapsInLargeSteps();
+
 // Keeps the signals that stop a run away from this thread, a helper of the
 // run's own, so that they reach the thread that acts on them (and whose
 // blocked reads and writes they cut short).

@@ -1,6 +1,9 @@
 // The system calls of a POSIX system (Linux).
 #include <dirent.h>
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -376,6 +379,14 @@ constexpr std::size_t kStackRoom = std::size_t{256} << 10;
 }
 
 }  // namespace
+
+void growHeapsInLargeSteps() {
+#if defined(__GLIBC__)
+  // Each thread's heap grows by 4 MiB of address space at a time; its pages
+  // are still given only as they are first touched.
+  mallopt(M_TOP_PAD, 4 << 20);
+#endif
+}
 
 void keepSignalsAway() {
   sigset_t all;

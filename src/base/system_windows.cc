@@ -387,6 +387,10 @@ bool holdStackRoom() {
   return true;
 }
 
+void growHeapsInLargeSteps() {
+  // The Windows heap is left as it comes.
+}
+
 void keepSignalsAway() {
   // Console events come on a thread of their own: none to keep away.
 }

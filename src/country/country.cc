@@ -25,13 +25,6 @@ inline std::uint64_t hashStep(std::uint64_t h, char c) {
   return (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
 }
 
-OpenTable<PrefixSlot>& tableFor(CountryTable& table, char first) {
-  return first == '=' ? table.wholeCalls : table.plain;
-}
-const OpenTable<PrefixSlot>& tableFor(const CountryTable& table, char first) {
-  return first == '=' ? table.wholeCalls : table.plain;
-}
-
 // The low bits of an FNV-1a hash depend on the low bits of the characters
 // alone, so the table is given a mix of all of them.
 std::uint64_t mixed(std::uint64_t hash) {
@@ -53,6 +46,25 @@ std::string_view before(std::string_view s, char c) {
   return s.substr(0, s.find(c));
 }
 
+std::uint64_t hashOfText(std::string_view text) {
+  std::uint64_t h = kHashStart;
+  for (const char c : text)
+    h = hashStep(h, c);
+  return mixed(h);
+}
+
+// Adds `slot`, whose text is in `table.texts`, to `t` unless its prefix is
+// there already; true when it is added.
+bool addSlot(const CountryTable& table, OpenTable<PrefixSlot>& t, std::uint64_t hash,
+             const PrefixSlot& slot) {
+  bool added = false;
+  t.findOrAdd(hash, SamePrefix{table, std::string_view(table.texts).substr(slot.text, slot.length)},
+              slot, added, [&table](const PrefixSlot& s) {
+                return hashOfText(std::string_view(table.texts).substr(s.text, s.length));
+              });
+  return added;
+}
+
 void addEntry(CountryTable& table, std::string_view entry, std::uint32_t record) {
   // Suffixes such as "(17)" (zone) and "[19]" (ITU zone) are no part of the
   // prefix, which ends at the first of them. Its hash comes out of the same pass.
@@ -65,19 +77,19 @@ void addEntry(CountryTable& table, std::string_view entry, std::uint32_t record)
   }
   entry = entry.substr(0, length);
   if (entry.empty()) return;
-  OpenTable<PrefixSlot>& t = tableFor(table, entry[0]);
-  bool added = false;
-  t.findOrAdd(mixed(hash), SamePrefix{table, entry},
-              PrefixSlot{static_cast<std::uint32_t>(table.texts.size()), record,
-                         static_cast<std::uint16_t>(entry.size())},
-              added, [&table](const PrefixSlot& slot) {
-                std::uint64_t h = kHashStart;
-                for (std::size_t i = 0; i < slot.length; ++i)
-                  h = hashStep(h, table.texts[slot.text + i]);
-                return mixed(h);
-              });
-  if (!added) return;  // the prefix stands in an earlier record
-  table.texts.append(entry);
+  const PrefixSlot slot{static_cast<std::uint32_t>(table.texts.size()), record,
+                        static_cast<std::uint16_t>(entry.size())};
+  if (entry[0] == '=') {
+    // Listed, and kept in the table of its own only when it is first asked for.
+    table.texts.append(entry);
+    table.wholeCallsListed.push_back(slot);
+  } else {
+    table.texts.append(entry);
+    if (!addSlot(table, table.plain, mixed(hash), slot)) {
+      table.texts.resize(slot.text);  // the prefix stands in an earlier record
+      return;
+    }
+  }
   ++table.used;
   const auto first = static_cast<unsigned char>(entry[0]);
   if (entry.size() <= 64) {
@@ -172,11 +184,26 @@ ShortText lookupCountry(const CountryTable& table, const ShortText& callsign) {
   return countryPrefixOf(table, countryRecordOf(table, callsign));
 }
 
+namespace {
+
+// The table of the prefixes with "=", made at its first use: a later
+// record's prefix that is already there is left out, as it is in `plain`.
+const OpenTable<PrefixSlot>& wholeCallsOf(const CountryTable& table) {
+  std::call_once(table.wholeCallsMade, [&table] {
+    for (const PrefixSlot& slot : table.wholeCallsListed)
+      addSlot(table, table.wholeCalls,
+              hashOfText(std::string_view(table.texts).substr(slot.text, slot.length)), slot);
+  });
+  return table.wholeCalls;
+}
+
+}  // namespace
+
 std::uint32_t countryRecordOf(const CountryTable& table, const ShortText& callsign) {
   const std::string_view call = callsign.view();
   if (call.empty() || table.used == 0) return kNoCountry;
   const auto first = static_cast<unsigned char>(call[0]);
-  const OpenTable<PrefixSlot>& t = tableFor(table, call[0]);
+  const OpenTable<PrefixSlot>& t = call[0] == '=' ? wholeCallsOf(table) : table.plain;
   if (t.size() == 0) return kNoCountry;
   std::uint64_t hashes[kMaxText];
   if (!table.longerOfFirst[first]) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -35,15 +36,22 @@ struct PrefixSlot {
 // begin with "=" (whole callsigns in the file's notation; 1.0 % fewer
 // instructions for a whole run of a 20,000-QSO log, callgrind) stand in a table of
 // their own, so that those a callsign can begin with are few enough to stay
-// in the cache. Per first character the lengths that occur.
+// in the cache. Only a callsign that begins with "=" can match one of them,
+// so that table is made from the file's list of them at the first such
+// lookup (they are seven in ten of a current file's prefixes). Per first
+// character the lengths that occur.
 struct CountryTable {
   bool loaded = false;  // the file has been read into it
   std::vector<ShortText> primaryPrefixes;
   std::vector<CountryPlace> places;  // one per record
   std::string texts;
   // Sizes at which a current country file needs no growing.
-  OpenTable<PrefixSlot> plain{std::size_t{1} << 14}, wholeCalls{std::size_t{1} << 16};
-  std::size_t used = 0;
+  OpenTable<PrefixSlot> plain{std::size_t{1} << 14};
+  // The prefixes with "=" in the file's order, their texts in `texts`.
+  std::vector<PrefixSlot> wholeCallsListed;
+  mutable OpenTable<PrefixSlot> wholeCalls{std::size_t{1} << 16};
+  mutable std::once_flag wholeCallsMade;
+  std::size_t used = 0;                    // prefixes in `plain`, and listed with "="
   std::uint64_t lengthsOfFirst[256] = {};  // bit n: an entry of length n+1
   bool longerOfFirst[256] = {};            // an entry of more than 64 characters
 

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/stops.h"
@@ -91,6 +93,11 @@ TEST(Country, OddRecords) {
       {"blank before the prefix", kHeader69 + " QA:\n    QA;\n", "QA1", " QA"},
       {"* stays", kHeader69 + "*QA:\n    QA;\n", "QA1", "*QA"},
       {"= entries compare as text", kHeader69 + "QA:\n    =QX1Y;\n", "=QX1Y", "QA"},
+      {"= entry of an earlier record wins",
+       kHeader69 + "QA:\n    =QX1Y;\n" + kHeader69 + "QB:\n    =QX1Y,=QX;\n", "=QX1Y", "QA"},
+      {"longest = entry", kHeader69 + "QA:\n    =QX;\n" + kHeader69 + "QB:\n    =QX1Y;\n", "=QX1YZ",
+       "QB"},
+      {"= entries alone", kHeader69 + "QA:\n    =QX;\n", "QX1", "????"},
       {"text after ; ignored", kHeader69 + "QA:\n    QA; QB,QC;\n", "QB1", "????"},
       // The empty line is read as a header, the QB header as its alias line.
       {"stray line read as a header", kHeader69 + "QA:\n    QA;\n\n" + kHeader69 + "QB:\n    QB;\n",
@@ -106,6 +113,33 @@ TEST(Country, OddRecords) {
     CountryFolder f(c.file);
     EXPECT_EQ(f.lookedUp(c.callsign), c.prefix) << c.what;
   }
+}
+
+// The whole callsigns' table is made at its first use, which many threads
+// may ask for at once; each gets the same answers.
+TEST(Country, WholeCallsFirstAskedOnManyThreads) {
+  CountryFolder f(qvtest::readFile(qvtest::realCountryFile()));
+  const char* const calls[] = {"=4U1UN", "=4U1VIC", "4U1UN", "=K1ABC"};
+  std::uint32_t alone[std::size(calls)];
+  {
+    CountryFolder g(qvtest::readFile(qvtest::realCountryFile()));
+    for (std::size_t i = 0; i < std::size(calls); ++i)
+      alone[i] = countryRecordOf(g.table, calls[i]);
+  }
+  std::vector<std::thread> threads;
+  std::atomic<int> wrong{0};
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (std::size_t n = 0; n < std::size(calls); ++n) {
+        const std::size_t i = (n + static_cast<std::size_t>(t)) % std::size(calls);
+        if (countryRecordOf(f.table, calls[i]) != alone[i]) ++wrong;
+      }
+    });
+  }
+  for (std::thread& t : threads)
+    t.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_NE(alone[0], alone[2]);  // the whole call is not the prefix's country
 }
 
 TEST(Country, MissingFileStopsItsReading) {

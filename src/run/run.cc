@@ -129,6 +129,7 @@ struct RunState {
   LineFile input;
   MadeWorkFiles made;
   std::vector<JoinedLog> logs;  // one per log of the command line
+  bool anyQsoLine = false;      // in any of them
   Noted notes[kNoteKinds];
   NightDates dates;
   // The station page's QSOs, when it is asked for; whether its file is
@@ -634,9 +635,10 @@ void stepPieces(RunState& st, PassState& ps, std::uint64_t k) {
 // while the pieces before it are moved, judged, counted, reported and
 // written (stepPieces).
 void scorePiece(RunState& st, PassState& ps, std::string& text) {
-  // The country file is read at the first lookup: a run without QSOs never
-  // opens it. Read for the first piece, it is read before any QSO is judged.
-  if (!st.country.loaded) readCountryFile(st.fs, kCountryFileOpened, st.country);
+  // The country file is read at the first lookup: a run without QSO lines
+  // never opens it. Read for the first piece, it is read before any QSO is
+  // judged.
+  if (st.anyQsoLine && !st.country.loaded) readCountryFile(st.fs, kCountryFileOpened, st.country);
   // A joined log of one piece is done on this thread alone.
   if (!ps.started && text.size() >= kPieceBytes) {
     startWorkers(ps.pool, ps.threads);
@@ -882,6 +884,8 @@ void runSequence(RunState& st) {
   st.mask = joinLogs(st.words, st.settings.mask, kCombinedLog, st.output, st.input,
                      st.made.combinedLog, st.logs);
   st.rules = lineRulesOf(st.settings, st.mask);
+  st.anyQsoLine = std::any_of(st.logs.begin(), st.logs.end(),
+                              [](const JoinedLog& log) { return log.anyQsoLine; });
   // Room for the page's QSOs of the joined lines at once: growing it copied
   // them all again.
   if (st.settings.page) {

@@ -188,6 +188,41 @@ TEST(Run, RuntimeErrorStops) {
   }
 }
 
+// The country file is opened at the first lookup, in the current folder: a
+// run whose logs hold no QSO line never opens it, so one found only along
+// PATH stops a run of QSOs alone, and only after the join's checks.
+TEST(Run, CountryFileFoundOnlyAlongPath) {
+  TempDir elsewhere;
+  writeFile(elsewhere.file("CTY.DAT"), "");
+  RunOptions o;
+  o.path = pathList({elsewhere.path});
+  {
+    Folder f(kSettings, false);
+    writeFile(f.dir.file("A.LOG"), "Contest log of QY2BB\r\nno QSO here\r\n");
+    const RunResult r = f.run({"A.LOG"}, o);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(r.console, kBanner + "No QSO lines in A.LOG.\n" + closingLine(0, 0, 0));
+    EXPECT_EQ(listDir(f.dir.path), (Names{"A.LOG", "QUORVANT.INI", "QY2BB.cbr", "QY2BB.sum"}));
+  }
+  {
+    Folder f(kSettings, false);
+    writeFile(f.dir.file("A.LOG"), kThreeQsoLines[0]);
+    const RunResult r = f.run({"A.LOG"}, o);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(isRuntimeError(r.out, "002")) << r.out;
+    EXPECT_EQ(listDir(f.dir.path), (Names{"A.LOG", "QUORVANT.INI", "QY2BB.sum"}));
+  }
+  {
+    // A log missing after one with QSO lines stops the join first.
+    Folder f(kSettings, false);
+    writeFile(f.dir.file("A.LOG"), kThreeQsoLines[0]);
+    const RunResult r = f.run({"A.LOG", "B.LOG"}, o);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.console, kBanner + "File B.LOG not found!\n");
+    EXPECT_EQ(listDir(f.dir.path), (Names{"A.LOG", "QUORVANT.INI"}));
+  }
+}
+
 #ifndef _WIN32
 TEST(Run, FullDiskDuringTheJoin) {
   Folder f;

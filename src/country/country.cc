@@ -79,16 +79,13 @@ void addEntry(CountryTable& table, std::string_view entry, std::uint32_t record)
   if (entry.empty()) return;
   const PrefixSlot slot{static_cast<std::uint32_t>(table.texts.size()), record,
                         static_cast<std::uint16_t>(entry.size())};
+  table.texts.append(entry);
   if (entry[0] == '=') {
     // Listed, and kept in the table of its own only when it is first asked for.
-    table.texts.append(entry);
     table.wholeCallsListed.push_back(slot);
-  } else {
-    table.texts.append(entry);
-    if (!addSlot(table, table.plain, mixed(hash), slot)) {
-      table.texts.resize(slot.text);  // the prefix stands in an earlier record
-      return;
-    }
+  } else if (!addSlot(table, table.plain, mixed(hash), slot)) {
+    table.texts.resize(slot.text);  // the prefix stands in an earlier record
+    return;
   }
   ++table.used;
   const auto first = static_cast<unsigned char>(entry[0]);

@@ -411,7 +411,11 @@ TEST(Faults, SecondInterruptWhileTheRunStops) {
     };
     const RunResult r = runQuorvant(dir.path, args, o);
     EXPECT_EQ(r.exitCode, 255) << attempt;
-    EXPECT_EQ(r.console, kBanner + "^C\n") << attempt;
+    // One "^C" whatever the second signal. On a busy machine the first may
+    // come before the empty line under the banner, whose writing acts on it.
+    const std::string bannerLine = kBanner.substr(0, kBanner.size() - 1);
+    EXPECT_TRUE(r.console == kBanner + "^C\n" || r.console == bannerLine + "^C\n")
+        << attempt << ": " << r.console;
     EXPECT_EQ(listDir(dir.path), (Names{"A.LOG", "CTY.DAT", "QUORVANT.INI"})) << attempt;
   }
 }

@@ -1,0 +1,75 @@
+#include "check/check_judging.h"
+
+#include "contest/field_model.h"
+#include "reports/page.h"
+#include "scoring/judge.h"
+#include "scoring/run_totals.h"
+#include "settings/settings.h"
+
+namespace qv {
+
+namespace {
+
+// Judges the QSOs of `log` as a station run of the station would judge the
+// log alone (with `checked`, without the QSOs the cross-check removed) into
+// `totals`, handing each judged one to `handle` with its index, fields,
+// country record and prefix, and verdict.
+template <typename Handle>
+void judgeEach(const CheckLog& log, const CheckJudging& j, bool checked, RunTotals& totals,
+               Handle&& handle) {
+  CountedQsos counted;
+  const ShortText category(log.category);
+  for (std::size_t i = 0; i < log.qsos.size(); ++i) {
+    const CheckQso& c = log.qsos[i];
+    if (checked && kRemoved[static_cast<int>(c.verdict)]) continue;
+    bool cut = false;
+    dispatchLine(lineInMask(recordOf(log, c), j.mask, cut), j.rules, [&](const QsoFields& q) {
+      const std::uint32_t record = countryRecordOf(j.country, q.callsign);
+      const ShortText prefix = countryPrefixOf(j.country, record);
+      handle(i, q, record, prefix, judgeQso(q, prefix, category, totals, counted));
+    });
+  }
+}
+
+}  // namespace
+
+void setCheckJudging(CheckJudging& j) {
+  j.rules = lineRulesOf(Settings{}, ShortText(kFormsMask));
+  j.mask = columnsOf(ShortText(kFormsMask));
+}
+
+std::int32_t judgeCheckLog(CheckLog& log, const CheckJudging& j, bool checked) {
+  if (checked) {
+    for (CheckQso& c : log.qsos)
+      c.checkedPoints = 0;
+  }
+  RunTotals totals;
+  judgeEach(
+      log, j, checked, totals,
+      [&](std::size_t i, const QsoFields&, std::uint32_t, const ShortText&, const Verdict& v) {
+        (checked ? log.qsos[i].checkedPoints : log.qsos[i].points) = v.pointsSum;
+      });
+  return totals.score;
+}
+
+std::string stationPage(const CheckLog& log, const CheckJudging& j) {
+  const CountryTable& country = j.country;
+  PageNight night;
+  night.station = log.station;
+  night.category = log.category;
+  night.checked = true;
+  night.checkedScore = log.checked;
+  night.claimed = log.claimed;
+  if (country.loaded)
+    night.home = countryPlaceOf(country, countryRecordOf(country, ShortText(log.station)));
+  judgeEach(log, j, false, night.totals,
+            [&](std::size_t i, const QsoFields& q, std::uint32_t record, const ShortText& prefix,
+                const Verdict& v) {
+              const int verdict = static_cast<int>(log.qsos[i].verdict);
+              addJudgedQso(night, q, v, {prefix.view(), countryPlaceOf(country, record), record},
+                           kVerdictNames[verdict], kRemoved[verdict]);
+            });
+  return pageOf(night);
+}
+
+}  // namespace qv

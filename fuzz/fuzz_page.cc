@@ -1,5 +1,6 @@
 // The station page with arbitrary texts from the logs and settings: every
-// text escaped, the page valid UTF-8 without control bytes but line ends, its
+// text escaped, the page well-formed XML's characters (valid UTF-8 of the
+// characters XML 1.0 allows) without control bytes but line ends, its
 // tags balanced, its numbers the night's, and the same night the same bytes.
 #include <string>
 #include <string_view>
@@ -12,16 +13,25 @@ using namespace qv;
 
 namespace {
 
-// The length of the valid UTF-8 sequence at `s[i]`, 0 when there is none.
+// The length of the character at `s[i]` when it is valid UTF-8 (shortest
+// form, no surrogate) of a character XML 1.0 allows (tab, line ends, U+0020
+// to U+D7FF, U+E000 to U+FFFD, U+10000 to U+10FFFF); 0 otherwise.
 std::size_t sequenceAt(std::string_view s, std::size_t i) {
   const auto c = static_cast<unsigned char>(s[i]);
-  if (c < 0x80) return 1;
-  const std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+  if (c < 0x80) return c >= 0x20 || c == '\t' || c == '\n' || c == '\r' ? 1 : 0;
+  const std::size_t n = c >= 0xF8 ? 0 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
   if (n == 0 || i + n > s.size()) return 0;
+  std::uint32_t code = c & (0x7F >> n);
   for (std::size_t k = 1; k < n; ++k) {
-    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+    const auto b = static_cast<unsigned char>(s[i + k]);
+    if ((b & 0xC0) != 0x80) return 0;
+    code = code << 6 | (b & 0x3F);
   }
-  return n;
+  static constexpr std::uint32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kShortest[n]) return 0;
+  const bool allowed = (code >= 0x20 && code <= 0xD7FF) || (code >= 0xE000 && code <= 0xFFFD) ||
+                       (code >= 0x10000 && code <= 0x10FFFF);
+  return allowed ? n : 0;
 }
 
 // A text as the page shows it: UTF-8, no control byte, and markup only as

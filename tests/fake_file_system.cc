@@ -35,6 +35,7 @@ void count(Faults& f, std::map<std::string, std::int64_t>& bytes, qv::sys::Handl
     qv::firstStopSignal = f.signal;
     qv::interruptFlag = f.signal;
   }
+  if (f.then == Faults::Then::Call) f.call();
 }
 
 // What `path` names now: nothing (vanished), another file (replaced), itself.

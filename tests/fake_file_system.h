@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -23,11 +24,12 @@ struct Faults {
   int failingWrite = 0;
   std::map<std::string, int> writes;  // calls, by last part of the name
 
-  enum class Then { Nothing, Vanish, Replace, Signal };
+  enum class Then { Nothing, Vanish, Replace, Signal, Call };
   // When the file `trigger` has had more than `afterBytes` written to it (or,
   // with `onRead`, read from it): the entry `target` names nothing from then
   // on (Vanish), or leads to the file `replacement` of its folder (Replace),
-  // or the stop signal `signal` arrives (Signal).
+  // or the stop signal `signal` arrives (Signal), or `call` is called (Call:
+  // another process's doing, at that moment).
   std::string trigger;
   bool onRead = false;
   std::int64_t afterBytes = 0;
@@ -35,6 +37,7 @@ struct Faults {
   std::string target;
   std::string replacement;
   int signal = 0;
+  std::function<void()> call;
 
   // Kept by the file system: whether the fault of `trigger` came.
   bool triggered = false;

@@ -395,10 +395,9 @@ void openWrite(LineFile& f, Where at) {
   lines::settle(f, at);
 }
 
-FileIdentity createNew(LineFile& f, Where at) {
-  const FileIdentity made = createNewOf(f);
+void createNew(LineFile& f, FileIdentity& made, Where at) {
+  made = createNewOf(f);
   lines::settle(f, at);
-  return made;
 }
 
 void openAppend(LineFile& f, Where at) {

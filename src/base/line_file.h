@@ -164,9 +164,10 @@ bool readBytes(LineFile& f, std::string_view& bytes, Where at = Where::current()
 // Creates or empties the file and opens it for writing.
 void openWrite(LineFile& f, Where at = Where::current());
 // Creates the file by exactly its bound name and opens it for writing; fails
-// with 5 when any entry of that name exists, a link included. Gives the new
-// file's identity.
-FileIdentity createNew(LineFile& f, Where at = Where::current());
+// with 5 when any entry of that name exists, a link included. `made` is set
+// to the new file's identity before any stop, so that a stop that comes once
+// the file is made (an interrupt) still knows the file to erase.
+void createNew(LineFile& f, FileIdentity& made, Where at = Where::current());
 // Opens the existing file for writing after its last byte; a Ctrl-Z among its
 // last 128 bytes first cuts the file off there. A missing file fails with 2.
 void openAppend(LineFile& f, Where at = Where::current());

@@ -27,8 +27,8 @@ void writeOutFile(const FileSystem& fs, CheckMade& made, const PathName& name,
                   const std::string& bytes) {
   const auto file = std::make_unique<LineFile>(fs);
   bindName(*file, name);
-  made.files.push_back(name);
-  createNew(*file);
+  made.files.emplace_back(name, FileIdentity{});
+  createNew(*file, made.files.back().second);
   writeText(*file, std::string_view(bytes));
   closeFile(*file);
 }
@@ -42,22 +42,26 @@ PathName inFolder(const PathName& folder, std::string_view name) {
 }  // namespace
 
 bool parseCheckArgs(const CommandLine& words, CheckArgs& args) {
-  // The words after --check.
-  int next = 2;
-  if (words.count == 4) {
+  // The words after --check: the word right after it that begins with
+  // "--window" is the window or a wrong argument, never LOGS.
+  const bool window = words.count >= 2 && argWord(words, 2).starts_with("--window");
+  if (words.count != (window ? 4 : 3)) return false;
+  if (window) {
     const std::string_view w = argWord(words, 2);
     if (!w.starts_with("--window=")) return false;
-    const std::string_view digits = w.substr(9);
-    if (!allDigits(digits) || digits.size() > 4) return false;
+    // By its value, however many leading zeros.
+    std::string_view digits = w.substr(9);
+    if (digits.empty() || !allDigits(digits)) return false;
+    digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size() - 1));
+    if (digits.size() > 4) return false;
     int n = 0;
     for (const char ch : digits)
       n = n * 10 + (ch - '0');
     if (n > 1440) return false;
     args.window = n;
-    next = 3;
-  } else if (words.count != 3) {
-    return false;
   }
+  const int next = window ? 3 : 2;
+  if (argWord(words, next).empty() || argWord(words, next + 1).empty()) return false;
   args.logs = PathName(argWord(words, next));
   args.out = PathName(argWord(words, next + 1));
   return true;
@@ -66,11 +70,9 @@ bool parseCheckArgs(const CommandLine& words, CheckArgs& args) {
 void removeCheckOutput(const FileSystem& fs, const CheckMade& made) {
   std::uint16_t ignored = 0;
   for (auto it = made.files.rbegin(); it != made.files.rend(); ++it)
-    fs.eraseEntry(*it, ignored);
-  if (made.madeOut) {
-    fs.removeFolder(inFolder(made.out, "stations"), ignored);
-    fs.removeFolder(made.out, ignored);
-  }
+    eraseIfStill(fs, it->first, it->second);
+  if (made.madeStations) fs.removeFolder(inFolder(made.out, "stations"), ignored);
+  if (made.madeOut) fs.removeFolder(made.out, ignored);
 }
 
 namespace {
@@ -94,8 +96,8 @@ void writeQsosCsv(const FileSystem& fs, CheckMade& made, const PathName& name, c
                   unsigned threads) {
   const auto file = std::make_unique<LineFile>(fs);
   bindName(*file, name);
-  made.files.push_back(name);
-  createNew(*file);
+  made.files.emplace_back(name, FileIdentity{});
+  createNew(*file, made.files.back().second);
   writeText(*file, kQsosCsvHead);
   constexpr std::size_t kAtOnce = 256;
   for (std::size_t from = 0; from < c.stations.size(); from += kAtOnce) {
@@ -187,6 +189,7 @@ void writeOut(const FileSystem& fs, const CheckArgs& args, const Contest& c, con
   made.madeOut = true;
   const PathName stations = inFolder(args.out, "stations");
   if (!fs.makeFolder(stations, error)) stopWithError(error, Where::current());
+  made.madeStations = true;
   writeOutFile(fs, made, inFolder(args.out, "results.csv"), resultsCsv(c));
   writeQsosCsv(fs, made, inFolder(args.out, "qsos.csv"), c, threads);
   constexpr std::size_t kReportsAtOnce = 256;

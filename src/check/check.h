@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/command_line.h"
+#include "base/file_names.h"
 #include "base/file_system.h"
 #include "base/path_name.h"
 
@@ -26,11 +28,14 @@ bool parseCheckArgs(const CommandLine& words, CheckArgs& args);
 // What the check made in OUT, so that a stop can take it away again.
 struct CheckMade {
   PathName out;
-  bool madeOut = false;
-  std::vector<PathName> files;  // in the order made
+  bool madeOut = false, madeStations = false;
+  // In the order made, each with the file it made.
+  std::vector<std::pair<PathName, FileIdentity>> files;
 };
 
-// Erases the files of `made` and its folder, reporting nothing.
+// Erases the files of `made` that their names still lead to, then its
+// folders when they are empty, reporting nothing: a file another put into
+// OUT, or that took one of its names, stays, and OUT with it.
 void removeCheckOutput(const FileSystem& fs, const CheckMade& made);
 
 struct CheckCounts {

@@ -138,7 +138,7 @@ ShortText joinLogs(const CommandLine& words, const ShortText& mask, const PathNa
                    LineFile& output, LineFile& input, FileIdentity& made,
                    std::vector<JoinedLog>& logs) {
   bindName(output, joinedName);
-  made = createNew(output);
+  createNew(output, made);
   const auto count = static_cast<std::size_t>(words.count);
   logs.assign(count, JoinedLog{});
   // Every log's form first, for the run's mask. A log that is no plain file

@@ -47,6 +47,14 @@ std::size_t utf8Length(std::string_view s, std::size_t i) {
   return n;
 }
 
+// True for the characters of a valid UTF-8 sequence of `n` bytes at `s[i]`
+// that XML does not allow: U+FFFE and U+FFFF (surrogates are no valid UTF-8).
+bool notInXml(std::string_view s, std::size_t i, std::size_t n) {
+  return n == 3 && static_cast<unsigned char>(s[i]) == 0xEF &&
+         static_cast<unsigned char>(s[i + 1]) == 0xBF &&
+         static_cast<unsigned char>(s[i + 2]) >= 0xBE;
+}
+
 std::string number(std::int64_t n) {
   return std::to_string(n);
 }
@@ -194,7 +202,7 @@ void Html::escaped(std::string_view s) {
     std::string_view bytes;
     if (c >= 0x80) {
       const std::size_t n = utf8Length(s, i);
-      bytes = n == 0 ? std::string_view("\xEF\xBF\xBD") : s.substr(i, n);
+      bytes = n == 0 || notInXml(s, i, n) ? std::string_view("\xEF\xBF\xBD") : s.substr(i, n);
       i += n == 0 ? 1 : n;
     } else {
       bytes = c == '&'    ? "&amp;"

@@ -225,7 +225,7 @@ void checkWorkFilesAbsent(const FileSystem& fs, NameCache& names) {
 
 void createWorkFile(RunState& st) {
   bindName(st.output, kWorkFile);
-  st.made.workFile = createNew(st.output);
+  createNew(st.output, st.made.workFile);
   closeFile(st.output);
 }
 

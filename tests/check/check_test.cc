@@ -201,11 +201,15 @@ TEST(Check, TheWindowsEdge) {
   EXPECT_NE(qsos.find("QQ3C,2,160,PH,2026-12-19,1746,QQ1A,OK,QQ1A,4,-6,,2,2\r\n"),
             std::string::npos)
       << qsos;
-  // One minute narrower: QSO 3 and QQ2B's QSO 2, 5 minutes apart, do not.
-  CheckFolder g(handMadeContest());
-  ASSERT_EQ(g.folder.run({"--check", "--window=4", "LOGS", "OUT"}).exitCode, 0);
-  EXPECT_NE(g.out("qsos.csv").find("QQ1A,3,160,PH,2026-12-19,1735,QQ2B,NIL,,,,,2,0\r\n"),
-            std::string::npos);
+  // One minute narrower: QSO 3 and QQ2B's QSO 2, 5 minutes apart, do not;
+  // a window is read by its value, whatever its leading zeros.
+  for (const char* narrower : {"--window=4", "--window=00004", "--window=0000000000004"}) {
+    CheckFolder g(handMadeContest());
+    ASSERT_EQ(g.folder.run({"--check", narrower, "LOGS", "OUT"}).exitCode, 0) << narrower;
+    EXPECT_NE(g.out("qsos.csv").find("QQ1A,3,160,PH,2026-12-19,1735,QQ2B,NIL,,,,,2,0\r\n"),
+              std::string::npos)
+        << narrower;
+  }
 }
 
 // Every file of OUT, by name.
@@ -256,6 +260,11 @@ TEST(Check, RefusedBeforeAnythingIsMade) {
       {"a window of no number", {"--check", "--window=5m", "LOGS", "OUT"}, {}, usage},
       {"an empty window", {"--check", "--window=", "LOGS", "OUT"}, {}, usage},
       {"a window after the folders", {"--check", "LOGS", "OUT", "--window=5"}, {}, usage},
+      {"a window of five digits too wide", {"--check", "--window=01441", "LOGS", "OUT"}, {}, usage},
+      {"a window without its =", {"--check", "--window5", "LOGS", "OUT"}, {}, usage},
+      {"a window and one folder", {"--check", "--window=5", "LOGS"}, {}, usage},
+      {"an empty LOGS", {"--check", "", "OUT"}, {}, usage},
+      {"an empty OUT", {"--check", "--window=5", "LOGS", ""}, {}, usage},
       {"no such folder", {"--check", "NOLOGS", "OUT"}, {}, "Folder NOLOGS not found!\n"},
       {"a folder that is a file", {"--check", "CTY.DAT", "OUT"}, {}, "Folder CTY.DAT not found!\n"},
       {"OUT there already",
@@ -312,6 +321,24 @@ TEST(Check, AFullDiskLeavesNoOut) {
     EXPECT_NE(r.out.find("Runtime error 101 at "), std::string::npos) << full << r.out;
     EXPECT_FALSE(fileExists(f.folder.dir.file("OUT"))) << full;
   }
+}
+
+TEST(Check, AFileThatTakesANameOfOutStays) {
+  // Another puts a file into OUT under the name of a station's report while
+  // the check writes qsos.csv: the check stops with error 5 when it comes to
+  // that name, takes away what it made, and leaves that file, and OUT with it.
+  CheckFolder f(handMadeContest());
+  const std::string theirs = f.folder.dir.file("OUT/stations/QQ3C.txt");
+  Faults faults;
+  faults.trigger = "qsos.csv";
+  faults.then = Faults::Then::Call;
+  faults.call = [&] { writeFile(theirs, "not the check's\n"); };
+  const RunResult r = runWithFaults(f.folder.dir.path, faults, {"--check", "LOGS", "OUT"}, 1);
+  EXPECT_EQ(r.exitCode, 5) << r.out;
+  EXPECT_NE(r.out.find("Runtime error 005 at "), std::string::npos) << r.out;
+  EXPECT_EQ(readFile(theirs), "not the check's\n");
+  EXPECT_EQ(listDir(f.folder.dir.file("OUT")), std::vector<std::string>{"stations"});
+  EXPECT_EQ(listDir(f.folder.dir.file("OUT/stations")), std::vector<std::string>{"QQ3C.txt"});
 }
 
 #ifndef _WIN32

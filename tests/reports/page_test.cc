@@ -243,6 +243,14 @@ TEST(Page, TextsEscaped) {
             "a\xef\xbf\xbd"
             "b\xef\xbf\xbd");
   EXPECT_EQ(pageText("\xed\xa0\x80"), "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd");  // a surrogate
+  // The characters XML does not allow, U+FFFE and U+FFFF, become one U+FFFD
+  // each; U+FFFD itself and the characters around them stay.
+  EXPECT_EQ(pageText("a\xef\xbf\xbe"
+                     "b\xef\xbf\xbf"
+                     "c\xef\xbf\xbd\xef\xbf\xbc"),
+            "a\xef\xbf\xbd"
+            "b\xef\xbf\xbd"
+            "c\xef\xbf\xbd\xef\xbf\xbc");
   HandQso slashed = qso("1702", 1, 12);
   slashed.callsign = "QX1AA/P";
   PageNight n = night({slashed});
@@ -277,6 +285,8 @@ std::string realisticPage(const qvtest::TempDir& dir) {
   }
   PageNight n = night(qsos);
   n.contest = "160/80 & more";
+  // Characters XML does not allow, from a setting and a log's category.
+  n.category = "SINGLE-OP \xef\xbf\xbe\xef\xbf\xbf";
   n.home = {true, 50.0, 15.0};
   const std::string path = dir.file("QY2BB.html");
   qvtest::writeFile(path, pageOf(n));

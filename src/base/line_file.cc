@@ -143,10 +143,17 @@ sys::Handle openBound(LineFile& f, sys::OpenAs how) {
     }
     if (how == sys::OpenAs::Read) how = sys::OpenAs::ReadOwn;
   }
+  if (st(f).plainOnly && how == sys::OpenAs::Read) how = sys::OpenAs::ReadOwn;
   const sys::Handle h = st(f).fs->openFile(real, how, error);
   if (h == sys::kNoHandle) {
     fail(f, error);
     return h;
+  }
+  if (st(f).plainOnly && !st(f).fs->identityOfHandle(h).regular) {
+    std::uint16_t ignored = 0;
+    st(f).fs->closeFile(h, ignored);
+    fail(f, kAccessDenied);
+    return sys::kNoHandle;
   }
   if (st(f).mustBe.exists && !sameFile(st(f).fs->identityOfHandle(h), st(f).mustBe)) {
     std::uint16_t ignored = 0;
@@ -222,10 +229,15 @@ void bindName(LineFile& f, const PathName& name) {
   st(f).bound = true;
   st(f).error = 0;
   st(f).mustBe = {};
+  st(f).plainOnly = false;
 }
 
 void expectFile(LineFile& f, const FileIdentity& made) {
   st(f).mustBe = made;
+}
+
+void expectPlainFile(LineFile& f) {
+  st(f).plainOnly = true;
 }
 
 namespace {

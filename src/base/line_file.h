@@ -40,6 +40,7 @@ struct LineFileState {
   std::uint16_t error = 0;
   // When it exists: the one file the bound name may open or erase.
   FileIdentity mustBe;
+  bool plainOnly = false;  // only a plain file may be opened for reading
   char buffer[65536];
 };
 
@@ -145,6 +146,10 @@ void bindName(LineFile& f, const PathName& name);
 // Until the next bindName(): the bound name may open or erase only the file
 // `made` (a work file the run made); any other file it leads to fails with 5.
 void expectFile(LineFile& f, const FileIdentity& made);
+// Until the next bindName(): the bound name is opened for reading only when it
+// is a plain file; anything else that took its name (a FIFO, which is never
+// waited on, a device, a socket) fails with 5.
+void expectPlainFile(LineFile& f);
 // Opens the existing file from its first byte (2 missing, 3 no such directory,
 // 5 a directory or no access; 102 never bound).
 void openRead(LineFile& f, Where at = Where::current());

@@ -80,6 +80,8 @@ void readHeaderLine(std::string_view text, CheckLog& log, LogHeader& header) {
 void readCheckLog(const FileSystem& fs, const PathName& path, CheckLog& log) {
   const auto file = std::make_unique<LineFile>(fs);
   bindName(*file, path);
+  // Listed as a plain file: whatever took its name since is never waited on.
+  expectPlainFile(*file);
   openRead(*file);
   skipByteOrderMark(*file);
   const ShortText first = peekLine(*file);

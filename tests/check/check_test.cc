@@ -5,6 +5,10 @@
 // many threads judge them.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -342,6 +346,26 @@ TEST(Check, AFileThatTakesANameOfOutStays) {
 }
 
 #ifndef _WIN32
+TEST(Check, AFifoInPlaceOfALogIsNeverWaitedOn) {
+  // c.cbr, a plain file when LOGS was listed, is a FIFO without a writer by
+  // the time it is opened: the check stops with error 5 at once, and OUT is
+  // never made.
+  CheckFolder f(handMadeContest());
+  const std::string c = f.folder.dir.file("LOGS/c.cbr");
+  Faults faults;
+  faults.trigger = "b.cbr";
+  faults.onRead = true;
+  faults.then = Faults::Then::Call;
+  faults.call = [&] {
+    std::remove(c.c_str());
+    ASSERT_EQ(::mkfifo(c.c_str(), 0600), 0);
+  };
+  const RunResult r = runWithFaults(f.folder.dir.path, faults, {"--check", "LOGS", "OUT"}, 1);
+  EXPECT_EQ(r.exitCode, 5) << r.out;
+  EXPECT_NE(r.out.find("Runtime error 005 at "), std::string::npos) << r.out;
+  EXPECT_FALSE(fileExists(f.folder.dir.file("OUT")));
+}
+
 TEST(Check, InterruptLeavesNoOut) {
   // Enough logs for the check to take a while.
   std::vector<LogFile> logs;

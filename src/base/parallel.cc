@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "base/interrupt.h"
 #include "base/system.h"
 
 namespace qv {
@@ -119,10 +120,16 @@ void runOnWorkers(WorkerPool& pool, std::size_t count,
 }
 
 void inParallel(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& work) {
-  // A pool for this one job: no more helpers than items.
-  WorkerPool pool;
-  startWorkers(pool, static_cast<unsigned>(std::min<std::size_t>(threads, count)));
-  runOnWorkers(pool, count, work);
+  {
+    // A pool for this one job: no more helpers than items. No item is begun
+    // once a stop signal came, and this thread acts on it when all have ended.
+    WorkerPool pool;
+    startWorkers(pool, static_cast<unsigned>(std::min<std::size_t>(threads, count)));
+    runOnWorkers(pool, count, [&work](std::size_t i) {
+      if (!interruptPending()) work(i);
+    });
+  }
+  actOnInterrupt();
 }
 
 }  // namespace qv

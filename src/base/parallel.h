@@ -17,7 +17,9 @@ namespace qv {
 // Runs `work(i)` for every i below `count` on up to `threads` threads (this
 // one among them), each taking the next. An exception in one is the end of
 // the whole: the first by i is thrown again once every thread has stopped.
-// When the system gives no more threads, those it gave do the work.
+// When the system gives no more threads, those it gave do the work. Once a
+// stop signal is pending no item is begun, and this thread acts on it
+// (actOnInterrupt) when every thread has stopped.
 void inParallel(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& work);
 
 // The threads of this machine's cores, 1 when it does not say.

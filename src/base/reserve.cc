@@ -1,5 +1,6 @@
 #include "base/reserve.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -12,11 +13,12 @@ namespace {
 // system as a whole when it is freed.
 constexpr std::size_t kReserveBytes = std::size_t{256} << 10;
 
-void* reserve = nullptr;
+// Taken by the one thread that gives it back: several threads may find no
+// memory at once.
+std::atomic<void*> reserve = nullptr;
 
 void giveBackReserve() {
-  std::free(reserve);
-  reserve = nullptr;
+  std::free(reserve.exchange(nullptr));
   // The next failure is final.
   std::set_new_handler(nullptr);
 }
@@ -27,7 +29,7 @@ bool takeStopReserve() {
   // Address space, which is what a limit takes away; its pages are never
   // touched, so it costs the run no memory.
   reserve = std::malloc(kReserveBytes);
-  if (reserve == nullptr) return false;
+  if (reserve.load() == nullptr) return false;
   std::set_new_handler(giveBackReserve);
   return true;
 }

@@ -1,5 +1,6 @@
 #include "check/check_judging.h"
 
+#include "base/interrupt.h"
 #include "contest/field_model.h"
 #include "reports/page.h"
 #include "scoring/judge.h"
@@ -20,6 +21,8 @@ void judgeEach(const CheckLog& log, const CheckJudging& j, bool checked, RunTota
   CountedQsos counted;
   const ShortText category(log.category);
   for (std::size_t i = 0; i < log.qsos.size(); ++i) {
+    // A log of many QSOs gives way to a stop signal, which its caller acts on.
+    if (i % 1024 == 0 && interruptPending()) return;
     const CheckQso& c = log.qsos[i];
     if (checked && kRemoved[static_cast<int>(c.verdict)]) continue;
     bool cut = false;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <queue>
 
+#include "base/interrupt.h"
 #include "base/short_text.h"
 
 namespace qv {
@@ -254,7 +255,8 @@ template <typename OnPair>
 void takeInOrder(Pairing& p,
                  std::priority_queue<Next, std::vector<Next>, std::greater<Next>>& order,
                  int window, OnPair& onPair) {
-  while (!order.empty()) {
+  for (std::uint32_t steps = 0; !order.empty(); ++steps) {
+    if (steps % 4096 == 0) actOnInterrupt();
     const Next n = order.top();
     order.pop();
     std::int64_t apart = 0;
@@ -359,6 +361,7 @@ std::vector<Member> exactMembers(const Contest& c, const std::vector<std::uint32
                                  std::int64_t first) {
   std::vector<Member> members;
   for (const std::uint32_t l : c.stations) {
+    actOnInterrupt();
     const CheckLog& log = c.logs[l];
     const std::uint32_t own = stationOfLog[l];
     for (std::uint32_t i = 0; i < log.qsos.size(); ++i) {
@@ -380,6 +383,7 @@ std::vector<Member> bustedMembers(const Contest& c, const std::vector<std::uint3
   const NearCalls near(c);
   std::vector<Member> members;
   for (const std::uint32_t l : c.stations) {
+    actOnInterrupt();
     const CheckLog& log = c.logs[l];
     const std::uint32_t own = stationOfLog[l];
     for (std::uint32_t i = 0; i < log.qsos.size(); ++i) {

@@ -1,6 +1,7 @@
 // The cross-check of the committee's check: the QSOs of all logs paired with
 // each other, so that a QSO counts only when the other station's log
-// confirms it. A function over the logs as read; it reads and writes no file.
+// confirms it. A function over the logs as read; it reads and writes no file
+// and starts no thread.
 #pragma once
 
 #include <cstdint>
@@ -54,7 +55,8 @@ struct NearCalls {
 
 // Gives every QSO of the numbered stations of `c` (numberStations, and each
 // log's worked stations linked) its verdict, partner and the counts of what
-// others did not confirm, pairing QSOs at most `window` minutes apart.
+// others did not confirm, pairing QSOs at most `window` minutes apart. A
+// stop signal is acted on (actOnInterrupt) as it goes.
 void crossCheck(Contest& c, int window);
 
 }  // namespace qv

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/stat.h>
 #endif
 
@@ -364,6 +365,51 @@ TEST(Check, AFifoInPlaceOfALogIsNeverWaitedOn) {
   EXPECT_EQ(r.exitCode, 5) << r.out;
   EXPECT_NE(r.out.find("Runtime error 005 at "), std::string::npos) << r.out;
   EXPECT_FALSE(fileExists(f.folder.dir.file("OUT")));
+}
+
+// The check of many logs on several threads, under address-space limits from
+// one too small to judge the logs up to one it fits in: every run ends with
+// error 203 and takes OUT with it, or ends as without a limit, never with a
+// crash, whichever threads find no memory first.
+TEST(Check, OutOfMemoryOnSeveralThreadsEndsIn203) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limits";
+#endif
+  std::vector<LogFile> logs;
+  for (int s = 0; s < 24; ++s) {
+    const std::string call = "QQ" + std::to_string(s) + "X";
+    std::string qsos;
+    for (int i = 0; i < 1000; ++i) {
+      char time[8];
+      std::snprintf(time, sizeof time, "%02d%02d", 17 + i / 60 % 2, i % 60);
+      qsos += qso(time, call, std::to_string(i + 1), "AA",
+                  "QQ" + std::to_string((s + i) % 24) + "X", "1", "AA");
+    }
+    logs.push_back({call + ".cbr", cabrillo("CALLSIGN: " + call + "\r\n", qsos)});
+  }
+  int stopped = 0, done = 0;
+  // Each helper's heap takes address space of its own: the limits are wide.
+  for (const rlim_t mb : {80, 120, 160, 200, 240, 320, 480, 2048}) {
+    CheckFolder f(logs);
+    RunOptions o;
+    o.beforeExec = [mb] {
+      ::setenv("QUORVANT_THREADS", "8", 1);
+      struct rlimit l = {mb << 20, mb << 20};
+      ::setrlimit(RLIMIT_AS, &l);
+    };
+    const RunResult r = f.folder.run({"--check", "LOGS", "OUT"}, o);
+    if (r.exitCode == 127 && r.out.empty()) continue;  // the loader found no room
+    if (r.exitCode == 0) {
+      ++done;
+      continue;
+    }
+    ++stopped;
+    EXPECT_EQ(r.exitCode, 203) << mb << " MB: " << r.out << r.console;
+    EXPECT_NE(r.out.find("Runtime error 203 at "), std::string::npos) << mb << " MB: " << r.out;
+    EXPECT_FALSE(fileExists(f.folder.dir.file("OUT"))) << mb << " MB";
+  }
+  EXPECT_GT(stopped, 0);
+  EXPECT_GT(done, 0);
 }
 
 TEST(Check, InterruptLeavesNoOut) {

@@ -355,24 +355,30 @@ std::vector<std::uint32_t> stationOfLogs(const Contest& c) {
   return stationOfLog;
 }
 
+// Calls `each(q, station, ref)` for each QSO of a station, acting on a stop
+// signal between the logs.
+template <typename Each>
+void forEachQso(const Contest& c, const std::vector<std::uint32_t>& stationOfLog, Each&& each) {
+  for (const std::uint32_t l : c.stations) {
+    actOnInterrupt();
+    const CheckLog& log = c.logs[l];
+    for (std::uint32_t i = 0; i < log.qsos.size(); ++i)
+      each(log.qsos[i], stationOfLog[l], QsoRef{l, i});
+  }
+}
+
 // a. Exact pairs: the QSOs of two stations with each other, grouped by band,
 // mode and the two stations (the one that sorts first, then the other).
 std::vector<Member> exactMembers(const Contest& c, const std::vector<std::uint32_t>& stationOfLog,
                                  std::int64_t first) {
   std::vector<Member> members;
-  for (const std::uint32_t l : c.stations) {
-    actOnInterrupt();
-    const CheckLog& log = c.logs[l];
-    const std::uint32_t own = stationOfLog[l];
-    for (std::uint32_t i = 0; i < log.qsos.size(); ++i) {
-      const CheckQso& q = log.qsos[i];
-      if (!q.hasMinute || q.workedStation == kNone || q.workedStation == own) continue;
-      const std::uint32_t low = std::min(own, q.workedStation);
-      const std::uint32_t high = std::max(own, q.workedStation);
-      members.emplace_back(groupKey(q.band, q.mode, low, high), q.minute - first, q.number,
-                           own == low ? 0 : 1, QsoRef{l, i});
-    }
-  }
+  forEachQso(c, stationOfLog, [&](const CheckQso& q, std::uint32_t own, QsoRef ref) {
+    if (!q.hasMinute || q.workedStation == kNone || q.workedStation == own) return;
+    const std::uint32_t low = std::min(own, q.workedStation);
+    const std::uint32_t high = std::max(own, q.workedStation);
+    members.emplace_back(groupKey(q.band, q.mode, low, high), q.minute - first, q.number,
+                         own == low ? 0 : 1, ref);
+  });
   return members;
 }
 
@@ -382,24 +388,17 @@ std::vector<Member> bustedMembers(const Contest& c, const std::vector<std::uint3
                                   std::int64_t first) {
   const NearCalls near(c);
   std::vector<Member> members;
-  for (const std::uint32_t l : c.stations) {
-    actOnInterrupt();
-    const CheckLog& log = c.logs[l];
-    const std::uint32_t own = stationOfLog[l];
-    for (std::uint32_t i = 0; i < log.qsos.size(); ++i) {
-      const CheckQso& q = log.qsos[i];
-      if (q.taken || !q.hasMinute) continue;
-      // As the other station of its worked station's group.
-      if (q.workedStation != kNone && q.workedStation != own)
-        members.emplace_back(groupKey(q.band, q.mode, q.workedStation, own), q.minute - first,
-                             q.number, 1, QsoRef{l, i});
-      for (const std::uint32_t b : near.stationsOneEditFrom(log.text(q.worked))) {
-        if (b == own) continue;
-        members.emplace_back(groupKey(q.band, q.mode, own, b), q.minute - first, q.number, 0,
-                             QsoRef{l, i});
-      }
+  forEachQso(c, stationOfLog, [&](const CheckQso& q, std::uint32_t own, QsoRef ref) {
+    if (q.taken || !q.hasMinute) return;
+    // As the other station of its worked station's group.
+    if (q.workedStation != kNone && q.workedStation != own)
+      members.emplace_back(groupKey(q.band, q.mode, q.workedStation, own), q.minute - first,
+                           q.number, 1, ref);
+    for (const std::uint32_t b : near.stationsOneEditFrom(c.logs[ref.log].text(q.worked))) {
+      if (b != own)
+        members.emplace_back(groupKey(q.band, q.mode, own, b), q.minute - first, q.number, 0, ref);
     }
-  }
+  });
   return members;
 }
 

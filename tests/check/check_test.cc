@@ -347,6 +347,24 @@ TEST(Check, AFileThatTakesANameOfOutStays) {
 }
 
 #ifndef _WIN32
+// A contest of `stations` logs QQ0X, QQ1X, ..., each of `qsos` QSOs with
+// the stations after it in turn.
+std::vector<LogFile> roundRobinContest(int stations, int qsos) {
+  std::vector<LogFile> logs;
+  for (int s = 0; s < stations; ++s) {
+    const std::string call = "QQ" + std::to_string(s) + "X";
+    std::string lines;
+    for (int i = 0; i < qsos; ++i) {
+      char time[8];
+      std::snprintf(time, sizeof time, "%02d%02d", 17 + i / 60 % 2, i % 60);
+      lines += qso(time, call, std::to_string(i + 1), "AA",
+                   "QQ" + std::to_string((s + i) % stations) + "X", "1", "AA");
+    }
+    logs.push_back({call + ".cbr", cabrillo("CALLSIGN: " + call + "\r\n", lines)});
+  }
+  return logs;
+}
+
 TEST(Check, AFifoInPlaceOfALogIsNeverWaitedOn) {
   // c.cbr, a plain file when LOGS was listed, is a FIFO without a writer by
   // the time it is opened: the check stops with error 5 at once, and OUT is
@@ -375,18 +393,7 @@ TEST(Check, OutOfMemoryOnSeveralThreadsEndsIn203) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer needs more address space than the limits";
 #endif
-  std::vector<LogFile> logs;
-  for (int s = 0; s < 24; ++s) {
-    const std::string call = "QQ" + std::to_string(s) + "X";
-    std::string qsos;
-    for (int i = 0; i < 1000; ++i) {
-      char time[8];
-      std::snprintf(time, sizeof time, "%02d%02d", 17 + i / 60 % 2, i % 60);
-      qsos += qso(time, call, std::to_string(i + 1), "AA",
-                  "QQ" + std::to_string((s + i) % 24) + "X", "1", "AA");
-    }
-    logs.push_back({call + ".cbr", cabrillo("CALLSIGN: " + call + "\r\n", qsos)});
-  }
+  const std::vector<LogFile> logs = roundRobinContest(24, 1000);
   int stopped = 0, done = 0;
   // Each helper's heap takes address space of its own: the limits are wide.
   for (const rlim_t mb : {80, 120, 160, 200, 240, 320, 480, 2048}) {
@@ -414,18 +421,7 @@ TEST(Check, OutOfMemoryOnSeveralThreadsEndsIn203) {
 
 TEST(Check, InterruptLeavesNoOut) {
   // Enough logs for the check to take a while.
-  std::vector<LogFile> logs;
-  for (int s = 0; s < 200; ++s) {
-    const std::string call = "QQ" + std::to_string(s) + "X";
-    std::string qsos;
-    for (int i = 0; i < 400; ++i) {
-      char time[8];
-      std::snprintf(time, sizeof time, "%02d%02d", 17 + i / 60 % 2, i % 60);
-      qsos += qso(time, call, std::to_string(i + 1), "AA",
-                  "QQ" + std::to_string((s + i) % 200) + "X", "1", "AA");
-    }
-    logs.push_back({call + ".cbr", cabrillo("CALLSIGN: " + call + "\r\n", qsos)});
-  }
+  const std::vector<LogFile> logs = roundRobinContest(200, 400);
   CheckFolder f(logs);
   RunOptions o;
   double waited = 0;

@@ -1,0 +1,467 @@
+#include "run/scoring_pass.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "base/ascii.h"
+#include "base/console.h"
+#include "base/line_stops.h"
+#include "base/system.h"
+#include "reports/cabrillo.h"
+#include "scoring/judge.h"
+
+namespace qv {
+
+namespace {
+
+// The pass's view of what it is given and what it makes.
+struct PassRun {
+  const FileSystem& fs;
+  const PassInputs& in;
+  PassOutputs& out;
+};
+
+// Counts what the contester is warned of in a QSO of the joined log's line `line`.
+void noteQso(Noted (&notes)[kNoteKinds], const QsoNotes& n, std::uint64_t line) {
+  // Most QSOs have nothing to be told of: all their flags at once.
+  std::uint64_t flags = 0;
+  static_assert(sizeof n <= sizeof flags);
+  std::memcpy(&flags, &n, sizeof n);
+  if (flags == 0) return;
+  const bool kinds[kNoteKinds] = {n.date, n.time, n.mode, n.band, n.sentNumber};
+  for (int k = 0; k < kNoteKinds; ++k) {
+    if (!kinds[k]) continue;
+    if (notes[k].count++ == 0) notes[k].firstLine = line;
+  }
+}
+
+// Counts the date of a judged QSO by its place; nearly every QSO has the
+// date of the one before.
+inline void noteDate(NightDates& dates, std::uint16_t place) {
+  if (place == dates.last) return;
+  dates.last = place;
+  dates.seen.set(place);
+}
+
+// The scoring pass takes the joined log in pieces of whole lines, each cut
+// into slices. What a QSO needs no other QSO for (its line cut out, its
+// decoding, its country, the rules of its own, its summary row, Cabrillo line
+// and page record) is done slice by slice on many threads. The judging that
+// goes QSO by QSO is done in two steps: the moves between bands on this
+// thread, then the questions to the counted QSOs band by band on many (a
+// QSO can only match counted QSOs of its own band). Every file operation is
+// done on this thread in the order of the QSOs. The reports are the same
+// bytes whatever the threads. A QSO is kept small between the steps (where its line is, a
+// few numbers, its keys): its fields are decoded again where they are needed.
+constexpr std::size_t kPieceBytes = 256u << 10;
+constexpr std::size_t kPieceSlices = 32;
+// More threads than these find too little to share in a piece.
+constexpr unsigned kMostPassThreads = 8;
+
+// A QSO of a slice, from its line to its verdict.
+struct PassQso {
+  std::uint32_t line = 0;         // where its line begins in the slice's text
+  std::uint32_t lineOfSlice = 0;  // its line among the slice's, from 0
+  std::uint32_t keys = 0;         // where its keys begin in the slice's keys
+  std::uint32_t rowHead = 0;      // where its summary row's head begins in the slice's
+  std::uint32_t country = kNoCountry;
+  std::uint8_t lineLength = 0;
+  // Its repeat key, region key and line of "$", one after another.
+  std::uint8_t repeatLength = 0, regionLength = 0, workLineLength = 0;
+  std::uint16_t rowHeadLength = 0;
+  RuleChecks checks;
+  QsoNotes notes;
+};
+
+// What of a QSO the steps on this thread read, packed apart from the rest of
+// it: each line of memory that a helper wrote and this thread reads moves
+// between the cores' caches, so that the fewer lines the better.
+struct PassStep {
+  std::int32_t now = 0;         // the judge's minute stamp
+  std::uint16_t datePlace = 0;  // of its date, when its notes find it "20yy-mm-dd"
+  std::uint8_t band = 0;
+  char hour[2] = {};
+  std::uint8_t hourLength = 0;
+  bool noted = false;  // any of its notes
+  BandMove move;
+};
+
+// A slice of a piece and what is made of it apart from the others, on lines
+// of memory of its own.
+struct alignas(kCacheLine) PassSlice {
+  std::string_view text;        // its whole lines
+  std::uint64_t lines = 0;      // how many
+  std::vector<PassQso> qsos;    // its QSO lines
+  std::vector<PassStep> steps;  // of each of them
+  // Where the verdicts of its QSOs of each band begin.
+  std::size_t firstVerdicts[kBands + 1] = {};
+  std::string keys;      // its QSOs' keys
+  std::string rowHeads;  // its QSOs' summary rows as far as no verdict makes them
+  std::string rows;      // its summary rows
+  std::string cabrillo;  // its Cabrillo lines, while they are kept
+  PageNight page;        // its QSOs as the page keeps them, when asked for
+};
+
+// The verdicts of a band's QSOs of a piece, in their order: each band's
+// helper writes lines of memory of its own.
+struct PassVerdict {
+  std::uint8_t qsoPoints = 0, regionPoints = 0, pointsSum = 0;
+  Remark remark = Remark::None;
+};
+struct alignas(kCacheLine) BandVerdicts {
+  std::vector<PassVerdict> list;
+};
+
+// A piece of the joined log between its steps.
+struct PassPiece {
+  std::string text;
+  PassSlice slices[kPieceSlices];
+  BandVerdicts verdicts[kBands + 1];  // by BandIndex
+  std::size_t sliceCount = 0;
+  bool keepCabrillo = true;
+  PoolJob job;  // its preparing, then its reporting
+};
+
+// The pass keeps four pieces in its steps at once: while this thread moves
+// one between bands and counts the one before, the helpers prepare the next,
+// judge the one before by band and report the one before that.
+constexpr std::uint64_t kPiecesInSteps = 4;
+struct PassState {
+  PassPiece pieces[kPiecesInSteps];
+  alignas(kCacheLine) std::uint64_t received = 0;  // the pieces handed to the pass
+  std::uint64_t linesBefore = 0;  // the joined log's lines before the piece judged next
+  unsigned threads = 1;
+  bool started = false;  // the pool's helpers
+  // Last, so that its helpers end before the pieces they work on go.
+  alignas(kCacheLine) WorkerPool pool;
+};
+
+// Starts the job of `work(slice)` for each slice of `piece`.
+template <typename Work>
+void startSlices(PassState& ps, PassPiece& piece, Work&& work) {
+  startJob(ps.pool, piece.job, piece.sliceCount,
+           [&piece, work](std::size_t s) { work(piece.slices[s]); });
+}
+
+// Cuts `piece` into slices of whole lines of about the same size.
+void cutIntoSlices(PassPiece& ps, std::string_view piece) {
+  const char* at = piece.data();
+  const char* const end = at + piece.size();
+  ps.sliceCount = 0;
+  const std::size_t step = piece.size() / kPieceSlices + 1;
+  while (at < end) {
+    const char* cut = end;
+    if (static_cast<std::size_t>(end - at) > step) {
+      // Just past the first line end from the step on.
+      cut = lines::pastLineEnd(lines::findLineStop(at + step, end), end);
+    }
+    ps.slices[ps.sliceCount++].text = std::string_view(at, static_cast<std::size_t>(cut - at));
+    at = cut;
+    if (ps.sliceCount == kPieceSlices - 1) {
+      ps.slices[ps.sliceCount++].text = std::string_view(at, static_cast<std::size_t>(end - at));
+      break;
+    }
+  }
+}
+
+// The QSO of the slice's QSO `p`, decoded from its line.
+QsoFields qsoOf(const PassRun& st, const PassSlice& slice, const PassQso& p) {
+  const ShortText line(slice.text.substr(p.line, p.lineLength));
+  return qsoOfLine(line, st.in.rules);
+}
+
+// What of the QSO's judging needs no other QSO, kept in `p`, `step` and the
+// slice's keys.
+void keepJudging(PassQso& p, PassStep& step, const QsoJudging& j, std::string& keys,
+                 const QsoFields& q) {
+  step.now = j.facts.now;
+  step.band = static_cast<std::uint8_t>(j.facts.band);
+  // Its hour as it is: two characters, or fewer of a short date and time.
+  step.hourLength = static_cast<std::uint8_t>(std::min<std::size_t>(2, j.facts.hour.size()));
+  for (std::size_t i = 0; i < step.hourLength; ++i)
+    step.hour[i] = j.facts.hour[i];
+  const QsoNotes& n = j.notes;
+  step.noted = n.date || n.time || n.mode || n.band || n.sentNumber;
+  if (!n.date) step.datePlace = static_cast<std::uint16_t>(NightDates::placeOf(q.date.chars));
+  p.checks = j.checks;
+  p.notes = n;
+  p.keys = static_cast<std::uint32_t>(keys.size());
+  p.repeatLength = j.keys.repeatKey.length;
+  p.regionLength = j.keys.regionKey.length;
+  p.workLineLength = j.workFileLine.length;
+  keys.append(j.keys.repeatKey.view());
+  keys.append(j.keys.regionKey.view());
+  keys.append(j.workFileLine.view());
+}
+
+// The judging kept in `p` and `step`, as verdictInOrder() takes it.
+void judgingKept(const PassQso& p, const PassStep& step, std::string_view keys, QsoJudging& j) {
+  j.facts.now = step.now;
+  j.facts.band = step.band;
+  j.checks = p.checks;
+  j.notes = p.notes;
+  keys = keys.substr(p.keys);
+  j.keys.repeatKey.assign(keys.substr(0, p.repeatLength));
+  j.keys.regionKey.assign(keys.substr(p.repeatLength, p.regionLength));
+  j.workFileLine.assign(keys.substr(p.repeatLength + p.regionLength, p.workLineLength));
+}
+
+// The steps of a slice that need no other QSO before the judge: its lines
+// cut out, each QSO decoded, its country found, its own rules checked, its
+// Cabrillo line made.
+void startPreparing(const PassRun& st, PassState& ps, PassPiece& piece) {
+  const bool keepCabrillo = piece.keepCabrillo;
+  startSlices(ps, piece, [&st, keepCabrillo](PassSlice& slice) {
+    slice.qsos.clear();
+    slice.steps.clear();
+    slice.keys.clear();
+    slice.rowHeads.clear();
+    slice.cabrillo.clear();
+    // A Cabrillo line is not twice as long as the QSO's line.
+    if (keepCabrillo) slice.cabrillo.reserve(2 * slice.text.size());
+    slice.lines = 0;
+    forEachLineOf(slice.text, [&](std::string_view text) {
+      const std::uint64_t lineOfSlice = slice.lines++;
+      const ShortText line(text);
+      if (!isQsoLine(line)) return;
+      PassQso& p = slice.qsos.emplace_back();
+      PassStep& step = slice.steps.emplace_back();
+      p.line = static_cast<std::uint32_t>(text.data() - slice.text.data());
+      p.lineLength = line.length;
+      p.lineOfSlice = static_cast<std::uint32_t>(lineOfSlice);
+      const QsoFields q = qsoOfLine(line, st.in.rules);
+      p.country = countryRecordOf(st.out.country, q.callsign);
+      const QsoJudging j =
+          judgingOf(q, countryPrefixOf(st.out.country, p.country), st.in.settings.category);
+      keepJudging(p, step, j, slice.keys, q);
+      p.rowHead = static_cast<std::uint32_t>(slice.rowHeads.size());
+      appendSummaryRowHead(slice.rowHeads, q);
+      p.rowHeadLength = static_cast<std::uint16_t>(slice.rowHeads.size() - p.rowHead);
+      if (keepCabrillo) appendQsoLine(slice.cabrillo, q, st.in.settings.myCall);
+    });
+  });
+}
+
+// The QSOs' moves between bands, in their order.
+void moveSlices(PassRun& st, PassPiece& piece) {
+  QsoFacts f;
+  for (std::size_t s = 0; s < piece.sliceCount; ++s) {
+    for (PassStep& step : piece.slices[s].steps) {
+      f.band = step.band;
+      f.now = step.now;
+      f.hour = std::string_view(step.hour, step.hourLength);
+      step.move = moveBand(f, st.out.totals);
+    }
+  }
+}
+
+// The verdicts, each band's QSOs in their order against the counted QSOs of
+// that band, the bands apart (QSOs of no band among them).
+void startJudging(PassRun& st, PassState& ps, PassPiece& piece) {
+  // Before the pieces being prepared and reported: the next piece's judging
+  // waits for this one's.
+  startJob(
+      ps.pool, piece.job, kBands + 1,
+      [&st, &piece](std::size_t band) {
+        QsoJudging j;
+        std::vector<PassVerdict>& verdicts = piece.verdicts[band].list;
+        verdicts.clear();
+        for (std::size_t s = 0; s < piece.sliceCount; ++s) {
+          const PassSlice& slice = piece.slices[s];
+          for (std::size_t i = 0; i < slice.steps.size(); ++i) {
+            const PassStep& step = slice.steps[i];
+            if (step.band != band) continue;
+            judgingKept(slice.qsos[i], step, slice.keys, j);
+            const Verdict v = verdictInOrder(j, step.move, st.out.countedOfBand[band]);
+            verdicts.push_back({v.qsoPoints, v.regionPoints, v.pointsSum, v.remark});
+          }
+        }
+      },
+      true);
+}
+
+// The judged QSOs in the totals, with what the contester is told of and
+// "$", which is opened at the first QSO of a band and grows by each counted
+// one.
+void countSlices(PassRun& st, PassState& ps, PassPiece& piece) {
+  Verdict v;
+  std::size_t next[kBands + 1] = {};  // each band's next verdict
+  for (std::size_t s = 0; s < piece.sliceCount; ++s) {
+    PassSlice& slice = piece.slices[s];
+    std::copy(std::begin(next), std::end(next), slice.firstVerdicts);
+    for (std::size_t i = 0; i < slice.steps.size(); ++i) {
+      const PassStep& step = slice.steps[i];
+      const PassVerdict& verdict = piece.verdicts[step.band].list[next[step.band]++];
+      v.band = step.band;
+      v.qsoPoints = verdict.qsoPoints;
+      v.regionPoints = verdict.regionPoints;
+      v.pointsSum = verdict.pointsSum;
+      countInTotals(v, st.out.totals);
+      if (v.band != 0) openWorkFile(st.out.workFile);
+      // The rest of the QSO only for a counted or noted one.
+      if (v.qsoPoints != 0) {
+        const PassQso& p = slice.qsos[i];
+        const std::size_t at = p.keys + p.repeatLength + p.regionLength;
+        appendWorkFileLine(st.out.workFile,
+                           std::string_view(slice.keys).substr(at, p.workLineLength));
+      }
+      if (step.noted) {
+        const PassQso& p = slice.qsos[i];
+        noteQso(st.out.notes, p.notes, ps.linesBefore + p.lineOfSlice + 1);
+        if (!p.notes.date) noteDate(st.out.dates, step.datePlace);
+      } else {
+        noteDate(st.out.dates, step.datePlace);
+      }
+      showProgress(st.out.totals.rowsDone, " QSO's done.");
+    }
+    ps.linesBefore += slice.lines;
+  }
+}
+
+// The verdict of `p` of a band, as `verdict` keeps it.
+Verdict verdictKept(const PassQso& p, int band, const PassVerdict& verdict) {
+  Verdict v;
+  v.band = band;
+  v.qsoPoints = verdict.qsoPoints;
+  v.regionPoints = verdict.regionPoints;
+  v.pointsSum = verdict.pointsSum;
+  v.remark = verdict.remark;
+  v.notes = p.notes;
+  return v;
+}
+
+// The judged slices' summary rows and page records.
+void startReporting(const PassRun& st, PassState& ps, PassPiece& piece) {
+  const bool page = st.in.settings.page;
+  startSlices(ps, piece, [&st, &piece, page](PassSlice& slice) {
+    slice.rows.clear();
+    if (page) clearPageQsos(slice.page);
+    std::size_t next[kBands + 1];
+    std::copy(std::begin(slice.firstVerdicts), std::end(slice.firstVerdicts), next);
+    for (std::size_t i = 0; i < slice.qsos.size(); ++i) {
+      const PassQso& p = slice.qsos[i];
+      const int band = slice.steps[i].band;
+      const Verdict v = verdictKept(p, band, piece.verdicts[band].list[next[band]++]);
+      slice.rows.append(std::string_view(slice.rowHeads).substr(p.rowHead, p.rowHeadLength));
+      appendSummaryRowTail(slice.rows, v);
+      // Found by its record in the country file, in the slice and the night.
+      if (page)
+        addJudgedQso(slice.page, qsoOf(st, slice, p), v,
+                     {countryPrefixOf(st.out.country, p.country).view(),
+                      countryPlaceOf(st.out.country, p.country), p.country});
+    }
+  });
+}
+
+// The reported slices handed to the summary file, the kept Cabrillo lines
+// and the page in order.
+void writeSlices(PassRun& st, PassPiece& piece) {
+  std::size_t qsos = 0;
+  for (std::size_t s = 0; s < piece.sliceCount; ++s) {
+    PassSlice& slice = piece.slices[s];
+    appendSummaryRows(st.out.rows, slice.rows);
+    if (piece.keepCabrillo) {
+      st.out.cabrillo.bytes += slice.cabrillo.size();
+      st.out.cabrillo.lines.push_back(std::move(slice.cabrillo));
+      slice.cabrillo = std::string();
+    }
+    if (st.in.settings.page) addPageQsos(st.out.night, slice.page);
+    qsos += slice.qsos.size();
+  }
+  if (piece.keepCabrillo) {
+    st.out.cabrillo.kept += qsos;
+    st.out.cabrillo.full = st.out.cabrillo.bytes > kCabrilloLinesKept;
+  }
+}
+
+// The pieces before the `k`-th moved on by a step, once it is begun: the
+// one before it moved and judged, the one before that counted and
+// reported, the one before that written. A step past the last piece moves
+// on only the pieces there are.
+void stepPieces(PassRun& st, PassState& ps, std::uint64_t k) {
+  const auto has = [&](std::uint64_t back) { return k >= back && k - back < ps.received; };
+  PassPiece& before = ps.pieces[(k - 1) % kPiecesInSteps];
+  PassPiece& older = ps.pieces[(k - 2) % kPiecesInSteps];
+  if (has(1)) {
+    finishJob(ps.pool, before.job);
+    moveSlices(st, before);
+  }
+  // A band's QSOs are judged piece after piece.
+  if (has(2)) finishJob(ps.pool, older.job);
+  if (has(1)) startJudging(st, ps, before);
+  if (has(2)) {
+    countSlices(st, ps, older);
+    startReporting(st, ps, older);
+  }
+  if (has(3)) {
+    PassPiece& oldest = ps.pieces[(k - 3) % kPiecesInSteps];
+    finishJob(ps.pool, oldest.job);
+    writeSlices(st, oldest);
+  }
+}
+
+// The piece of the joined log `text`, whole lines: prepared on the helpers
+// while the pieces before it are moved, judged, counted, reported and
+// written (stepPieces).
+void scorePiece(PassRun& st, PassState& ps, std::string& text) {
+  // The country file is read at the first lookup: a run without QSO lines
+  // never opens it. Read for the first piece, it is read before any QSO is
+  // judged.
+  if (st.in.anyQsoLine && !st.out.country.loaded)
+    readCountryFile(st.fs, st.in.countryFile, st.out.country);
+  // A joined log of one piece is done on this thread alone.
+  if (!ps.started && text.size() >= kPieceBytes) {
+    startWorkers(ps.pool, ps.threads);
+    ps.started = true;
+  }
+  const std::uint64_t k = ps.received++;
+  PassPiece& now = ps.pieces[k % kPiecesInSteps];
+  // The piece's text is taken over, the one of the piece four before given
+  // back for the next read.
+  now.text.swap(text);
+  cutIntoSlices(now, now.text);
+  // The Cabrillo lines are kept of the first pieces only, until they fill
+  // their room.
+  now.keepCabrillo = !st.out.cabrillo.full;
+  startPreparing(st, ps, now);
+  stepPieces(st, ps, k);
+}
+
+// The steps left after the last piece.
+void finishPieces(PassRun& st, PassState& ps) {
+  for (std::uint64_t k = ps.received; k < ps.received + kPiecesInSteps - 1; ++k)
+    stepPieces(st, ps, k);
+}
+
+}  // namespace
+
+unsigned threadsAsked(unsigned asked) {
+  if (asked != 0) return asked;
+  const std::optional<std::string> setting = sys::environmentValue("QUORVANT_THREADS");
+  if (setting && allDigits(*setting) && setting->size() <= 4)
+    return static_cast<unsigned>(std::stoul(*setting));
+  return 0;
+}
+
+unsigned passThreads(unsigned asked) {
+  const unsigned threads = threadsAsked(asked);
+  return std::clamp(threads == 0 ? coresOfMachine() : threads, 1u, kMostPassThreads);
+}
+
+void runScoringPass(const FileSystem& fs, const PassInputs& in, PassOutputs& out, LineFile& input) {
+  PassRun st{fs, in, out};
+  const auto pass = std::make_unique<PassState>();
+  pass->threads = in.threads;
+  forEachOwnPieceOfLines(input, kPieceBytes,
+                         [&](std::string& piece) { scorePiece(st, *pass, piece); });
+  finishPieces(st, *pass);
+  closeWorkFile(out.workFile);
+  closeSummaryRows(out.rows);
+  finishProgress();
+}
+
+}  // namespace qv

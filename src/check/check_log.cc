@@ -96,18 +96,15 @@ void readCheckLog(const FileSystem& fs, const PathName& path, CheckLog& log) {
     return;
   }
   LogHeader header;
-  std::uint32_t number = 0;
-  forEachLine(*file, [&](const ShortText& line) {
-    if (!isCabrilloQsoLine(line)) return readHeaderLine(line.view(), log, header);
-    ++number;
-    QsoRecord q;
-    CabrilloWhen when;
-    if (!cabrilloQso(line, q, &when)) {
-      ++log.notJoined;
-      return;
-    }
-    log.qsos.push_back(checkQsoOf(log, q, when, number));
-  });
+  readCabrilloLog(
+      *file, [&](const ShortText& line) { readHeaderLine(line.view(), log, header); },
+      [&](const CabrilloQso& q) {
+        if (!q.read) {
+          ++log.notJoined;
+          return;
+        }
+        log.qsos.push_back(checkQsoOf(log, q.record, q.when, static_cast<std::uint32_t>(q.number)));
+      });
   if (!header.categorySeen) log.category = upperString(header.categoryParts);
   log.kind = log.station.empty() ? LogKind::NoCallsign : LogKind::Station;
   if (log.kind != LogKind::Station) log.qsos.clear();
@@ -119,8 +116,7 @@ void readCheckLog(const FileSystem& fs, const PathName& path, CheckLog& log) {
 QsoRecord recordOf(const CheckLog& log, const CheckQso& c) {
   QsoRecord q;
   q.band = c.band;
-  static constexpr std::string_view kModes[] = {"", "CW", "SSB", "RY", "DG"};
-  q.mode = kModes[c.mode];
+  q.mode = forms::modeNameOf(static_cast<forms::ModeFamily>(c.mode), "SSB");
   setCabrilloWhen(q, log.text(c.date), log.text(c.time));
   q.sentNumber = log.text(c.sentNumber);
   q.callsign = log.text(c.worked);

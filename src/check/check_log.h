@@ -36,9 +36,6 @@ inline constexpr std::string_view kVerdictNames[kVerdicts] = {
     "OK", "BUSTED-EXCHANGE", "BUSTED-CALL", "PARTNER-BUSTED", "NIL", "UNIQUE", "NO-LOG"};
 inline constexpr bool kRemoved[kVerdicts] = {false, true, true, true, true, false, false};
 
-// The modes of the cross-check: phone is one mode, whatever its name.
-inline constexpr std::string_view kModeNames[] = {"", "CW", "PH", "RY", "DG"};
-
 inline constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
 struct CheckQso {
@@ -54,6 +51,12 @@ struct CheckQso {
   std::uint32_t partnerLog = kNone, partnerQso = kNone;
   std::uint32_t workedStation = kNone;  // the station of a log it worked, by number
 };
+
+// The mode of a QSO of the cross-check by its family: phone is one mode,
+// whatever its name, "PH".
+inline std::string_view modeNameOf(const CheckQso& q) {
+  return forms::modeNameOf(static_cast<forms::ModeFamily>(q.mode), "PH");
+}
 
 enum class LogKind : std::uint8_t { Station, NotCabrillo, NoCallsign, PassedOver };
 

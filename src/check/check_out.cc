@@ -1,53 +1,25 @@
 #include "check/check_out.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 
+#include "base/text_builder.h"
 #include "contest/bands.h"
 
 namespace qv {
 
 namespace {
 
-// A CSV field as RFC 4180 writes it.
-std::string csv(std::string_view s) {
-  if (s.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(s);
-  std::string out = "\"";
-  for (const char ch : s) {
-    if (ch == '"') out += '"';
-    out += ch;
-  }
-  return out + '"';
-}
-
-struct Text {
-  std::string bytes;
-  Text& operator<<(std::string_view s) {
-    bytes.append(s);
-    return *this;
-  }
-  Text& operator<<(std::int64_t n) {
-    bytes.append(std::to_string(n));
-    return *this;
-  }
-  void line() { bytes.append("\r\n"); }
-};
-
-std::string padded(std::string_view s, std::size_t width) {
-  std::string out(s);
-  if (out.size() < width) out.append(width - out.size(), ' ');
-  return out;
-}
-
-std::string bandName(int band) {
-  return band >= 1 && band <= kBands ? std::string(kBandTable[band - 1].bandName) : std::string();
-}
-
-std::string exchangeText(const CheckLog& log, Piece number, Piece code) {
-  std::string out(log.text(number));
-  if (!out.empty() && code.length != 0) out += ' ';
-  return out.append(log.text(code));
+// The exchange of a QSO: its number, a blank when it has both, its code;
+// filled with blanks to `width` columns.
+void exchangeOf(TextBuilder& t, const CheckLog& log, Piece number, Piece code,
+                std::size_t width = 0) {
+  const std::size_t before = t.bytes.size();
+  t << log.text(number);
+  if (number.length != 0 && code.length != 0) t << ' ';
+  t << log.text(code);
+  const std::size_t written = t.bytes.size() - before;
+  if (written < width) t.bytes.append(width - written, ' ');
 }
 
 const char* kReasons[kVerdicts] = {
@@ -63,43 +35,55 @@ const char* kReasons[kVerdicts] = {
 }  // namespace
 
 std::string resultsCsv(const Contest& c) {
-  Text t;
+  TextBuilder t;
   t << "call,category,file,qsos,claimed,scored,checked,ok,busted_exchange,busted_call,"
        "partner_busted,nil,unique,no_log";
   t.line();
   for (const std::uint32_t l : c.stations) {
     const CheckLog& log = c.logs[l];
-    t << csv(log.station) << "," << csv(log.category) << "," << csv(log.file) << ","
-      << static_cast<std::int64_t>(log.qsos.size()) << "," << csv(log.claimed) << ","
-      << static_cast<std::int64_t>(log.scored) << "," << static_cast<std::int64_t>(log.checked);
+    t.csv(log.station) << ',';
+    t.csv(log.category) << ',';
+    t.csv(log.file) << ',' << log.qsos.size() << ',';
+    t.csv(log.claimed) << ',' << log.scored << ',' << log.checked;
     for (const std::uint32_t n : log.counts)
-      t << "," << static_cast<std::int64_t>(n);
+      t << ',' << n;
     t.line();
   }
-  return t.bytes;
+  return std::move(t.bytes);
 }
 
 void appendQsosCsv(const Contest& c, const CheckLog& log, std::string& out) {
-  Text t;
+  TextBuilder t;
   t.bytes.swap(out);
   for (const CheckQso& q : log.qsos) {
-    t << csv(log.station) << "," << static_cast<std::int64_t>(q.number) << "," << bandName(q.band)
-      << "," << kModeNames[q.mode] << "," << csv(log.text(q.date)) << "," << csv(log.text(q.time))
-      << "," << csv(log.text(q.worked)) << "," << kVerdictNames[static_cast<int>(q.verdict)] << ",";
-    std::string partner, partnerQso, minutes, detail;
-    if (q.partnerLog != kNone) {
+    t.csv(log.station) << ',' << q.number << ',' << bandNameOf(q.band) << ',' << modeNameOf(q)
+                       << ',';
+    t.csv(log.text(q.date)) << ',';
+    t.csv(log.text(q.time)) << ',';
+    t.csv(log.text(q.worked)) << ',' << kVerdictNames[static_cast<int>(q.verdict)] << ',';
+    if (q.partnerLog == kNone) {
+      t << ",,,,";
+    } else {
       const CheckLog& pl = c.logs[q.partnerLog];
       const CheckQso& p = pl.qsos[q.partnerQso];
-      partner = pl.station;
-      partnerQso = std::to_string(p.number);
-      minutes = std::to_string(p.minute - q.minute);
-      if (q.verdict == Verdict8::BustedExchange)
-        detail = std::string(pl.text(p.sentNumber)) + " " + std::string(pl.text(p.sentCode));
-      if (q.verdict == Verdict8::BustedCall) detail = pl.station;
-      if (q.verdict == Verdict8::PartnerBusted) detail = std::string(pl.text(p.worked));
+      t.csv(pl.station) << ',' << p.number << ',' << p.minute - q.minute << ',';
+      if (q.verdict == Verdict8::BustedExchange) {
+        const std::string_view number = pl.text(p.sentNumber), code = pl.text(p.sentCode);
+        // The two parts and the blank between them as one field.
+        if (number.find_first_of(",\"\r\n") == std::string_view::npos &&
+            code.find_first_of(",\"\r\n") == std::string_view::npos) {
+          t << number << ' ' << code;
+        } else {
+          t.csv(std::string(number) + " " + std::string(code));
+        }
+      } else if (q.verdict == Verdict8::BustedCall) {
+        t.csv(pl.station);
+      } else if (q.verdict == Verdict8::PartnerBusted) {
+        t.csv(pl.text(p.worked));
+      }
+      t << ',';
     }
-    t << csv(partner) << "," << partnerQso << "," << minutes << "," << csv(detail) << ","
-      << static_cast<std::int64_t>(q.points) << "," << static_cast<std::int64_t>(q.checkedPoints);
+    t << q.points << ',' << q.checkedPoints;
     t.line();
   }
   out.swap(t.bytes);
@@ -121,31 +105,37 @@ std::optional<double> clockOffset(const Contest& c, const CheckLog& log) {
                     : (static_cast<double>(d[n / 2 - 1]) + static_cast<double>(d[n / 2])) / 2;
 }
 
-std::string offsetText(std::optional<double> offset) {
-  if (!offset) return "none";
-  char text[32];
-  std::snprintf(text, sizeof text, "%+.1f min", *offset);
-  return text;
+void offsetOf(TextBuilder& t, std::optional<double> offset) {
+  if (!offset) {
+    t << "none";
+    return;
+  }
+  t.fixed(*offset, 1, true) << " min";
 }
 
 // The QSO line of a QSO as the report shows it.
-std::string qsoText(const CheckLog& log, const CheckQso& q) {
-  return std::string(log.text(q.date)) + " " + std::string(log.text(q.time)) + " " +
-         padded(bandName(q.band) + " m", 5) + " " + padded(kModeNames[q.mode], 2) + " " +
-         padded(log.text(q.worked), 12) + " sent " +
-         padded(exchangeText(log, q.sentNumber, q.sentCode), 10) + " rcvd " +
-         exchangeText(log, q.receivedNumber, q.receivedCode);
+void qsoOf(TextBuilder& t, const CheckLog& log, const CheckQso& q) {
+  t << log.text(q.date) << ' ' << log.text(q.time) << ' ';
+  const std::string_view band = bandNameOf(q.band);
+  t << band << " m";
+  if (band.size() + 2 < 5) t.bytes.append(5 - band.size() - 2, ' ');
+  t << ' ';
+  t.left(modeNameOf(q), 2) << ' ';
+  t.left(log.text(q.worked), 12) << " sent ";
+  exchangeOf(t, log, q.sentNumber, q.sentCode, 10);
+  t << " rcvd ";
+  exchangeOf(t, log, q.receivedNumber, q.receivedCode);
 }
 
 // "  none" when a list showed nothing.
-void noneIfEmpty(Text& t, int shown) {
+void noneIfEmpty(TextBuilder& t, int shown) {
   if (shown != 0) return;
   t << "  none";
   t.line();
 }
 
 // The head of a station's report: its log, its scores and its verdicts.
-void stationHead(Text& t, const CheckLog& log) {
+void stationHead(TextBuilder& t, const CheckLog& log) {
   t << "Check of the log of " << log.station;
   t.line();
   t.line();
@@ -167,17 +157,18 @@ void stationHead(Text& t, const CheckLog& log) {
       << " QSO lines not read: another band or no callsign)";
   t.line();
   for (int v = 0; v < kVerdicts; ++v) {
-    t << "  " << padded(kVerdictNames[v], 16) << static_cast<std::int64_t>(log.counts[v]);
+    (t << "  ").left(kVerdictNames[v], 16) << log.counts[v];
     t.line();
   }
 }
 
 // A QSO that is not OK: its verdict and reason, its partner's line and what
 // it cost.
-void notOk(Text& t, const Contest& c, const CheckLog& log, const CheckQso& q) {
+void notOk(TextBuilder& t, const Contest& c, const CheckLog& log, const CheckQso& q) {
   const int v = static_cast<int>(q.verdict);
   t.line();
-  t << "QSO " << static_cast<std::int64_t>(q.number) << ": " << qsoText(log, q);
+  t << "QSO " << q.number << ": ";
+  qsoOf(t, log, q);
   t.line();
   t << "  " << kVerdictNames[v] << ": " << kReasons[v];
   if (q.verdict == Verdict8::BustedCall)
@@ -186,8 +177,9 @@ void notOk(Text& t, const Contest& c, const CheckLog& log, const CheckQso& q) {
   if (q.partnerLog != kNone) {
     const CheckLog& pl = c.logs[q.partnerLog];
     const CheckQso& p = pl.qsos[q.partnerQso];
-    t << "  " << pl.station << "'s QSO " << static_cast<std::int64_t>(p.number) << ": "
-      << qsoText(pl, p) << " (" << static_cast<std::int64_t>(p.minute - q.minute) << " min apart)";
+    t << "  " << pl.station << "'s QSO " << p.number << ": ";
+    qsoOf(t, pl, p);
+    t << " (" << p.minute - q.minute << " min apart)";
     t.line();
   }
   t << "  Points: " << static_cast<std::int64_t>(q.points) << " claimed, "
@@ -198,7 +190,7 @@ void notOk(Text& t, const Contest& c, const CheckLog& log, const CheckQso& q) {
 }  // namespace
 
 std::string stationReport(const Contest& c, const CheckLog& log) {
-  Text t;
+  TextBuilder t;
   stationHead(t, log);
   t.line();
   t << "QSOs that are not OK:";
@@ -216,31 +208,32 @@ std::string stationReport(const Contest& c, const CheckLog& log) {
   for (const auto& [l, i] : log.removedNamingIt) {
     const CheckLog& other = c.logs[l];
     const CheckQso& q = other.qsos[i];
-    t << "  " << other.station << " QSO " << static_cast<std::int64_t>(q.number) << ": "
-      << qsoText(other, q) << "  " << kVerdictNames[static_cast<int>(q.verdict)];
+    t << "  " << other.station << " QSO " << q.number << ": ";
+    qsoOf(t, other, q);
+    t << "  " << kVerdictNames[static_cast<int>(q.verdict)];
     t.line();
   }
   noneIfEmpty(t, static_cast<int>(log.removedNamingIt.size()));
-  return t.bytes;
+  return std::move(t.bytes);
 }
 
 namespace {
 
 // The files of LOGS, each with what it was found to be.
-void filesRead(Text& t, const Contest& c) {
+void filesRead(TextBuilder& t, const Contest& c) {
   t << "Files read:";
   t.line();
   static constexpr std::string_view kKinds[] = {"log of ", "not a Cabrillo log", "no callsign",
                                                 "passed over (not a file)"};
   for (const CheckLog& log : c.logs) {
-    t << "  " << padded(log.file, 24) << " " << kKinds[static_cast<int>(log.kind)];
+    (t << "  ").left(log.file, 24) << " " << kKinds[static_cast<int>(log.kind)];
     if (log.kind == LogKind::Station) t << log.station;
     t.line();
   }
 }
 
 // The stations by category, each category by checked score.
-void ranking(Text& t, const Contest& c) {
+void ranking(TextBuilder& t, const Contest& c) {
   t << "Results by category and checked score:";
   t.line();
   std::vector<std::uint32_t> ranked = c.stations;
@@ -261,17 +254,17 @@ void ranking(Text& t, const Contest& c) {
       t << "  " << (category.empty() ? "(no category)" : category);
       t.line();
     }
-    char row[160];
-    std::snprintf(row, sizeof row, "  %4d. %-12s checked %7d  scored %7d  claimed %s", ++place,
-                  log.station.c_str(), log.checked, log.scored,
-                  log.claimed.empty() ? "-" : log.claimed.c_str());
-    t << row;
+    t << "  ";
+    t.right(++place, 4) << ". ";
+    t.left(log.station, 12) << " checked ";
+    t.right(log.checked, 7) << "  scored ";
+    t.right(log.scored, 7) << "  claimed " << (log.claimed.empty() ? "-" : log.claimed);
     t.line();
   }
 }
 
 // The QSOs of all logs, and of each verdict.
-void totals(Text& t, const Contest& c) {
+void totals(TextBuilder& t, const Contest& c) {
   t << "Totals:";
   t.line();
   std::uint64_t totals[kVerdicts] = {}, all = 0;
@@ -283,13 +276,13 @@ void totals(Text& t, const Contest& c) {
   t << "  QSOs            " << static_cast<std::int64_t>(all);
   t.line();
   for (int v = 0; v < kVerdicts; ++v) {
-    t << "  " << padded(kVerdictNames[v], 16) << static_cast<std::int64_t>(totals[v]);
+    (t << "  ").left(kVerdictNames[v], 16) << totals[v];
     t.line();
   }
 }
 
 // The ten stations most often not confirming others' QSOs.
-void mostNil(Text& t, const Contest& c) {
+void mostNil(TextBuilder& t, const Contest& c) {
   t << "Stations whose QSOs other logs most often hold and they do not (NIL against them):";
   t.line();
   std::vector<std::uint32_t> byNil = c.stations;
@@ -300,15 +293,14 @@ void mostNil(Text& t, const Contest& c) {
   for (const std::uint32_t l : byNil) {
     if (c.logs[l].notConfirmed == 0 || shown == 10) break;
     ++shown;
-    t << "  " << padded(c.logs[l].station, 12) << " "
-      << static_cast<std::int64_t>(c.logs[l].notConfirmed);
+    (t << "  ").left(c.logs[l].station, 12) << " " << c.logs[l].notConfirmed;
     t.line();
   }
   noneIfEmpty(t, shown);
 }
 
 // The logs with many QSOs no other log holds.
-void manyUnique(Text& t, const Contest& c) {
+void manyUnique(TextBuilder& t, const Contest& c) {
   t << "Logs whose UNIQUE QSOs exceed 3 % of their QSOs:";
   t.line();
   int shown = 0;
@@ -317,10 +309,8 @@ void manyUnique(Text& t, const Contest& c) {
     const std::uint32_t unique = log.counts[static_cast<int>(Verdict8::Unique)];
     if (log.qsos.empty() || unique * 100 <= log.qsos.size() * 3) continue;
     ++shown;
-    char row[96];
-    std::snprintf(row, sizeof row, "  %-12s %u of %zu (%.1f %%)", log.station.c_str(), unique,
-                  log.qsos.size(), 100.0 * unique / static_cast<double>(log.qsos.size()));
-    t << row;
+    (t << "  ").left(log.station, 12) << " " << unique << " of " << log.qsos.size() << " (";
+    t.fixed(100.0 * unique / static_cast<double>(log.qsos.size()), 1) << " %)";
     t.line();
   }
   noneIfEmpty(t, shown);
@@ -329,8 +319,8 @@ void manyUnique(Text& t, const Contest& c) {
 }  // namespace
 
 std::string committeeReport(const Contest& c, int window) {
-  Text t;
-  t << "The committee's check, a window of " << static_cast<std::int64_t>(window) << " minutes";
+  TextBuilder t;
+  t << "The committee's check, a window of " << window << " minutes";
   t.line();
   t.line();
   filesRead(t, c);
@@ -346,10 +336,11 @@ std::string committeeReport(const Contest& c, int window) {
   t << "Clock offsets (the median of a log's minute minus its partner's, over its OK QSOs):";
   t.line();
   for (const std::uint32_t l : c.stations) {
-    t << "  " << padded(c.logs[l].station, 12) << " " << offsetText(clockOffset(c, c.logs[l]));
+    (t << "  ").left(c.logs[l].station, 12) << " ";
+    offsetOf(t, clockOffset(c, c.logs[l]));
     t.line();
   }
-  return t.bytes;
+  return std::move(t.bytes);
 }
 
 }  // namespace qv

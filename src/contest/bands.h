@@ -64,6 +64,11 @@ inline bool isQsoLine(const ShortText& line) {
   return bandOfCode(subview(line, 1, 3)) != 0;
 }
 
+// The name of a BandIndex 1..6 ("160", "80", ...); an empty text for any other value.
+inline std::string_view bandNameOf(int bandIndex) {
+  return bandIndex >= 1 && bandIndex <= kBands ? kBandTable[bandIndex - 1].bandName : "";
+}
+
 // The BandCode of a BandIndex 1..6; an empty text for any other value.
 inline std::string_view bandCodeOf(int bandIndex) {
   return bandIndex >= 1 && bandIndex <= kBands ? kBandTable[bandIndex - 1].bandCode : "";

@@ -2,6 +2,9 @@
 // (any case) is a QSO, every other line is passed over.
 #pragma once
 
+#include <cstdint>
+
+#include "base/line_file.h"
 #include "base/short_text.h"
 #include "forms/qso_record.h"
 
@@ -29,5 +32,30 @@ bool cabrilloQso(const ShortText& line, QsoRecord& q, CabrilloWhen* when = nullp
 // (exactly yyyy-mm-dd, a month 01-12) and time (4 digits) words; blank where a
 // word is not of its form.
 void setCabrilloWhen(QsoRecord& q, std::string_view date, std::string_view time);
+
+// A QSO line of a Cabrillo log as the reader hands it on: its number among
+// the file's QSO lines (from 1), whether it is read (cabrilloQso), and if so
+// its record and its date and time words.
+struct CabrilloQso {
+  std::uint64_t number = 0;
+  bool read = false;
+  QsoRecord record;
+  CabrilloWhen when;
+};
+
+// Reads the Cabrillo log open in `f` to its end, in lines: each line that is
+// no QSO line (the header, "END-OF-LOG:") to `onHeader(line)`, each QSO line to
+// `onQso(qso)`.
+template <typename OnHeader, typename OnQso>
+void readCabrilloLog(LineFile& f, OnHeader&& onHeader, OnQso&& onQso) {
+  CabrilloQso qso;
+  forEachLine(f, [&](const ShortText& line) {
+    if (!isCabrilloQsoLine(line)) return onHeader(line);
+    ++qso.number;
+    qso.record = QsoRecord();
+    qso.read = cabrilloQso(line, qso.record, &qso.when);
+    onQso(static_cast<const CabrilloQso&>(qso));
+  });
+}
 
 }  // namespace qv

@@ -27,23 +27,8 @@ ShortText lineInMask(const QsoRecord& q, const ShortText& mask) {
 }
 
 ShortText lineInMask(const QsoRecord& q, const MaskColumns& layout, bool& cut) {
-  std::string_view mode;
-  switch (forms::modeFamilyOf(q.mode.view())) {
-    case forms::ModeFamily::None:
-      break;
-    case forms::ModeFamily::Cw:
-      mode = "CW";
-      break;
-    case forms::ModeFamily::Phone:
-      mode = layout.width[kModeDigit] >= 3 ? "SSB" : "PH";
-      break;
-    case forms::ModeFamily::Rtty:
-      mode = "RY";
-      break;
-    case forms::ModeFamily::Digital:
-      mode = "DG";
-      break;
-  }
+  const std::string_view mode = forms::modeNameOf(forms::modeFamilyOf(q.mode.view()),
+                                                  layout.width[kModeDigit] >= 3 ? "SSB" : "PH");
   // A received code alone is no exchange: blank number columns would read as
   // the number 0.
   const std::string_view receivedCode =

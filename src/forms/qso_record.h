@@ -53,6 +53,23 @@ enum class ModeFamily : std::uint8_t { None, Cw, Phone, Rtty, Digital };
 // The family of a mode in upper case: CW; SSB, USB, LSB, AM, FM or PH; RTTY
 // or RY; any other; none for an empty one.
 ModeFamily modeFamilyOf(std::string_view mode);
+// The name of a family as Cabrillo names it: "CW", phone as "SSB" or "PH",
+// "RY", "DG"; none for none.
+inline std::string_view modeNameOf(ModeFamily family, std::string_view phone) {
+  switch (family) {
+    case ModeFamily::Cw:
+      return "CW";
+    case ModeFamily::Phone:
+      return phone;
+    case ModeFamily::Rtty:
+      return "RY";
+    case ModeFamily::Digital:
+      return "DG";
+    case ModeFamily::None:
+      break;
+  }
+  return "";
+}
 
 // The BandIndex of a frequency in kHz, given as digits with perhaps a "." and
 // a decimal part (`scale` 1000 for MHz), leading zeros as many as it has; 0

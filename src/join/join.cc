@@ -94,12 +94,12 @@ void joinLog(LineFile& input, LineFile& output, const MaskColumns& mask, JoinedL
                           [&](std::string_view text) { joinDosText(text, output, joined); });
       return;
     case LogForm::Cabrillo:
-      forEachLine(input, [&](const ShortText& line) {
-        if (!isCabrilloQsoLine(line)) return;
-        const std::uint64_t number = ++joined.qsos;
-        QsoRecord q;
-        if (cabrilloQso(line, q)) joinQso(q, number);
-      });
+      readCabrilloLog(
+          input, [](const ShortText&) {},
+          [&](const CabrilloQso& q) {
+            joined.qsos = q.number;
+            if (q.read) joinQso(q.record, q.number);
+          });
       break;
     case LogForm::Adif:
       readAdifLog(input, joined.qsos, joinQso);

@@ -23,7 +23,7 @@ inline int groupOf(int band) {
 }
 
 inline std::string_view bandNameOf(const PageQso& q) {
-  return q.band >= 1 && q.band <= kBands ? kBandTable[q.band - 1].bandName : "";
+  return bandNameOf(q.band);
 }
 
 inline bool counted(const PageNight& n, const PageQso& q) {

@@ -10,6 +10,7 @@
 #include "base/open_table.h"
 #include "base/parallel.h"
 #include "scoring/minute_stamp.h"
+#include "scoring/work_file_line.h"
 
 namespace qv {
 
@@ -51,9 +52,11 @@ struct Key {
   }
   // Columns 1-5 and 18-24 of a line of at least 24 characters.
   static Key regionOf(const char* line) {
+    static_assert(workline::kRegionFrontColumns == 5 && workline::kRegionBackColumns == 7);
     Key k;
-    const std::uint64_t front = load8(line) & 0xFFFFFFFFFFull;          // 5 characters
-    const std::uint64_t back = load8(line + 17) & 0xFFFFFFFFFFFFFFull;  // 7 characters
+    const std::uint64_t front = load8(line) & 0xFFFFFFFFFFull;  // 5 characters
+    const std::uint64_t back =
+        load8(line + workline::kRegionBackFrom - 1) & 0xFFFFFFFFFFFFFFull;  // 7 characters
     k.words[0] = 12 | front << 8 | back << 48;
     k.words[1] = back >> 16;
     k.words[2] = 0;
@@ -156,7 +159,7 @@ WorkFileMatch matchOf(const CountedQsos& counted, const ShortText& repeatKey,
   const CountedQsos::Index& s = *counted.index;
   WorkFileMatch m;
   // A key longer than the columns it is compared with matches no line.
-  if (repeatKey.size() <= 18) {
+  if (repeatKey.size() <= workline::kRepeatKeyColumns) {
     if (const Stamps* stamps = s.stampsOfRepeatKey.find(Key(repeatKey.view()))) {
       // A stamp within 29 minutes on either side.
       m.repeatWithin30Min = within29(stamps->first, now);
@@ -167,7 +170,8 @@ WorkFileMatch matchOf(const CountedQsos& counted, const ShortText& repeatKey,
       }
     }
   }
-  if (regionKey.size() <= 12) m.regionWorked = s.regionKeys.find(Key(regionKey.view())) != nullptr;
+  if (regionKey.size() <= workline::kRegionKeyColumns)
+    m.regionWorked = s.regionKeys.find(Key(regionKey.view())) != nullptr;
   return m;
 }
 
@@ -175,18 +179,18 @@ void addCounted(CountedQsos& counted, const ShortText& line) {
   CountedQsos::Index& s = *counted.index;
   // `line` holds at most 255 characters, as a read of the line gives them back.
   Key region;
-  if (line.size() >= 24) {
+  if (line.size() >= workline::kRegionBackFrom + workline::kRegionBackColumns - 1) {
     region = Key::regionOf(line.chars);
   } else {
     char bytes[24];
-    const std::string_view front = subview(line, 1, 5), back = subview(line, 18, 7);
+    const std::string_view front = regionFrontOfLine(line), back = regionBackOfLine(line);
     if (!front.empty()) std::memcpy(bytes, front.data(), front.size());
     if (!back.empty()) std::memcpy(bytes + front.size(), back.data(), back.size());
     region = Key(std::string_view(bytes, front.size() + back.size()));
   }
-  const std::int32_t stamp = minuteStampOf(subview(line, 25, 15));
+  const std::int32_t stamp = minuteStampOf(whenOfLine(line));
   bool added = false;
-  Stamps& stamps = s.stampsOfRepeatKey.findOrAdd(Key(subview(line, 1, 18)), added);
+  Stamps& stamps = s.stampsOfRepeatKey.findOrAdd(Key(repeatKeyOfLine(line)), added);
   if (added) {
     stamps.first = stamp;
   } else {

@@ -3,8 +3,7 @@
 // most 255 characters, fixed columns). A value the scoring pass holds, so that
 // any number of logs may be judged at once, each with its own.
 //
-// Columns of a line: 1-3 band code, 4-5 mode, 6-17 callsign, 18 period,
-// 19-20 received code, 21-24 country prefix, 25-39 date and time.
+// The columns of a line: work_file_line.h.
 #pragma once
 
 #include <cstdint>

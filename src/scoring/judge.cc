@@ -9,6 +9,7 @@
 #include "contest/calendar.h"
 #include "contest/regions.h"
 #include "scoring/minute_stamp.h"
+#include "scoring/work_file_line.h"
 
 namespace qv {
 
@@ -153,12 +154,8 @@ QsoJudging judgingOf(const QsoFields& q, const ShortText& countryPrefix,
   if (j.facts.band == 0) return j;
   j.keys = workFileKeys(q, j.facts);
   // Its line of "$", should it count.
-  TextPen linePen(j.workFileLine);
-  linePen.put(j.keys.repeatKey.view());
-  linePen.putWhole(q.rxCode);
-  linePen.put(j.facts.prefix.view());
-  linePen.putWhole(q.dateTime);
-  linePen.done();
+  writeWorkFileLine(j.workFileLine, j.keys.repeatKey.view(), q.rxCode, j.facts.prefix.view(),
+                    q.dateTime);
   return j;
 }
 

@@ -7,12 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "fake_file_system.h"
 #include "reports/summary.h"
 #include "scoring/minute_stamp.h"
 #include "scoring/run_totals.h"
-#include "scoring/work_file.h"
-#include "test_support.h"
+#include "scoring/work_file_line.h"
 
 namespace qv {
 namespace {
@@ -31,30 +29,12 @@ struct Qso {
 constexpr int k160 = kBand160;
 constexpr int k80 = kBand80;
 
-// The judge as the scoring pass calls it, with a work file and a summary row
-// file of its own; each verdict's row and work-file line are written as the
-// pass writes them.
+// The judge as the scoring pass calls it: each verdict's summary row and
+// line of "$" kept as the pass writes them.
 struct Scenario {
-  qvtest::MemoryFiles files;
-  const FileSystem fs = qvtest::memoryFileSystem(files);
   RunTotals totals;
-  WorkFile workFile{fs, "$"};
   CountedQsos counted;
-  SummaryRows rows{fs};
-  Scenario() {
-    files.put("$", "");
-    files.put("QY2BB.sum", "");
-    rows.name = "QY2BB.sum";
-  }
-  std::string bytesOf(const std::string& name) { return files.files[name].bytes; }
-  ~Scenario() {
-    abandonFile(workFile.file);
-    abandonFile(rows.file);
-  }
-  void finish() {
-    closeWorkFile(workFile);
-    closeSummaryRows(rows);
-  }
+  std::string workLines, rows;
   std::vector<std::string> judge(const std::vector<Qso>& qsos, const char* category = "") {
     std::vector<std::string> results;
     for (const Qso& qso : qsos) {
@@ -71,11 +51,8 @@ struct Scenario {
       q.rxNumber = qso.rxNumber;
       q.mode = qso.mode;
       const Verdict v = judgeQso(q, qso.prefix, category, totals, counted);
-      if (v.band != 0) openWorkFile(workFile);
-      if (!v.workFileLine.empty()) appendWorkFileLine(workFile, v.workFileLine.view());
-      std::string row;
-      appendSummaryRowText(row, q, v);
-      appendSummaryRows(rows, row);
+      if (!v.workFileLine.empty()) workLines += std::string(v.workFileLine.view()) + "\r\n";
+      appendSummaryRowText(rows, q, v);
       const std::string_view remark = remarkText(v.remark).view();
       results.push_back(std::to_string(v.qsoPoints) + " " + std::to_string(v.regionPoints) + " " +
                         std::to_string(v.pointsSum) +
@@ -232,14 +209,56 @@ TEST(Judge, WorkFileLinesAndNoBand) {
   // The QSO of no band left the band bookkeeping alone.
   EXPECT_EQ(s.totals.lastBand, 1);
   EXPECT_EQ(s.totals.rowsDone, 3u);
-  s.finish();
-  EXPECT_EQ(s.bytesOf("$"),
+  EXPECT_EQ(s.workLines,
             "160PHSP1AAA      1ZPSP  2026-12-19 1700\r\n"
             "160RYSP3AAA      1WAABCD2026-12-19 1720\r\n");
-  EXPECT_EQ(s.bytesOf("QY2BB.sum"),
+  EXPECT_EQ(s.rows,
             "  160 1700 SP1AAA       KV001 ZP001   2  10  12  \r\n"
             "      1710 SP2AAA       KV001 ZP001   0   0   0  CHK\r\n"
             "  160 1720 SP3AAA       KV001 WA001   2  10  12  \r\n");
+}
+
+// A counted QSO's line of "$" read back as the counted QSOs read it: its
+// repeat key, its region key and its date and time are the judge's, whatever
+// the width of its fields.
+TEST(Judge, WorkFileLineReadBackGivesItsKeys) {
+  const struct {
+    const char *callsign, *mode, *rxCode, *prefix;
+  } cases[] = {
+      {"SP1AAA      ", "PH", "ZP", "SP  "},  // the columns as the mask gives them
+      {"UR5ZZ       ", "CW", "KV", "UR  "},
+      {"SP1AAA", "PH", "ZP", "SP  "},           // a callsign narrower than its columns
+      {"SP1AAA/QRP   ", "SSB", "ZPX", "SP  "},  // fields wider than theirs
+  };
+  for (const auto& k : cases) {
+    QsoFields q;
+    q.dateTime = "2026-12-19 1705";
+    q.band = k160;
+    q.callsign = k.callsign;
+    q.mode = k.mode;
+    q.rxCode = k.rxCode;
+    q.rxNumber = "001";
+    const QsoJudging j = judgingOf(q, k.prefix, "");
+    const ShortText& line = j.workFileLine;
+    ASSERT_FALSE(line.empty()) << k.callsign;
+    const std::string written(line.view());
+    EXPECT_EQ(written.substr(0, j.keys.repeatKey.view().size()),
+              std::string(j.keys.repeatKey.view()))
+        << k.callsign;
+    // The columns as read back: with the mask's widths they are the keys.
+    if (std::string_view(k.callsign).size() == 12 && std::string_view(k.mode).size() == 2 &&
+        std::string_view(k.rxCode).size() == 2) {
+      EXPECT_EQ(repeatKeyOfLine(line), j.keys.repeatKey.view()) << k.callsign;
+      EXPECT_EQ(std::string(regionFrontOfLine(line)) + std::string(regionBackOfLine(line)),
+                std::string(j.keys.regionKey.view()))
+          << k.callsign;
+      EXPECT_EQ(whenOfLine(line), "2026-12-19 1705") << k.callsign;
+    } else {
+      // Moved columns: the keys read back differ from the judge's, which is
+      // why such a QSO's repeat finds no line.
+      EXPECT_NE(repeatKeyOfLine(line), j.keys.repeatKey.view()) << k.callsign;
+    }
+  }
 }
 
 }  // namespace

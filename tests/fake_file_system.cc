@@ -57,6 +57,7 @@ qv::FileSystem faultyFileSystem(Faults& f) {
   namespace sys = qv::sys;
   qv::FileSystem fs = qv::systemFileSystem();
   fs.openFile = [&f](const PathName& path, sys::OpenAs how, std::uint16_t& error) {
+    const std::lock_guard<std::recursive_mutex> hold(f.lock);
     if (seen(f, path) == Seen::Vanished && how != sys::OpenAs::Replace &&
         how != sys::OpenAs::CreateNew) {
       error = qv::kFileNotFound;
@@ -67,15 +68,18 @@ qv::FileSystem faultyFileSystem(Faults& f) {
     return h;
   };
   fs.closeFile = [&f](sys::Handle h, std::uint16_t& error) {
+    const std::lock_guard<std::recursive_mutex> hold(f.lock);
     f.names.erase(h);
     return sys::closeFile(h, error);
   };
   fs.readFile = [&f](sys::Handle h, char* into, std::size_t size, std::uint16_t& error) {
+    const std::lock_guard<std::recursive_mutex> hold(f.lock);
     const long n = sys::readFile(h, into, size, error);
     count(f, f.read, h, n, true);
     return n;
   };
   fs.writeFile = [&f](sys::Handle h, const char* from, std::size_t size, std::uint16_t& error) {
+    const std::lock_guard<std::recursive_mutex> hold(f.lock);
     const auto it = f.names.find(h);
     if (it != f.names.end() && it->second == f.fullFile && f.failingWrite > 0) {
       if (++f.writes[it->second] >= f.failingWrite) {
@@ -95,16 +99,20 @@ qv::FileSystem faultyFileSystem(Faults& f) {
     return n;
   };
   fs.entryKind = [&f](const PathName& path) {
+    const std::lock_guard<std::recursive_mutex> hold(f.lock);
     return seen(f, path) == Seen::Vanished ? sys::EntryKind::None : sys::entryKind(real(f, path));
   };
   fs.identityOfPath = [&f](const PathName& path) {
+    const std::lock_guard<std::recursive_mutex> hold(f.lock);
     return seen(f, path) == Seen::Vanished ? qv::FileIdentity{}
                                            : sys::identityOfPath(real(f, path));
   };
   fs.isFolder = [&f](const PathName& path) {
+    const std::lock_guard<std::recursive_mutex> hold(f.lock);
     return seen(f, path) != Seen::Vanished && sys::isFolder(real(f, path));
   };
   fs.eraseEntry = [&f](const PathName& path, std::uint16_t& error) {
+    const std::lock_guard<std::recursive_mutex> hold(f.lock);
     if (seen(f, path) == Seen::Vanished) {
       error = qv::kFileNotFound;
       return false;
@@ -119,6 +127,7 @@ qv::FileSystem faultyFileSystem(Faults& f) {
   };
   fs.listFolder = [&f](const PathName& path,
                        const std::function<void(std::string_view name)>& each) {
+    const std::lock_guard<std::recursive_mutex> hold(f.lock);
     return sys::listFolder(path, [&](std::string_view name) {
       if (!(f.triggered && f.then == Faults::Then::Vanish && name == f.target)) each(name);
     });

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "base/file_system.h"
@@ -39,7 +40,9 @@ struct Faults {
   int signal = 0;
   std::function<void()> call;
 
-  // Kept by the file system: whether the fault of `trigger` came.
+  // Kept by the file system, under its lock, which every call takes, so that
+  // a run may call it on several threads: whether the fault of `trigger` came.
+  std::recursive_mutex lock;
   bool triggered = false;
   std::map<std::intptr_t, std::string> names;         // open handle -> last part of its name
   std::map<std::string, std::int64_t> written, read;  // bytes by last part of the name

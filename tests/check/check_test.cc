@@ -315,16 +315,49 @@ TEST(Check, RefusedBeforeAnythingIsMade) {
 }
 
 TEST(Check, AFullDiskLeavesNoOut) {
-  for (const char* full : {"qsos.csv", "QQ3C.txt", "report.txt"}) {
-    CheckFolder f(handMadeContest());
-    Faults faults;
-    faults.fullFile = full;
-    faults.writableBytes = 100;
-    // One thread: the faulty file system keeps its counts unguarded.
-    const RunResult r = runWithFaults(f.folder.dir.path, faults, {"--check", "LOGS", "OUT"}, 1);
-    EXPECT_EQ(r.exitCode, 101) << full;
-    EXPECT_NE(r.out.find("Runtime error 101 at "), std::string::npos) << full << r.out;
-    EXPECT_FALSE(fileExists(f.folder.dir.file("OUT"))) << full;
+  for (const unsigned threads : {1u, 4u}) {
+    for (const char* full : {"qsos.csv", "QQ3C.txt", "QQ3C.html", "report.txt"}) {
+      CheckFolder f(handMadeContest());
+      Faults faults;
+      faults.fullFile = full;
+      faults.writableBytes = 100;
+      const RunResult r =
+          runWithFaults(f.folder.dir.path, faults, {"--check", "LOGS", "OUT"}, threads);
+      EXPECT_EQ(r.exitCode, 101) << full << ", " << threads;
+      EXPECT_NE(r.out.find("Runtime error 101 at "), std::string::npos) << full << r.out;
+      EXPECT_FALSE(fileExists(f.folder.dir.file("OUT"))) << full << ", " << threads;
+    }
+  }
+}
+
+TEST(Check, EachSignalInEachPhaseLeavesNoOut) {
+  // A stop signal while the logs are read, while qsos.csv is written and
+  // while the stations' pages are written, on one thread and on four: the
+  // check stops with the signal's exit code and takes OUT away.
+  const struct {
+    const char* trigger;
+    bool onRead;
+  } phases[] = {{"b.cbr", true}, {"qsos.csv", false}, {"QQ2B.html", false}};
+  const struct { int signal, exitCode; } signals[] = {{2, 255}, {15, 143}, {1, 129}};
+  for (const unsigned threads : {1u, 4u}) {
+    for (const auto& phase : phases) {
+      for (const auto& s : signals) {
+        CheckFolder f(handMadeContest());
+        Faults faults;
+        faults.trigger = phase.trigger;
+        faults.onRead = phase.onRead;
+        faults.then = Faults::Then::Signal;
+        faults.signal = s.signal;
+        const RunResult r =
+            runWithFaults(f.folder.dir.path, faults, {"--check", "LOGS", "OUT"}, threads);
+        const std::string what = std::string(phase.trigger) + ", signal " +
+                                 std::to_string(s.signal) + ", " + std::to_string(threads);
+        EXPECT_EQ(r.exitCode, s.exitCode) << what;
+        EXPECT_EQ(r.console.find("^C\n") != std::string::npos, s.signal == 2) << what;
+        EXPECT_EQ(r.out, "") << what;
+        EXPECT_FALSE(fileExists(f.folder.dir.file("OUT"))) << what;
+      }
+    }
   }
 }
 

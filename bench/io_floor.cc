@@ -1,30 +1,61 @@
-// The I/O floor of a run: reads a log twice and writes a given number of bytes
-// to a file, with nothing else to do. The benchmark times it beside the program.
+// The I/O floor of a station run: reads LOG and writes its bytes as the joined
+// log, reads the joined log twice, writes two more files of the given sizes
+// (the summary's and the Cabrillo log's), all as new files, and deletes them
+// at the end: about the least I/O of a run as the log's passes are laid out.
+// The benchmark times it beside the program.
+//
+// Usage: io_floor LOG SUMBYTES CBRBYTES
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-int main(int argc, char** argv) {
-  if (argc != 4) return 1;
-  static char buffer[65536];  // the same size as the program's file buffers
-  for (int pass = 0; pass < 2; ++pass) {
-    const int in = ::open(argv[1], O_RDONLY);
-    if (in < 0) return 2;
-    while (::read(in, buffer, sizeof buffer) > 0) {
-    }
-    ::close(in);
+namespace {
+
+char buffer[1 << 16];
+
+long copy(const char* in, int out) {
+  const int fd = ::open(in, O_RDONLY);
+  if (fd < 0) {
+    std::perror(in);
+    std::exit(1);
   }
-  const int out = ::open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (out < 0) return 3;
+  long n = 0;
+  ssize_t r;
+  while ((r = ::read(fd, buffer, sizeof buffer)) > 0) {
+    n += r;
+    if (out >= 0 && ::write(out, buffer, static_cast<std::size_t>(r)) != r) std::exit(1);
+  }
+  ::close(fd);
+  return n;
+}
+
+void fill(const char* name, long bytes) {
+  const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::memset(buffer, 'x', sizeof buffer);
-  long long left = std::atoll(argv[3]);
-  while (left > 0) {
-    const long long n = left < 65536 ? left : 65536;
-    if (::write(out, buffer, static_cast<std::size_t>(n)) != n) return 4;
-    left -= n;
+  while (bytes > 0) {
+    const long k = bytes < static_cast<long>(sizeof buffer) ? bytes : static_cast<long>(sizeof buffer);
+    if (::write(fd, buffer, static_cast<std::size_t>(k)) != k) std::exit(1);
+    bytes -= k;
   }
-  ::close(out);
+  ::close(fd);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) return 2;
+  const int joined = ::open("floor-common.log", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  copy(argv[1], joined);
+  ::close(joined);
+  copy("floor-common.log", -1);
+  copy("floor-common.log", -1);
+  fill("floor.sum", std::atol(argv[2]));
+  fill("floor.cbr", std::atol(argv[3]));
+  ::unlink("floor-common.log");
+  ::unlink("floor.sum");
+  ::unlink("floor.cbr");
   return 0;
 }

@@ -1,7 +1,8 @@
 // Runs the built program on generated logs of growing size and prints, per
 // size, the wall time, the time per QSO, the peak memory and the ratio of the
-// wall time to the I/O floor (a plain program that reads the same log twice
-// and writes as many bytes as the run wrote); then the same for the night as
+// wall time to the I/O floor (a plain program that copies the log as the
+// joined log, reads that twice and writes the two reports' bytes, all as new
+// files); then the same for the night as
 // an ADIF export, with the ratio of its wall time to the DOS log's; then the
 // same night with the station page asked for: its wall time, peak memory,
 // the ratio to the run without the page and the page's bytes per QSO.
@@ -32,15 +33,10 @@ using qvbench::writeAll;
 
 constexpr int kRounds = 7;
 
-// What a run wrote: the joined log, the work file (one line of 39 characters
-// and CR LF per counted QSO), the summary and the Cabrillo log.
-long long bytesWritten(const std::string& dir, std::size_t logSize) {
-  const std::string summary = readAll(dir + "/QY2BB.sum");
-  long long counted = 0;
-  for (std::size_t at = 0; (at = summary.find("  2  ", at)) != std::string::npos; ++at)
-    ++counted;
-  return static_cast<long long>(logSize) + counted * 41 + static_cast<long long>(summary.size()) +
-         static_cast<long long>(fs::file_size(dir + "/QY2BB.cbr"));
+// The sizes of the two reports a run wrote, as the floor's arguments.
+std::vector<std::string> reportSizes(const std::string& dir) {
+  return {std::to_string(fs::file_size(dir + "/QY2BB.sum")),
+          std::to_string(fs::file_size(dir + "/QY2BB.cbr"))};
 }
 
 // The peak memory in MiB of the program on `log` in `dir`, measured by the
@@ -105,7 +101,7 @@ int main(int argc, char** argv) {
     Timing best, adifBest, pageBest;
     best.seconds = adifBest.seconds = pageBest.seconds = 1e9;
     double floorBest = 1e9;
-    long long written = 0;
+    std::vector<std::string> reports;
     // A run of the program in `folder` on `log`, kept when it is the best so
     // far; false when it failed.
     const auto keepBest = [&](const std::string& folder, const char* log, const char* what,
@@ -121,10 +117,10 @@ int main(int argc, char** argv) {
     };
     for (int round = 0; round < kRounds; ++round) {
       if (!keepBest(dir, "BENCH.LOG", "", best)) return 1;
-      if (round == 0) written = bytesWritten(dir, log.size());
+      if (round == 0) reports = reportSizes(dir);
       ::sync();
       const Timing f =
-          runIn(dir, {floorProgram, "BENCH.LOG", "FLOOR.OUT", std::to_string(written)});
+          runIn(dir, {floorProgram, "BENCH.LOG", reports[0], reports[1]});
       floorBest = std::min(floorBest, f.seconds);
       if (!keepBest(dir, "BENCH.ADI", "of the ADIF log ", adifBest)) return 1;
       if (!keepBest(pageDir, "BENCH.LOG", "with the page ", pageBest)) return 1;

@@ -23,6 +23,7 @@
 
 #include "e2e/contest_folder.h"
 #include "e2e/expected.h"
+#include "log_generator.h"
 #include "test_support.h"
 
 namespace qvtest {
@@ -393,10 +394,53 @@ TEST(OwnFiles, EveryMemoryLimitEndsIn203OrTheNormalRun) {
   EXPECT_TRUE(finished);
   EXPECT_GT(stopped, 0);
 }
+
+// A night large enough for the scoring pass to share out over eight threads,
+// under address-space limits from one that fits little more than the
+// threads' stacks to one that fits the whole run: whichever threads find no
+// memory, and however many at once, each run stops with error 203 and takes
+// its work files with it, or ends normally; never a crash.
+TEST(OwnFiles, OutOfMemoryOnThePassThreadsEndsIn203) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer needs more address space than the limit";
+  Folder f;
+  const std::string country = readFile(realCountryFile());
+  writeFile(f.dir.file("CTY.DAT"), country);
+  qvbench::LogShape shape;
+  shape.qsos = 100000;
+  shape.seed = 100000;
+  writeFile(f.dir.file("BIG.LOG"),
+            qvbench::generateLog(shape, qvbench::prefixesOfCountryFile(country)));
+  writeFile(f.dir.file("QUORVANT.INI"), "mycall=QY2BB\r\nmask=" + shape.mask + "\r\n");
+  int stopped = 0, finished = 0;
+  for (rlim_t mb = 80; mb <= 400; mb += 8) {
+    const std::string what = std::to_string(mb) + " MB";
+    RunOptions o;
+    o.beforeExec = [mb] {
+      ::setenv("QUORVANT_THREADS", "8", 1);
+      struct rlimit l = {mb << 20, mb << 20};
+      ::setrlimit(RLIMIT_AS, &l);
+    };
+    const RunResult r = runQuorvant(f.dir.path, {"BIG.LOG"}, o);
+    if (r.exitCode == 127 && r.out.empty()) continue;  // the loader found no room
+    if (r.exitCode == 0) {
+      ++finished;
+    } else {
+      ++stopped;
+      EXPECT_EQ(r.exitCode, 203) << what << ": " << r.console;
+      EXPECT_TRUE(isRuntimeError(r.out, "203")) << what << ": " << r.out;
+    }
+    EXPECT_FALSE(fileExists(f.dir.file("common.log"))) << what;
+    EXPECT_FALSE(fileExists(f.dir.file("$"))) << what;
+  }
+  EXPECT_GT(stopped, 0);
+  EXPECT_GT(finished, 0);
+}
 #else
 QV_SKIPPED_TEST(OwnFiles, OutOfMemoryIsARuntimeError,
                 "memory is limited with setrlimit, which is POSIX-only")
 QV_SKIPPED_TEST(OwnFiles, EveryMemoryLimitEndsIn203OrTheNormalRun,
+                "memory is limited with setrlimit, which is POSIX-only")
+QV_SKIPPED_TEST(OwnFiles, OutOfMemoryOnThePassThreadsEndsIn203,
                 "memory is limited with setrlimit, which is POSIX-only")
 #endif  // _WIN32
 

@@ -3,7 +3,8 @@
 // other station did not log and calls that sent no log, timed with 1, 2, 4
 // and all threads beside one station run over all its QSOs as a single log.
 // Prints the wall time, the ratio to the station run and the peak memory
-// per QSO.
+// per QSO. Then two contests made to be hard on the pairing: two logs that
+// worked each other 100,000 times each within two hours, and two of 6,000.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -110,6 +111,54 @@ void generateContest(const std::string& dir, const std::vector<std::string>& pre
   writeAll(dir + "/ALL.CBR", all + "END-OF-LOG:\r\n");
 }
 
+// Two logs, A's and B's, each of `qsos` QSOs with the other at random minutes
+// of two hours: every QSO of one within the window of hundreds of the other's.
+void generatePair(const std::string& dir, int qsos) {
+  std::mt19937 random(static_cast<std::uint32_t>(qsos));
+  fs::create_directory(dir + "/LOGS");
+  const char* calls[2] = {"QY1AA", "QY2BB"};
+  for (int s = 0; s < 2; ++s) {
+    std::string text = "START-OF-LOG: 3.0\r\nCALLSIGN: " + std::string(calls[s]) + "\r\n";
+    for (int i = 0; i < qsos; ++i) {
+      const int minute = static_cast<int>(random() % 120);
+      char line[128];
+      std::snprintf(line, sizeof line,
+                    "QSO: 1830 PH 2026-12-19 %02d%02d %-10s 59 %d AB %-10s 59 %d XY\r\n",
+                    17 + minute / 60, minute % 60, calls[s], i + 1, calls[1 - s],
+                    1 + static_cast<int>(random() % static_cast<unsigned>(qsos)));
+      text += line;
+    }
+    writeAll(dir + "/LOGS/" + std::to_string(s) + ".cbr", text + "END-OF-LOG:\r\n");
+  }
+}
+
+// The check of two logs of `qsos` QSOs each: its best time of three and its
+// peak memory per QSO.
+bool checkPair(const std::string& dir, const std::string& program, const std::string& peak,
+               int qsos) {
+  const std::string pair = dir + "/PAIR" + std::to_string(qsos);
+  fs::create_directory(pair);
+  writeAll(pair + "/CTY.DAT", readAll(dir + "/CTY.DAT"));
+  generatePair(pair, qsos);
+  double best = 1e9;
+  for (int round = 0; round < 3; ++round) {
+    fs::remove_all(pair + "/OUT");
+    const Timing t = runIn(pair, {program, "--check", "LOGS", "OUT"}, "");
+    if (t.status != 0) {
+      std::fprintf(stderr, "the check of the pair of %d ended with %d\n", qsos, t.status);
+      return false;
+    }
+    best = std::min(best, t.seconds);
+  }
+  fs::remove_all(pair + "/OUT");
+  const Timing p = runIn(pair, {peak, pair + "/PEAK.OUT", program, "--check", "LOGS", "OUT"}, "");
+  const double kib = p.status == 0 ? std::atof(readAll(pair + "/PEAK.OUT").c_str()) : -1;
+  std::printf("two logs of %d QSOs with each other: %.3f s, peak %.0f B/QSO\n", qsos, best,
+              kib * 1024 / (2.0 * qsos));
+  std::fflush(stdout);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -169,6 +218,9 @@ int main(int argc, char** argv) {
     std::printf("%8u %10.2f %10.2f %14.0f\n", threads, best, best / station,
                 kib * 1024 / static_cast<double>(qsos));
     std::fflush(stdout);
+  }
+  for (const int qsos : {6000, 100000}) {
+    if (!checkPair(dir, program, peak, qsos)) return 1;
   }
   if (std::getenv("QUORVANT_BENCH_KEEP") != nullptr) {
     std::printf("contest kept in %s\n", dir.c_str());

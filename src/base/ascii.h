@@ -42,13 +42,21 @@ inline std::uint64_t upperWord(std::uint64_t w) {
 }
 
 // True when `s` holds only digits, and at least one.
+// A plain loop: through a pointer to isDigit, std::all_of was a call a
+// character, 1,300 instructions a QSO of the committee's check (callgrind).
 inline bool allDigits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), isDigit);
+  for (const char c : s) {
+    if (!isDigit(c)) return false;
+  }
+  return !s.empty();
 }
 
 // True when `s` holds a letter.
 inline bool holdsLetter(std::string_view s) {
-  return std::any_of(s.begin(), s.end(), isLetter);
+  for (const char c : s) {
+    if (isLetter(c)) return true;
+  }
+  return false;
 }
 
 // The number of the two digits at `p`, or -1 when they are not two digits.

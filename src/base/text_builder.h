@@ -58,7 +58,10 @@ struct TextBuilder {
   // `s` as a CSV field: in quotes, a quote doubled, when it holds a comma, a
   // quote, CR or LF.
   TextBuilder& csv(std::string_view s) {
-    if (s.find_first_of(",\"\r\n") == std::string_view::npos) return *this << s;
+    bool quoted = false;
+    for (const char ch : s)
+      quoted = quoted || ch == ',' || ch == '"' || ch == '\r' || ch == '\n';
+    if (!quoted) return *this << s;
     bytes.push_back('"');
     for (const char ch : s) {
       if (ch == '"') bytes.push_back('"');

@@ -149,23 +149,19 @@ void refuseSharedStations(Contest& c) {
   }
 }
 
-// Each log judged alone, then cross-checked, then judged again over the
-// QSOs kept.
-void judgeAndCrossCheck(Contest& c, const CheckJudging& j, int window, unsigned threads) {
+// The logs cross-checked: each QSO's verdict and partner, each log's counts
+// of them.
+void crossCheckLogs(Contest& c, int window, unsigned threads) {
   consoleWriteLine("Judging and cross-checking ...");
-  inParallel(c.stations.size(), threads, [&](std::size_t s) {
-    CheckLog& log = c.logs[c.stations[s]];
-    log.scored = judgeCheckLog(log, j, false);
-    // The station each QSO worked, where it sent a log.
-    linkWorkedStations(c, log);
-  });
+  // The station each QSO worked, where it sent a log.
+  inParallel(c.stations.size(), threads,
+             [&](std::size_t s) { linkWorkedStations(c, c.logs[c.stations[s]]); });
   crossCheck(c, window);
-  inParallel(c.stations.size(), threads, [&](std::size_t s) {
-    CheckLog& log = c.logs[c.stations[s]];
-    log.checked = judgeCheckLog(log, j, true);
+  for (const std::uint32_t l : c.stations) {
+    CheckLog& log = c.logs[l];
     for (const CheckQso& q : log.qsos)
       ++log.counts[static_cast<int>(q.verdict)];
-  });
+  }
   // For each station, the removed QSOs of other logs that name it.
   for (const std::uint32_t l : c.stations) {
     const CheckLog& log = c.logs[l];
@@ -179,9 +175,11 @@ void judgeAndCrossCheck(Contest& c, const CheckJudging& j, int window, unsigned 
   }
 }
 
-// OUT, made new and filled; the stations' reports and pages made on the
-// threads a few hundred at a time and written in order.
-void writeOut(const FileSystem& fs, const CheckArgs& args, const Contest& c, const CheckJudging& j,
+// OUT, made new and filled. Each log is judged twice, a few hundred logs at
+// a time on the threads: as a station run would judge it alone, which makes
+// its page too, and over the QSOs the cross-check kept; its report and page
+// are then written in order. The files of all logs come last.
+void writeOut(const FileSystem& fs, const CheckArgs& args, Contest& c, const CheckJudging& j,
               unsigned threads, CheckMade& made) {
   std::uint16_t error = 0;
   made.out = args.out;
@@ -190,16 +188,15 @@ void writeOut(const FileSystem& fs, const CheckArgs& args, const Contest& c, con
   const PathName stations = inFolder(args.out, "stations");
   if (!fs.makeFolder(stations, error)) stopWithError(error, Where::current());
   made.madeStations = true;
-  writeOutFile(fs, made, inFolder(args.out, "results.csv"), resultsCsv(c));
-  writeQsosCsv(fs, made, inFolder(args.out, "qsos.csv"), c, threads);
   constexpr std::size_t kReportsAtOnce = 256;
   for (std::size_t from = 0; from < c.stations.size(); from += kReportsAtOnce) {
     const std::size_t n = std::min(kReportsAtOnce, c.stations.size() - from);
     std::vector<std::string> reports(n), pages(n);
     inParallel(n, threads, [&](std::size_t i) {
-      const CheckLog& log = c.logs[c.stations[from + i]];
+      CheckLog& log = c.logs[c.stations[from + i]];
+      judgeChecked(log, j);
+      pages[i] = judgeScoredWithPage(log, j);
       reports[i] = stationReport(c, log);
-      pages[i] = stationPage(log, j);
     });
     for (std::size_t i = 0; i < n; ++i) {
       const CheckLog& log = c.logs[c.stations[from + i]];
@@ -210,6 +207,8 @@ void writeOut(const FileSystem& fs, const CheckArgs& args, const Contest& c, con
                    pages[i]);
     }
   }
+  writeOutFile(fs, made, inFolder(args.out, "results.csv"), resultsCsv(c));
+  writeQsosCsv(fs, made, inFolder(args.out, "qsos.csv"), c, threads);
   writeOutFile(fs, made, inFolder(args.out, "report.txt"), committeeReport(c, args.window));
 }
 
@@ -235,7 +234,7 @@ CheckCounts runCheck(const FileSystem& fs, const CheckArgs& args, const PathName
                   [&](std::uint32_t l) { return !c.logs[l].qsos.empty(); }))
     readCountryFile(fs, countryFile, judging->country);
   setCheckJudging(*judging);
-  judgeAndCrossCheck(c, *judging, args.window, threads);
+  crossCheckLogs(c, args.window, threads);
   writeOut(fs, args, c, *judging, threads, made);
   CheckCounts counts;
   counts.logs = static_cast<std::uint32_t>(c.stations.size());

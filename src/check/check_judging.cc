@@ -41,21 +41,17 @@ void setCheckJudging(CheckJudging& j) {
   j.mask = columnsOf(ShortText(kFormsMask));
 }
 
-std::int32_t judgeCheckLog(CheckLog& log, const CheckJudging& j, bool checked) {
-  if (checked) {
-    for (CheckQso& c : log.qsos)
-      c.checkedPoints = 0;
-  }
+void judgeChecked(CheckLog& log, const CheckJudging& j) {
+  for (CheckQso& c : log.qsos)
+    c.checkedPoints = 0;
   RunTotals totals;
-  judgeEach(
-      log, j, checked, totals,
-      [&](std::size_t i, const QsoFields&, std::uint32_t, const ShortText&, const Verdict& v) {
-        (checked ? log.qsos[i].checkedPoints : log.qsos[i].points) = v.pointsSum;
-      });
-  return totals.score;
+  judgeEach(log, j, true, totals,
+            [&](std::size_t i, const QsoFields&, std::uint32_t, const ShortText&,
+                const Verdict& v) { log.qsos[i].checkedPoints = v.pointsSum; });
+  log.checked = totals.score;
 }
 
-std::string stationPage(const CheckLog& log, const CheckJudging& j) {
+std::string judgeScoredWithPage(CheckLog& log, const CheckJudging& j) {
   const CountryTable& country = j.country;
   PageNight night;
   night.station = log.station;
@@ -68,10 +64,13 @@ std::string stationPage(const CheckLog& log, const CheckJudging& j) {
   judgeEach(log, j, false, night.totals,
             [&](std::size_t i, const QsoFields& q, std::uint32_t record, const ShortText& prefix,
                 const Verdict& v) {
-              const int verdict = static_cast<int>(log.qsos[i].verdict);
+              CheckQso& c = log.qsos[i];
+              c.points = v.pointsSum;
+              const int verdict = static_cast<int>(c.verdict);
               addJudgedQso(night, q, v, {prefix.view(), countryPlaceOf(country, record), record},
                            kVerdictNames[verdict], kRemoved[verdict]);
             });
+  log.scored = night.totals.score;
   return pageOf(night);
 }
 

@@ -23,13 +23,13 @@ struct CheckJudging {
 // Makes `j` the judging of the check's logs (its country table is read apart).
 void setCheckJudging(CheckJudging& j);
 
-// The score of `log` judged alone, each judged QSO's points set (with
-// `checked`, over the QSOs the cross-check kept, a removed QSO with no
-// checked points).
-std::int32_t judgeCheckLog(CheckLog& log, const CheckJudging& j, bool checked);
+// `log` judged alone over the QSOs the cross-check kept: its `checked` score
+// and each kept QSO's checked points set (a removed QSO has none).
+void judgeChecked(CheckLog& log, const CheckJudging& j);
 
-// The station page of `log`: its QSOs judged again as alone, each with its
-// verdict, and the score the cross-check left.
-std::string stationPage(const CheckLog& log, const CheckJudging& j);
+// `log` judged alone over all its QSOs, as a station run would judge it: its
+// `scored` score and each QSO's points set. Gives its station page, each QSO
+// with its cross-check verdict, beside its checked score (judgeChecked first).
+std::string judgeScoredWithPage(CheckLog& log, const CheckJudging& j);
 
 }  // namespace qv

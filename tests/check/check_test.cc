@@ -363,12 +363,13 @@ TEST(Check, EachSignalInEachPhaseLeavesNoOut) {
 
 TEST(Check, AFileThatTakesANameOfOutStays) {
   // Another puts a file into OUT under the name of a station's report while
-  // the check writes qsos.csv: the check stops with error 5 when it comes to
-  // that name, takes away what it made, and leaves that file, and OUT with it.
+  // the check writes the first station's: the check stops with error 5 when
+  // it comes to that name, takes away what it made, and leaves that file,
+  // and OUT with it.
   CheckFolder f(handMadeContest());
   const std::string theirs = f.folder.dir.file("OUT/stations/QQ3C.txt");
   Faults faults;
-  faults.trigger = "qsos.csv";
+  faults.trigger = "QQ1A.txt";
   faults.then = Faults::Then::Call;
   faults.call = [&] { writeFile(theirs, "not the check's\n"); };
   const RunResult r = runWithFaults(f.folder.dir.path, faults, {"--check", "LOGS", "OUT"}, 1);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -115,6 +117,37 @@ TEST(PageRun, EveryQsoAsTheSummaryShowsIt) {
   // Two of them as worked out from the example's log.
   EXPECT_EQ(rows[3], "4|160|1715|UR5ZZ|KV004|ZP003|0|0|0|<30MIN");
   EXPECT_EQ(rows[13], "14|160|2150|ER1AB|KV014|008|0|0|0|CHK");
+}
+
+// True when xmllint finds the file `path` well-formed XML; skips the test
+// without xmllint.
+#define EXPECT_WELL_FORMED_XML(path)                                                             \
+  do {                                                                                           \
+    if (std::system("command -v xmllint >/dev/null 2>&1") != 0)                                  \
+      GTEST_SKIP() << "no xmllint (Debian package libxml2-utils)";                               \
+    EXPECT_EQ(std::system(("xmllint --noout " + std::string(path) + " 2>/dev/null").c_str()), 0) \
+        << path;                                                                                 \
+  } while (false)
+
+TEST(PageRun, CharactersXmlDoesNotAllowFromASettingOrALog) {
+  // U+FFFE and U+FFFF in the settings' category and contest, and in a check
+  // log's category: each page shows U+FFFD in their place and stays XML.
+  const std::string notXml = "\xef\xbf\xbe\xef\xbf\xbf";
+  const Example f("category=SINGLE" + notXml + "\r\ncontest=CUP" + notXml + "\r\n");
+  ASSERT_EQ(f.run({"QY2BB.LOG"}).exitCode, 0);
+  const std::string page = f.read("QY2BB.html");
+  EXPECT_EQ(page.find(notXml.substr(0, 3)), std::string::npos);
+  EXPECT_NE(page.find("SINGLE\xef\xbf\xbd\xef\xbf\xbd"), std::string::npos);
+  EXPECT_WELL_FORMED_XML(f.dir.file("QY2BB.html"));
+  ContestFolder check(ContestFolder::exampleFile("QUORVANT.INI"),
+                      ContestFolder::exampleFile("CTY.DAT"));
+  std::filesystem::create_directory(check.dir.file("LOGS"));
+  check.put("LOGS/a.cbr", "START-OF-LOG: 3.0\r\nCALLSIGN: QY2BB\r\nCATEGORY: SINGLE" + notXml +
+                              "\r\nQSO: 1830 PH 2026-12-19 1700 QY2BB 59 1 KV QY1AA 59 1 ZP\r\n"
+                              "END-OF-LOG:\r\n");
+  ASSERT_EQ(check.run({"--check", "LOGS", "OUT"}).exitCode, 0);
+  EXPECT_EQ(check.read("OUT/stations/QY2BB.html").find(notXml.substr(0, 3)), std::string::npos);
+  EXPECT_WELL_FORMED_XML(check.dir.file("OUT/stations/QY2BB.html"));
 }
 
 TEST(PageRun, APageIsAReportTheRunNeverReads) {

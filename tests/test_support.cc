@@ -56,6 +56,24 @@ bool fileExists(const std::string& path) {
   return fs::exists(fs::symlink_status(utf8Path(path), ec));
 }
 
+std::string firstDifference(const std::string& a, const std::string& b) {
+  if (a == b) return "";
+  std::size_t at = 0, line = 1;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) {
+    if (a[at] == '\n') ++line;
+    ++at;
+  }
+  const auto lineOf = [&](const std::string& s) {
+    const std::size_t from = s.rfind('\n', at == 0 ? 0 : at - 1);
+    const std::size_t start = from == std::string::npos || at == 0 ? 0 : from + 1;
+    const std::size_t end = s.find('\n', start);
+    return s.substr(start, (end == std::string::npos ? s.size() : end) - start);
+  };
+  return "first difference in line " + std::to_string(line) + " (byte " + std::to_string(at) +
+         " of " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + "):\n  " +
+         lineOf(a) + "\n  " + lineOf(b);
+}
+
 std::vector<std::string> listDir(const std::string& dir) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(utf8Path(dir))) {

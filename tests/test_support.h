@@ -33,6 +33,10 @@ std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
 // The names in a folder, sorted.
 std::vector<std::string> listDir(const std::string& dir);
+// Where two texts first differ, for the message of a failed comparison of
+// large ones: the number of the first line that differs and that line of
+// each (empty when they are equal).
+std::string firstDifference(const std::string& a, const std::string& b);
 
 struct RunResult {
   int exitCode = -1;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "e2e/contest_folder.h"
+#include "log_generator.h"
 #include "test_support.h"
 
 namespace qvtest {
@@ -63,6 +64,44 @@ TEST(CabrilloRun, HoldsEveryQsoLineOfTheLogs) {
   ASSERT_NE(claimed, std::string::npos);
   const std::size_t after = cabrillo.find("\r\n", claimed) + 2;
   EXPECT_EQ(cabrillo.substr(after), crlf(qsos));
+}
+
+// The QSO lines of a Cabrillo log, in their order.
+std::string qsoLinesOf(const std::string& cabrillo) {
+  std::string lines;
+  for (std::size_t at = 0; (at = cabrillo.find("QSO: ", at)) != std::string::npos;) {
+    const std::size_t end = cabrillo.find("\r\n", at) + 2;
+    lines += cabrillo.substr(at, end - at);
+    at = end;
+  }
+  return lines;
+}
+
+TEST(CabrilloRun, MoreLinesThanTheScoringPassKeeps) {
+  // A night whose Cabrillo lines take more than the 24 MiB the scoring pass
+  // keeps of them: the rest come from a second pass over the joined log. A
+  // QSO's line depends on that QSO alone, so the two halves of the night run
+  // apart give the same lines in the same order.
+  const std::string country = readFile(realCountryFile());
+  qvbench::LogShape shape;
+  shape.qsos = 340000;
+  shape.seed = 7;
+  const std::string log = qvbench::generateLog(shape, qvbench::prefixesOfCountryFile(country));
+  std::size_t half = log.find("\r\n", log.size() / 2) + 2;
+  const std::string settings = "mycall=QY2BB\r\nmask=" + shape.mask + "\r\n";
+  std::string lines[3];
+  const std::string parts[3] = {log, log.substr(0, half), log.substr(half)};
+  for (int i = 0; i < 3; ++i) {
+    TempDir dir;
+    writeFile(dir.file("QUORVANT.INI"), settings);
+    writeFile(dir.file("CTY.DAT"), country);
+    writeFile(dir.file("N.LOG"), parts[i]);
+    const RunResult r = runQuorvant(dir.path, {"N.LOG"});
+    ASSERT_EQ(r.exitCode, 0) << i << ": " << r.out << r.console;
+    lines[i] = qsoLinesOf(readFile(dir.file("QY2BB.cbr")));
+  }
+  ASSERT_GT(lines[0].size(), std::size_t{24} << 20);
+  EXPECT_TRUE(lines[0] == lines[1] + lines[2]) << firstDifference(lines[0], lines[1] + lines[2]);
 }
 
 }  // namespace

@@ -210,11 +210,14 @@ TEST(FastPaths, ThePassInBatchesJudgesAsOneByOne) {
     std::size_t header = 0;
     for (int line = 0; line < 4; ++line)
       header = made[0].find("\r\n", header) + 2;
-    EXPECT_EQ(made[0].substr(header, rows.size()), rows) << threads << " threads";
+    EXPECT_TRUE(made[0].substr(header, rows.size()) == rows)
+        << threads << " threads, "
+        << qvtest::firstDifference(made[0].substr(header, rows.size()), rows);
     EXPECT_EQ(made[0].substr(header + rows.size(), 2), "\r\n") << threads << " threads";
     for (int i = 0; i < 4; ++i) {
       if (first[i].empty()) first[i] = made[i];
-      EXPECT_TRUE(made[i] == first[i]) << "report " << i << " with " << threads << " threads";
+      EXPECT_TRUE(made[i] == first[i]) << "report " << i << " with " << threads << " threads, "
+                                       << qvtest::firstDifference(made[i], first[i]);
     }
   }
 }

@@ -42,8 +42,7 @@ inline std::uint64_t upperWord(std::uint64_t w) {
 }
 
 // True when `s` holds only digits, and at least one.
-// A plain loop: through a pointer to isDigit, std::all_of was a call a
-// character, 1,300 instructions a QSO of the committee's check (callgrind).
+// A plain loop, which the compiler inlines whole.
 inline bool allDigits(std::string_view s) {
   for (const char c : s) {
     if (!isDigit(c)) return false;
@@ -73,9 +72,7 @@ inline void assignUpper(ShortText& out, std::string_view s) {
 }
 inline void assignUpper(ShortText& out, const ShortText& s) {
 #if QV_BYTES16
-  // Sixteen characters at once, as the room of a short text allows (2.7 %
-  // fewer instructions for a whole run of a 100,000-QSO export than one at a
-  // time, callgrind).
+  // Sixteen characters at once, as the room of a short text allows.
   if (s.length <= kMoveSlack) {
     store16(out.chars, upperCase16(load16(s.chars)));
     out.length = s.length;

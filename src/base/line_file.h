@@ -66,8 +66,7 @@ struct LinePen {
     at += s.size();
   }
   void put(const ShortText& s, int width = 0) { put(s.view(), width); }
-  // put() of a text whose room a whole move may read (a whole run of a
-  // 20,000-QSO log: 1.2 % fewer instructions than put(), callgrind): one of up to 16
+  // put() of a text whose room a whole move may read: one of up to 16
   // characters goes as one 16-byte move.
   [[gnu::always_inline]] void putWhole(const ShortText& s, int width = 0) {
     blanks(width - s.size());
@@ -207,9 +206,7 @@ inline bool atEnd(LineFile& f, Where at = Where::current()) {
 }
 // Writes `s` right-aligned in `width`; never cuts (105 when not open for writing).
 void writeText(LineFile& f, std::string_view s, int width = 0, Where at = Where::current());
-// writeText() of a piece that needs no blanks and fits the buffer, done here
-// (a whole run of a 20,000-QSO log: 3 % fewer instructions than writeText()
-// for every piece, callgrind).
+// writeText() of a piece that needs no blanks and fits the buffer, done here.
 inline void writeTextFast(LineFile& f, std::string_view s, Where at = Where::current()) {
   LineFileState& state = f.state_;
   if (state.mode == FileMode::Writing && state.fill + s.size() < sizeof state.buffer) {
@@ -295,9 +292,7 @@ void forEachOwnPieceOfLines(LineFile& f, std::size_t atLeast,
 template <std::size_t N>
 using LineRoom = Room<N + 2>;
 
-// Where a line is put together (in place, a whole run of a 20,000-QSO log
-// takes 1.1 % fewer instructions than through a room of its own, callgrind):
-// the free part of the buffer of `f` when it is
+// Where a line is put together, in place where it can be: the free part of the buffer of `f` when it is
 // open for writing and has as much room free as `own` (a LineRoom) has (the
 // line is then already in place), else `own`.
 template <std::size_t N>

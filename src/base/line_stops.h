@@ -29,12 +29,10 @@ inline bool isLineStop(char c) {
 }
 
 // The first CR, LF or Ctrl-Z in [p, end), or `end` when there is none; put in
-// place where it is called (0.5 % fewer instructions for a whole run of a
-// 20,000-QSO log, callgrind).
+// place where it is called.
 [[gnu::always_inline]] inline const char* findLineStop(const char* p, const char* end) {
 #if defined(__SSE2__)
-  // Sixteen bytes at a time: a whole run of a 20,000-QSO log takes 17 % fewer
-  // instructions than with the byte loop below alone (callgrind).
+  // Sixteen bytes at a time, then the byte loop below for the rest.
   const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), ctrlZ = _mm_set1_epi8(kCtrlZ);
   while (end - p >= 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));

@@ -3,9 +3,7 @@
 // gives every key's 64-bit hash, its bits well mixed, and says which slot
 // holds the key. Linear probing runs over a compact array of tags (16 bits of
 // the hash, 0 for an empty slot) that stays in the cache; only a slot whose
-// tag matches is looked at (a whole run of a 20,000-QSO log with the real
-// country file: 11 % fewer first-level data cache misses than comparing every
-// slot probed, cachegrind). The table grows to twice its size when half full;
+// tag matches is looked at. The table grows to twice its size when half full;
 // the caller then gives the hash of each slot again.
 #pragma once
 

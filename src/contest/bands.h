@@ -52,9 +52,8 @@ inline constexpr CodeIndex<8> kBandCodeIndex = [] {
   return makeCodeIndex<8>(codes, 0xdaa66d13u, 29);
 }();
 
-// BandIndex 1..6 of a BandCode; 0 for any other text. Looked up in the index
-// (a whole run of a 20,000-QSO log: 5 % fewer instructions than comparing the
-// six codes in turn, callgrind).
+// BandIndex 1..6 of a BandCode; 0 for any other text. Looked up in the
+// index rather than by comparing the six codes in turn.
 inline int bandOfCode(std::string_view code) {
   return kBandCodeIndex.find(packCode(code));
 }

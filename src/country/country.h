@@ -33,8 +33,7 @@ struct PrefixSlot {
 // The country file of a run, read once and kept: every alias
 // prefix with the record it first stands in (a later record with the same
 // prefix never wins, as equal lengths keep the first). The prefixes that
-// begin with "=" (whole callsigns in the file's notation; 1.0 % fewer
-// instructions for a whole run of a 20,000-QSO log, callgrind) stand in a table of
+// begin with "=" (whole callsigns in the file's notation) stand in a table of
 // their own, so that those a callsign can begin with are few enough to stay
 // in the cache. Only a callsign that begins with "=" can match one of them,
 // so that table is made from the file's list of them at the first such

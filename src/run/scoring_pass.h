@@ -71,8 +71,7 @@ struct PassInputs {
 };
 
 // The Cabrillo log's QSO lines made in the pass: the slices' own texts,
-// taken over as they come rather than copied into one (a whole run of a
-// 100,000-QSO log: its thread some 7 ms sooner done), until they fill their
+// taken over as they come rather than copied into one, until they fill their
 // room; the lines of the QSOs after them are made from the joined log again.
 struct CabrilloLines {
   std::vector<std::string> lines;

@@ -58,11 +58,9 @@ struct LogHeader {
 // A header line of `log`: its station, category or claimed score.
 void readHeaderLine(std::string_view text, CheckLog& log, LogHeader& header) {
   std::string_view value;
-  if (!header.callsignSeen && headerValue(text, "CALLSIGN:", value)) {
+  if (!header.callsignSeen && callsignOfHeaderLine(text, log.station)) {
     // The first such line decides, even without a word.
     header.callsignSeen = true;
-    const std::size_t end = value.find_first_of(" \t");
-    log.station = upperString(value.substr(0, end));
   } else if (headerValue(text, "CATEGORY:", value)) {
     header.categorySeen = true;
     log.category = upperString(value);

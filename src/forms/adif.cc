@@ -12,10 +12,22 @@ namespace {
 
 using OnQso = std::function<void(const QsoRecord&)>;
 
-enum Field { kBand, kFreq, kMode, kQsoDate, kTimeOn, kStx, kStxString, kCall, kSrx, kSrxString };
+enum Field {
+  kBand,
+  kFreq,
+  kMode,
+  kQsoDate,
+  kTimeOn,
+  kStx,
+  kStxString,
+  kCall,
+  kSrx,
+  kSrxString,
+  kStationCall
+};
 constexpr std::string_view kFieldNames[AdifReader::kFields] = {
-    "BAND", "FREQ",       "MODE", "QSO_DATE", "TIME_ON",
-    "STX",  "STX_STRING", "CALL", "SRX",      "SRX_STRING"};
+    "BAND",       "FREQ", "MODE", "QSO_DATE",   "TIME_ON",         "STX",
+    "STX_STRING", "CALL", "SRX",  "SRX_STRING", "STATION_CALLSIGN"};
 
 // A name of up to 16 characters as two words, zero-filled, its a-z upper case.
 constexpr std::uint64_t packedOf(std::string_view s, std::size_t from) {
@@ -202,6 +214,11 @@ void endOfRecord(AdifReader& r, const OnQso& onQso) {
   if (!r.inHeader) {
     ++r.qsosSeen;
     // Each field was finished where its data ended.
+    if (!r.stationFound && r.generationOf[kStationCall] == r.generation &&
+        r.values[kStationCall].present) {
+      r.stationFound = true;
+      assignUpper(r.stationCall, r.values[kStationCall].text());
+    }
     recordOf(r, r.record);
     if (r.record.band != 0 && !r.record.callsign.empty()) onQso(r.record);
   }

@@ -82,8 +82,8 @@ struct AdifReader {
   std::uint64_t remaining = 0;
   int field = -1;
   // The fields of the QSO so far: BAND, FREQ, MODE, QSO_DATE, TIME_ON, STX,
-  // STX_STRING, CALL, SRX, SRX_STRING.
-  static constexpr int kFields = 10;
+  // STX_STRING, CALL, SRX, SRX_STRING, STATION_CALLSIGN.
+  static constexpr int kFields = 11;
   ValueScan values[kFields];
   // A field belongs to the QSO being read when its generation is the
   // reader's; each <EOR> moves the reader's on.
@@ -91,6 +91,9 @@ struct AdifReader {
   std::uint64_t generationOf[kFields] = {};
   std::uint64_t qsosSeen = 0;  // every <EOR> after the header
   QsoRecord record;            // the last QSO made
+  // The STATION_CALLSIGN of the first record that has one, upper-cased.
+  bool stationFound = false;
+  ShortText stationCall;
 };
 
 // Reads `bytes`; calls `onQso` with each QSO that an <EOR> ends and that has a

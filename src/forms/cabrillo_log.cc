@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "base/ascii.h"
+
 namespace qv {
 
 namespace {
@@ -92,6 +94,14 @@ bool cabrilloQso(const ShortText& line, QsoRecord& q, CabrilloWhen* when) {
   exchangeOf(rest + 1, sent - 1, q.sentNumber, q.sentCode);
   q.callsign = upperCase(rest[sent]);
   exchangeOf(rest + sent + 1, restCount - sent - 1, q.receivedNumber, q.receivedCode);
+  return true;
+}
+
+bool callsignOfHeaderLine(std::string_view line, std::string& station) {
+  constexpr std::string_view kKey = "CALLSIGN:";
+  if (!startsCaseBlind(line, kKey)) return false;
+  const std::string_view value = trimmed(line.substr(kKey.size()));
+  station = upperString(value.substr(0, value.find_first_of(" \t")));
   return true;
 }
 

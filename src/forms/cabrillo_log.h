@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "base/line_file.h"
 #include "base/short_text.h"
@@ -32,6 +34,10 @@ bool cabrilloQso(const ShortText& line, QsoRecord& q, CabrilloWhen* when = nullp
 // (exactly yyyy-mm-dd, a month 01-12) and time (4 digits) words; blank where a
 // word is not of its form.
 void setCabrilloWhen(QsoRecord& q, std::string_view date, std::string_view time);
+
+// True for a header line that begins with "CALLSIGN:" (any case); `station`
+// then gets its first word, upper-cased (empty for a line without one).
+bool callsignOfHeaderLine(std::string_view line, std::string& station);
 
 // A QSO line of a Cabrillo log as the reader hands it on: its number among
 // the file's QSO lines (from 1), whether it is read (cabrilloQso), and if so

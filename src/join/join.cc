@@ -20,7 +20,8 @@ namespace {
 // the same function, the reader cost the join 7 more instructions on every
 // line of a DOS log (callgrind).
 template <typename OnQso>
-[[gnu::noinline]] void readAdifLog(LineFile& input, std::uint64_t& qsos, OnQso& onQso) {
+[[gnu::noinline]] void readAdifLog(LineFile& input, std::uint64_t& qsos, bool& namesStation,
+                                   std::string& station, OnQso& onQso) {
   const auto reader = std::make_unique<AdifReader>();
   const AdifReader& r = *reader;
   const std::function<void(const QsoRecord&)> each = [&](const QsoRecord& q) {
@@ -30,6 +31,8 @@ template <typename OnQso>
   while (readBytes(input, bytes))
     readAdif(*reader, bytes, each);
   qsos = reader->qsosSeen;
+  if (reader->stationFound) station = reader->stationCall.str();
+  namesStation = reader->stationFound;
   closeFile(input);
 }
 
@@ -88,6 +91,7 @@ void joinLog(LineFile& input, LineFile& output, const MaskColumns& mask, JoinedL
     if (cut && joined.cut++ == 0) joined.firstCut = number;
     joinLine(line);
   };
+  bool callsignSeen = false;
   switch (joined.form) {
     case LogForm::Dos:
       forEachPieceOfLines(input, 0,
@@ -95,14 +99,21 @@ void joinLog(LineFile& input, LineFile& output, const MaskColumns& mask, JoinedL
       return;
     case LogForm::Cabrillo:
       readCabrilloLog(
-          input, [](const ShortText&) {},
+          input,
+          [&](const ShortText& line) {
+            // The first such line names the station, or none without a word.
+            if (!callsignSeen && callsignOfHeaderLine(line.view(), joined.station)) {
+              callsignSeen = true;
+              joined.namesStation = !joined.station.empty();
+            }
+          },
           [&](const CabrilloQso& q) {
             joined.qsos = q.number;
             if (q.read) joinQso(q.record, q.number);
           });
       break;
     case LogForm::Adif:
-      readAdifLog(input, joined.qsos, joinQso);
+      readAdifLog(input, joined.qsos, joined.namesStation, joined.station, joinQso);
       break;
   }
   notJoinedUpTo(joined, joined.qsos + 1);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "base/command_line.h"
@@ -27,6 +28,11 @@ struct JoinedLog {
   std::uint64_t qsos = 0;
   std::uint64_t notJoined = 0, firstNotJoined = 0;
   std::uint64_t cut = 0, firstCut = 0;
+  // The station an ADIF or Cabrillo log names, upper-cased, when it names
+  // one: a Cabrillo log's first word of its first "CALLSIGN:" line, an ADIF
+  // log's STATION_CALLSIGN of its first record that has one.
+  bool namesStation = false;
+  std::string station;
   // The QSOs not joined, as runs: `count` of them after `joinedBefore` joined ones.
   struct Gap {
     std::uint64_t joinedBefore, count;

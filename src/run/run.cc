@@ -47,9 +47,14 @@ constexpr const char* kBanner =
 constexpr const char* kVersion = "QUORVANT " QUORVANT_VERSION "\n";
 constexpr const char* kHelp =
     "USAGE: QUORVANT <FILENAME> [<FILENAME> ...]\n"
+    "       QUORVANT --check [--window=N] <LOGS> <OUT>\n"
     "\n"
     "Scores the logs of the 160 m and 80 m contest and writes CALL.sum and CALL.cbr\n"
-    "into the current folder, which holds QUORVANT.INI and CTY.DAT.\n"
+    "into the current folder, which holds QUORVANT.INI and CTY.DAT; with the line\n"
+    "page=yes in QUORVANT.INI also CALL.html, the night at a glance.\n"
+    "With --check, checks every Cabrillo log in the folder LOGS against the others\n"
+    "and writes the results into the new folder OUT (N: the time window in\n"
+    "minutes, 5 when not given).\n"
     "\n"
     "  --help, -h   show this text\n"
     "  --version    show the version\n";
@@ -251,6 +256,17 @@ const JoinedLog& logOf(const RunState& st, int i) {
   return st.logs[static_cast<std::size_t>(i - 1)];
 }
 
+// Each ADIF or Cabrillo log that names another station than the settings'.
+void writeOtherStations(const RunState& st) {
+  const std::string_view myCall = withoutTrailingBlanks(st.settings.myCall.view());
+  for (int i = 1; i <= st.words.count; ++i) {
+    const JoinedLog& log = logOf(st, i);
+    if (log.form == LogForm::Dos || !log.namesStation || log.station == myCall) continue;
+    consoleLineOf({"Log ", argWord(st.words, i), " is of ", log.station,
+                   ", QUORVANT.INI has mycall=", myCall, "."});
+  }
+}
+
 // The warnings of each log given: without QSO lines, with QSOs not read, with
 // fields longer than their columns.
 void writeLogWarnings(const RunState& st) {
@@ -295,25 +311,39 @@ void writeMaskWarning(const RunState& st) {
   consoleWriteLine(".");
 }
 
-// The judge's notes, each with the place of its first QSO: the log and the
-// line in it of the joined log's line.
+// " in N QSO's, the first in line L of LOG." of `n`: the log and the place
+// in it of the joined log's line of its first QSO, a DOS log's line or the
+// QSO of an ADIF or Cabrillo log as its file numbers them.
+std::string countAndPlaceOf(const RunState& st, const Noted& n) {
+  std::uint64_t line = n.firstLine;
+  int log = 1;
+  while (log < st.words.count && line > logOf(st, log).lines) {
+    line -= logOf(st, log).lines;
+    ++log;
+  }
+  const bool dos = logOf(st, log).form == LogForm::Dos;
+  return " in " + std::to_string(n.count) +
+         (dos ? " QSO's, the first in line " : " QSO's, the first in QSO ") +
+         std::to_string(dos ? line : qsoNumberOf(logOf(st, log), line)) + " of " +
+         std::string(argWord(st.words, log)) + ".";
+}
+
+// The judge's notes, each with the place of its first QSO.
 void writeNotes(const RunState& st) {
   for (int k = 0; k < kNoteKinds; ++k) {
     const Noted& n = st.pass.notes[k];
+    if (n.count != 0) consoleLineOf({kNoteTexts[k], countAndPlaceOf(st, n)});
+  }
+}
+
+// Why QSOs did not count: a line for each cause that some QSO has, in the
+// order of the rules, with the place of its first QSO.
+void writeCauses(const RunState& st) {
+  for (int c = 1; c < kCauses; ++c) {
+    const Noted& n = st.pass.causes[c];
     if (n.count == 0) continue;
-    std::uint64_t line = n.firstLine;
-    int log = 1;
-    while (log < st.words.count && line > logOf(st, log).lines) {
-      line -= logOf(st, log).lines;
-      ++log;
-    }
-    // A DOS log's line, or the QSO of an ADIF or Cabrillo log as its file
-    // numbers them.
-    const bool dos = logOf(st, log).form == LogForm::Dos;
-    consoleLineOf({kNoteTexts[k], " in ", std::to_string(n.count),
-                   dos ? " QSO's, the first in line " : " QSO's, the first in QSO ",
-                   std::to_string(dos ? line : qsoNumberOf(logOf(st, log), line)), " of ",
-                   argWord(st.words, log), "."});
+    consoleLineOf({"Not counted (", remarkText(kRemarkOfCause[c]).view(), "): ", kCauseWords[c],
+                   countAndPlaceOf(st, n)});
   }
 }
 
@@ -323,6 +353,7 @@ void writeNotes(const RunState& st) {
 // whose date, time, mode, band or sent number is not what the contest
 // expects, and QSOs of more than one night.
 void writeWarnings(const RunState& st) {
+  writeOtherStations(st);
   writeLogWarnings(st);
   writeMaskWarning(st);
   writeNotes(st);
@@ -336,6 +367,7 @@ void writeWarnings(const RunState& st) {
                    NightDates::dateOf(first), " to ", NightDates::dateOf(last),
                    ": each night is a contest of its own, score it apart."});
   }
+  writeCauses(st);
 }
 
 // The last console line of a complete run: the claimed score, the QSOs

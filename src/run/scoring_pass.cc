@@ -111,6 +111,7 @@ struct alignas(kCacheLine) PassSlice {
 struct PassVerdict {
   std::uint8_t qsoPoints = 0, regionPoints = 0, pointsSum = 0;
   Remark remark = Remark::None;
+  Cause cause = Cause::None;
 };
 struct alignas(kCacheLine) BandVerdicts {
   std::vector<PassVerdict> list;
@@ -277,7 +278,7 @@ void startJudging(PassRun& st, PassState& ps, PassPiece& piece) {
             if (step.band != band) continue;
             judgingKept(slice.qsos[i], step, slice.keys, j);
             const Verdict v = verdictInOrder(j, step.move, st.out.countedOfBand[band]);
-            verdicts.push_back({v.qsoPoints, v.regionPoints, v.pointsSum, v.remark});
+            verdicts.push_back({v.qsoPoints, v.regionPoints, v.pointsSum, v.remark, v.cause});
           }
         }
       },
@@ -309,6 +310,11 @@ void countSlices(PassRun& st, PassState& ps, PassPiece& piece) {
         appendWorkFileLine(st.out.workFile,
                            std::string_view(slice.keys).substr(at, p.workLineLength));
       }
+      // Why it did not count; the line of the first of each cause.
+      if (verdict.cause != Cause::None) {
+        Noted& n = st.out.causes[static_cast<int>(verdict.cause)];
+        if (n.count++ == 0) n.firstLine = ps.linesBefore + slice.qsos[i].lineOfSlice + 1;
+      }
       if (step.noted) {
         const PassQso& p = slice.qsos[i];
         noteQso(st.out.notes, p.notes, ps.linesBefore + p.lineOfSlice + 1);
@@ -330,6 +336,7 @@ Verdict verdictKept(const PassQso& p, int band, const PassVerdict& verdict) {
   v.regionPoints = verdict.regionPoints;
   v.pointsSum = verdict.pointsSum;
   v.remark = verdict.remark;
+  v.cause = verdict.cause;
   v.notes = p.notes;
   return v;
 }

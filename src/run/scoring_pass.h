@@ -19,6 +19,7 @@
 #include "reports/page.h"
 #include "reports/summary.h"
 #include "scoring/counted_qsos.h"
+#include "scoring/judge.h"
 #include "scoring/run_totals.h"
 #include "scoring/work_file.h"
 #include "settings/settings.h"
@@ -95,6 +96,7 @@ struct PassOutputs {
   CountedQsos countedOfBand[kBands + 1];  // by BandIndex; none of no band
   SummaryRows rows;                       // the judged QSOs' rows, its `name` set by the caller
   Noted notes[kNoteKinds];
+  Noted causes[kCauses];  // by Cause: the QSOs that did not count, and why
   NightDates dates;
   // The page's QSOs, when it is asked for.
   PageNight night;

@@ -29,16 +29,36 @@ QsoFacts factsOf(const QsoFields& q, const ShortText& countryPrefix) {
   return f;
 }
 
+namespace {
+
+// The first of the period rules that refuses the QSO: phone counts only in
+// the first period, CW only in the third.
+Cause periodCauseOf(const QsoFields& q, const QsoFacts& f) {
+  if (f.period == kNoPeriod) return Cause::OutsidePeriods;
+  if (sameBytes(q.mode.view(), "PH") && f.period != kPhonePeriod) return Cause::PhoneOutside1;
+  if (sameBytes(q.mode.view(), "CW") && f.period != kCwPeriod) return Cause::CwOutside3;
+  return Cause::None;
+}
+
+// The first of the rules that make the QSO a check QSO.
+Cause checkCauseOf(const QsoFields& q, const QsoFacts& f, const ShortText& category) {
+  if (containsText(category, "CHECKLOG")) return Cause::CheckLog;
+  if (f.band == 0) return Cause::NoBand;  // nothing to compare it with
+  if (q.rxCode.empty() || q.rxNumber.empty()) return Cause::NoExchange;
+  if (sameBytes(f.prefix.view(), "????")) return Cause::NoCountry;
+  if (containsText(f.prefix, kRegionCountry) && !isRegionCode(q.rxCode.view()))
+    return Cause::NotRegion;
+  return Cause::None;
+}
+
+}  // namespace
+
 RuleChecks checkRules(const QsoFields& q, const QsoFacts& f, const ShortText& category) {
   RuleChecks c;
-  // Phone counts only in the first period, CW only in the third.
-  c.outOfPeriod = f.period == kNoPeriod ||
-                  (sameBytes(q.mode.view(), "PH") && f.period != kPhonePeriod) ||
-                  (sameBytes(q.mode.view(), "CW") && f.period != kCwPeriod);
-  c.checkLogOnly = containsText(category, "CHECKLOG") || q.rxCode.empty() || q.rxNumber.empty() ||
-                   sameBytes(f.prefix.view(), "????") ||
-                   (containsText(f.prefix, kRegionCountry) && !isRegionCode(q.rxCode.view())) ||
-                   f.band == 0;  // no band: nothing to compare it with
+  c.periodCause = periodCauseOf(q, f);
+  c.outOfPeriod = c.periodCause != Cause::None;
+  c.checkCause = checkCauseOf(q, f, category);
+  c.checkLogOnly = c.checkCause != Cause::None;
   return c;
 }
 
@@ -118,14 +138,19 @@ Verdict verdictOf(const QsoFacts& f, const RuleChecks& checks, const BandMove& m
   // The Remark of highest priority.
   if (checks.checkLogOnly) {
     v.remark = Remark::Chk;
+    v.cause = checks.checkCause;
   } else if (checks.outOfPeriod) {
     v.remark = Remark::Tt;
+    v.cause = checks.periodCause;
   } else if (move.tooManyChanges) {
     v.remark = Remark::Over15Changes;
+    v.cause = Cause::Over15Changes;
   } else if (move.hopWithin5Min) {
     v.remark = Remark::Within5Min;
+    v.cause = Cause::Within5Min;
   } else if (match.repeatWithin30Min) {
     v.remark = Remark::Within30Min;
+    v.cause = Cause::Within30Min;
   } else {
     v.qsoPoints = 2;
     v.regionPoints = match.regionWorked ? 0 : 10;

@@ -27,6 +27,46 @@ inline const MoveText& remarkText(Remark r) {
   return kRemarkTexts[static_cast<int>(r)];
 }
 
+// Why a QSO does not count, more finely than its Remark, for the contester to
+// be told: of the rules that refuse it, the first in this order; None for a
+// counted QSO.
+enum class Cause : std::uint8_t {
+  None,
+  CheckLog,        // CHK: the category holds CHECKLOG
+  NoBand,          // CHK: a frequency of no band
+  NoExchange,      // CHK: no received number or code
+  NoCountry,       // CHK: the callsign's country not found
+  NotRegion,       // CHK: a received code that is no region of its country
+  OutsidePeriods,  // TT: an hour of no period
+  PhoneOutside1,   // TT: phone outside the first period
+  CwOutside3,      // TT: CW outside the third period
+  Over15Changes,   // >15SKIP
+  Within5Min,      // <5MIN
+  Within30Min,     // <30MIN
+};
+inline constexpr int kCauses = 12;
+
+// Each cause in words, and the Remark it comes under.
+inline constexpr std::string_view kCauseWords[kCauses] = {
+    "",
+    "a check log (category CHECKLOG)",
+    "a frequency of no band",
+    "no received number or code",
+    "callsign not found in CTY.DAT",
+    "received code not a region",
+    "outside the contest's periods",
+    "phone outside period 1",
+    "CW outside period 3",
+    "more than 15 band changes in the hour",
+    "within 5 minutes of a band change",
+    "a repeat within 30 minutes",
+};
+inline constexpr Remark kRemarkOfCause[kCauses] = {
+    Remark::None,          Remark::Chk, Remark::Chk, Remark::Chk, Remark::Chk, Remark::Chk,
+    Remark::Tt,            Remark::Tt,  Remark::Tt,  Remark::Over15Changes,
+    Remark::Within5Min,    Remark::Within30Min,
+};
+
 // What in a QSO is not what the contest expects, for the contester to be told:
 // a date that is no "20yy-mm-dd", a time that is no "hhmm" of a day, a mode
 // other than CW and PH, a band other than 160 m and 80 m (none included), a
@@ -46,6 +86,7 @@ struct Verdict {
   std::uint8_t regionPoints = 0;
   std::uint8_t pointsSum = 0;
   Remark remark = Remark::None;
+  Cause cause = Cause::None;
   QsoNotes notes;
   ShortText workFileLine;  // a counted QSO's line of "$"; empty for any other
 };
@@ -64,6 +105,8 @@ QsoFacts factsOf(const QsoFields& q, const ShortText& countryPrefix);
 struct RuleChecks {
   bool outOfPeriod = false;   // outside the periods, or phone or CW in another's
   bool checkLogOnly = false;  // a check log, no exchange, no country or region, no band
+  // The first cause of each, when it holds.
+  Cause periodCause = Cause::None, checkCause = Cause::None;
 };
 RuleChecks checkRules(const QsoFields& q, const QsoFacts& f, const ShortText& category);
 

@@ -15,9 +15,14 @@ using Names = std::vector<std::string>;
 
 const std::string kHelp =
     "USAGE: QUORVANT <FILENAME> [<FILENAME> ...]\n"
+    "       QUORVANT --check [--window=N] <LOGS> <OUT>\n"
     "\n"
     "Scores the logs of the 160 m and 80 m contest and writes CALL.sum and CALL.cbr\n"
-    "into the current folder, which holds QUORVANT.INI and CTY.DAT.\n"
+    "into the current folder, which holds QUORVANT.INI and CTY.DAT; with the line\n"
+    "page=yes in QUORVANT.INI also CALL.html, the night at a glance.\n"
+    "With --check, checks every Cabrillo log in the folder LOGS against the others\n"
+    "and writes the results into the new folder OUT (N: the time window in\n"
+    "minutes, 5 when not given).\n"
     "\n"
     "  --help, -h   show this text\n"
     "  --version    show the version\n";

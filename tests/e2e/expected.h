@@ -77,6 +77,27 @@ inline const std::string kThreeQsoLines[3] = {
     "160SSB 19-Dec-26 18:00   1 QQ1QQ        KV   5 ZP\r\n",
     "160SSB 19-Dec-26 18:00   2 QQ3QQ        KV   7 ZP\r\n",
     " 80CW  19-Dec-26 19:00   3 QQ2QQ        KV  12 LV\r\n"};
+// The console's line of why the third of them did not count.
+inline const std::string kThreeQsoCause =
+    "Not counted (TT): CW outside period 3 in 1 QSO's, the first in line 3 of A.LOG.\n";
+
+// Why the example's QSOs did not count, as the console tells it: ER1AB
+// (line 17) without a received code, QQ9ZZ (16) of no country, UR4QQ (14)
+// with XX, UR3AA (12) in phone at 19:10, OK1XYZ (10) in CW at 17:40, EW1AA
+// (9) two minutes after the move onto 80 m, UR5ZZ (7) again at 17:15.
+inline std::string exampleCauses(const std::string& log = "QY2BB.LOG") {
+  const auto line = [&](const char* cause, int n) {
+    return "Not counted " + std::string(cause) + " in 1 QSO's, the first in line " +
+           std::to_string(n) + " of " + log + ".\n";
+  };
+  return line("(CHK): no received number or code", 17) +
+         line("(CHK): callsign not found in CTY.DAT", 16) +
+         line("(CHK): received code not a region", 14) + line("(TT): phone outside period 1", 12) +
+         line("(TT): CW outside period 3", 10) +
+         line("(<5MIN): within 5 minutes of a band change", 9) +
+         line("(<30MIN): a repeat within 30 minutes", 7);
+}
+
 inline const std::string kThreeQsoSummary =
     kSummaryHeader +
     "  160 1800 QQ1QQ        KV001 ZP005   2  10  12  \n"

@@ -308,7 +308,12 @@ TEST(Exports, AGeneralLoggersExportEndToEnd) {
                 "Band other than 160 m and 80 m in 2 QSO's, the first in QSO 1 of export.adi.\n"
                 "No sent number in 2 QSO's, the first in QSO 1 of export.adi.\n"
                 "QSO's of 2 dates, from 2026-12-19 to 2026-12-20: each night is a contest of its "
-                "own, score it apart.\n" +
+                "own, score it apart.\n"
+                // QSOs 1 and 10 without a received exchange, 7 in CW before period 3.
+                "Not counted (CHK): no received number or code in 2 QSO's, the first in QSO 1 of "
+                "export.adi.\n"
+                "Not counted (TT): CW outside period 3 in 1 QSO's, the first in QSO 7 of "
+                "export.adi.\n" +
                 closingLine(50, 5, 8, true));
   // 1: hour 16 and no exchange: CHK outranks TT. 3: a new region (12).
   // 5: its region again (2). 7: CW in the first period: TT. 8: RTTY is

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -113,6 +114,20 @@ struct Night {
 
 const std::string kBandWarning = "Band other than 160 m and 80 m in 1 QSO's, the first in ";
 
+// Why the night's QSOs did not count, each cause's first QSO (by its number in
+// the night) at the place `where` gives: the example's but for ER1AB, which
+// the night leaves out.
+std::string nightCauses(const std::function<std::string(int)>& where) {
+  const auto line = [&](const char* cause, int qso) {
+    return "Not counted " + std::string(cause) + " in 1 QSO's, the first in " + where(qso) + ".\n";
+  };
+  return line("(CHK): callsign not found in CTY.DAT", 13) +
+         line("(CHK): received code not a region", 11) + line("(TT): phone outside period 1", 9) +
+         line("(TT): CW outside period 3", 7) +
+         line("(<5MIN): within 5 minutes of a band change", 6) +
+         line("(<30MIN): a repeat within 30 minutes", 4);
+}
+
 // The reports of a run of the example's settings on the DOS log, as a run on
 // ADIF or Cabrillo logs alone writes them: in the forms' mask, whose numbers
 // have 4 columns where the example's have 3.
@@ -143,7 +158,12 @@ TEST(Forms, TheSameNightInEveryFormGivesTheSameReports) {
     const RunResult r = runQuorvant(n.dir.path, {c.log});
     EXPECT_EQ(r.exitCode, 0) << c.log << r.out;
     // The example's score: its QSO of a missing received code counted nothing.
-    EXPECT_EQ(r.console, kBanner + "14 QSO's done.\n" + kBandWarning + c.place + ".\n" +
+    // The DOS log's three header lines come before its QSOs.
+    const std::string causes = nightCauses([&](int qso) {
+      return c.form == Form::Dos ? "line " + std::to_string(qso + 3) + " of " + c.log
+                                 : "QSO " + std::to_string(qso) + " of " + c.log;
+    });
+    EXPECT_EQ(r.console, kBanner + "14 QSO's done.\n" + kBandWarning + c.place + ".\n" + causes +
                              closingLine(76, 8, 14, true))
         << c.log;
     if (summary.empty()) {
@@ -202,8 +222,16 @@ TEST(Forms, FormsMixInOneRun) {
   writeFile(parts.dir.file("E.ADI"), "Exported\r\n<EOH>\r\n\x1a" + adifRecord(kNight[0], 1));
   const RunResult r = runQuorvant(parts.dir.path, {"A.adif", "B.LOG", "C.ADI", "D.CBR", "E.ADI"});
   EXPECT_EQ(r.exitCode, 0) << r.out;
+  // Each QSO's place in its part: A.adif holds QSOs 1-5, B.LOG 6-9 after
+  // its three header lines, C.ADI 10 and 11, D.CBR 12-14.
+  const std::string causes = nightCauses([](int qso) {
+    if (qso <= 5) return "QSO " + std::to_string(qso) + " of A.adif";
+    if (qso <= 9) return "line " + std::to_string(qso - 5 + 3) + " of B.LOG";
+    if (qso <= 11) return "QSO " + std::to_string(qso - 9) + " of C.ADI";
+    return "QSO " + std::to_string(qso - 11) + " of D.CBR";
+  });
   EXPECT_EQ(r.console, kBanner + "14 QSO's done.\nNo QSO lines in E.ADI.\n" + kBandWarning +
-                           "line 6 of B.LOG.\n" + closingLine(76, 8, 14, true));
+                           "line 6 of B.LOG.\n" + causes + closingLine(76, 8, 14, true));
   EXPECT_EQ(readFile(parts.dir.file("QY2BB.sum")), readFile(whole.dir.file("QY2BB.sum")));
   EXPECT_EQ(readFile(parts.dir.file("QY2BB.cbr")), readFile(whole.dir.file("QY2BB.cbr")));
   EXPECT_EQ(readFile(parts.dir.file("QY2BB.html")), readFile(whole.dir.file("QY2BB.html")));

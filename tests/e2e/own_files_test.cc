@@ -200,7 +200,12 @@ TEST(OwnFiles, SecondRunInTheFolderLeavesTheFirstAlone) {
   EXPECT_EQ(second.exitCode, 1);
   EXPECT_EQ(second.console, kBanner + "File common.log would be overwritten!\n");
   EXPECT_EQ(first.exitCode, 0) << first.out;
-  EXPECT_EQ(first.console, kBanner + "3 QSO's done.\n" + closingLine(14, 2, 3));
+  // The third QSO is the first line of B.LOG.
+  EXPECT_EQ(first.console,
+            kBanner + "3 QSO's done.\n" +
+                "Not counted (TT): CW outside period 3 in 1 QSO's, the first in line "
+                "1 of B.LOG.\n" +
+                closingLine(14, 2, 3));
   EXPECT_EQ(readFile(dir.file("QY2BB.sum")), crlf(kThreeQsoSummary));
   EXPECT_EQ(listDir(dir.path),
             (Names{"A.LOG", "B.LOG", "CTY.DAT", "QUORVANT.INI", "QY2BB.cbr", "QY2BB.sum"}));

@@ -31,7 +31,8 @@ struct Example : ContestFolder {
 const std::string kExampleConsole =
     kBanner +
     "15 QSO's done.\n"
-    "Band other than 160 m and 80 m in 1 QSO's, the first in line 11 of QY2BB.LOG.\n";
+    "Band other than 160 m and 80 m in 1 QSO's, the first in line 11 of QY2BB.LOG.\n" +
+    exampleCauses();
 
 TEST(PageRun, AskedForByPageYes) {
   const Example without("page=no\r\n");

@@ -22,7 +22,8 @@ TEST(SummaryRun, WorkedExample) {
   writeFile(dir.file("A.LOG"), kThreeQsoLines[0] + kThreeQsoLines[1] + kThreeQsoLines[2]);
   const RunResult r = runQuorvant(dir.path, {"A.LOG"});
   ASSERT_EQ(r.exitCode, 0) << r.out;
-  EXPECT_EQ(r.console, kBanner + "3 QSO's done.\n" + closingLine(14, 2, 3));
+  // The third QSO, in CW at 19:00, is in period 2.
+  EXPECT_EQ(r.console, kBanner + "3 QSO's done.\n" + kThreeQsoCause + closingLine(14, 2, 3));
   EXPECT_EQ(readFile(dir.file("QY2BB.sum")), crlf(kThreeQsoSummary));
 }
 
@@ -169,12 +170,35 @@ TEST(SummaryRun, SampleLogAgainstTheRealCountryFile) {
   const RunResult r = runQuorvant(dir.path, {"QY2BB.LOG"});
   ASSERT_EQ(r.exitCode, 0) << r.out;
   // Two header lines, then the QSOs: the 26th, on 40 m in RTTY, is line 28.
-  EXPECT_EQ(r.console, kBanner + "34 QSO's done.\n" +
-                           "Mode other than CW and PH in 1 QSO's, the first in line 28 of "
-                           "QY2BB.LOG.\n"
-                           "Band other than 160 m and 80 m in 1 QSO's, the first in line 28 of "
-                           "QY2BB.LOG.\n" +
-                           closingLine(88, 9, 34));
+  EXPECT_EQ(r.console,
+            kBanner + "34 QSO's done.\n" +
+                "Mode other than CW and PH in 1 QSO's, the first in line 28 of "
+                "QY2BB.LOG.\n"
+                "Band other than 160 m and 80 m in 1 QSO's, the first in line 28 of "
+                "QY2BB.LOG.\n"
+                // QSO n is line n + 2: ER1AB (32) without a received code, QQ9ZZ
+                // (31) of no country, UR4QQ (29) with XX, LY3CD (34) at 23:05,
+                // UR3AA (27) in phone at 19:10, OK1XYZ (7) in CW at 17:40, the
+                // two >15SKIP from DL2AAQ (24), the hops from QSO 6, the repeat 4.
+                "Not counted (CHK): no received number or code in 1 QSO's, the first in "
+                "line 34 of QY2BB.LOG.\n"
+                "Not counted (CHK): callsign not found in CTY.DAT in 1 QSO's, the first "
+                "in line 33 of QY2BB.LOG.\n"
+                "Not counted (CHK): received code not a region in 1 QSO's, the first in "
+                "line 31 of QY2BB.LOG.\n"
+                "Not counted (TT): outside the contest's periods in 1 QSO's, the first in "
+                "line 36 of QY2BB.LOG.\n"
+                "Not counted (TT): phone outside period 1 in 1 QSO's, the first in line "
+                "29 of QY2BB.LOG.\n"
+                "Not counted (TT): CW outside period 3 in 1 QSO's, the first in line 9 of "
+                "QY2BB.LOG.\n"
+                "Not counted (>15SKIP): more than 15 band changes in the hour in 2 QSO's, "
+                "the first in line 26 of QY2BB.LOG.\n"
+                "Not counted (<5MIN): within 5 minutes of a band change in 16 QSO's, the "
+                "first in line 8 of QY2BB.LOG.\n"
+                "Not counted (<30MIN): a repeat within 30 minutes in 1 QSO's, the first in "
+                "line 6 of QY2BB.LOG.\n" +
+                closingLine(88, 9, 34));
   std::string rows;
   for (const char* row : kSampleRows)
     rows += std::string(row) + "\n";

@@ -45,7 +45,11 @@ TEST(SystemNames, LogNamesOutsideAscii) {
   writeFile(f.dir.file(accented), kQso);
   const RunResult r = runQuorvant(f.dir.path, {cyrillic, accented});
   EXPECT_EQ(r.exitCode, 0) << r.out;
-  EXPECT_EQ(r.console, kBanner + "2 QSO's done.\n" + closingLine(12, 1, 2));
+  // The second log's QSO repeats the first's.
+  EXPECT_EQ(r.console, kBanner + "2 QSO's done.\n" +
+                           "Not counted (<30MIN): a repeat within 30 minutes in 1 QSO's, the "
+                           "first in line 1 of " +
+                           accented + ".\n" + closingLine(12, 1, 2));
   const std::string summary = readFile(f.dir.file("QY2BB.sum"));
   EXPECT_NE(summary.find("  160 1800 QQ1QQ        KV001 ZP005   2  10  12  \r\n"
                          "  160 1800 QQ1QQ        KV001 ZP005   0   0   0  <30MIN\r\n"),
@@ -68,8 +72,11 @@ TEST(SystemNames, FolderSeparators) {
   const RunResult r = runQuorvant(f.dir.path, logs);
   EXPECT_EQ(r.exitCode, 0) << r.out;
   const int judged = static_cast<int>(logs.size());
-  EXPECT_EQ(r.console,
-            kBanner + std::to_string(judged) + " QSO's done.\n" + closingLine(12, 1, judged));
+  // Every log after the first repeats its QSO.
+  EXPECT_EQ(r.console, kBanner + std::to_string(judged) + " QSO's done.\n" +
+                           "Not counted (<30MIN): a repeat within 30 minutes in " +
+                           std::to_string(judged - 1) + " QSO's, the first in line 1 of " +
+                           logs[1] + ".\n" + closingLine(12, 1, judged));
   // The work files are refused by either separator.
 #ifdef _WIN32
   const std::string workFile = ".\\common.log";

@@ -97,8 +97,11 @@ TEST(Warnings, WhatTheRunMadeOfTheLogs) {
        {{"A.LOG", good}},
        "The mask has no columns for mode, sent number, received code.\n"
        "Mode other than CW and PH in 1 QSO's, the first in line 1 of A.LOG.\n"
-       "No sent number in 1 QSO's, the first in line 1 of A.LOG.\n",
+       "No sent number in 1 QSO's, the first in line 1 of A.LOG.\n"
+       "Not counted (CHK): no received number or code in 1 QSO's, the first in line 1 of A.LOG.\n",
        closingLine(0, 0, 1)},
+      // Without a band the QSO has nothing to be compared with: the first of
+      // its causes.
       {"no mask",
        "",
        {{"A.LOG", good}, {"B.LOG", ""}},
@@ -109,7 +112,8 @@ TEST(Warnings, WhatTheRunMadeOfTheLogs) {
        "Time not of the form hh:mm in 1 QSO's, the first in line 1 of A.LOG.\n"
        "Mode other than CW and PH in 1 QSO's, the first in line 1 of A.LOG.\n"
        "Band other than 160 m and 80 m in 1 QSO's, the first in line 1 of A.LOG.\n"
-       "No sent number in 1 QSO's, the first in line 1 of A.LOG.\n",
+       "No sent number in 1 QSO's, the first in line 1 of A.LOG.\n"
+       "Not counted (CHK): a frequency of no band in 1 QSO's, the first in line 1 of A.LOG.\n",
        closingLine(0, 0, 1)},
   };
   for (const Case& c : cases) {
@@ -148,18 +152,86 @@ TEST(Warnings, ClosingLineOfTheExampleAndOfACheckLog) {
                 "15 QSO's done.\n"
                 "Band other than 160 m and 80 m in 1 QSO's, the first in line 11 of "
                 "QY2BB.LOG.\n" +
-                closingLine(76, 8, 15, true));
+                exampleCauses() + closingLine(76, 8, 15, true));
   // A check log counts no QSO.
   writeFile(dir.file("QUORVANT.INI"),
             readFile(sourceDir() + "/examples/QUORVANT.INI") + "category=checklog\r\n");
   const RunResult check = runQuorvant(dir.path, {"QY2BB.LOG"});
   EXPECT_EQ(check.exitCode, 0);
-  EXPECT_EQ(check.console, kBanner +
-                               "15 QSO's done.\n"
-                               "Band other than 160 m and 80 m in 1 QSO's, the first in line 11 of "
-                               "QY2BB.LOG.\n" +
-                               closingLine(0, 0, 15, true));
+  EXPECT_EQ(check.console,
+            kBanner +
+                "15 QSO's done.\n"
+                "Band other than 160 m and 80 m in 1 QSO's, the first in line 11 of "
+                "QY2BB.LOG.\n"
+                // Every QSO, whatever else it lacks, under the first cause.
+                "Not counted (CHK): a check log (category CHECKLOG) in 15 QSO's, the "
+                "first in line 4 of QY2BB.LOG.\n" +
+                closingLine(0, 0, 15, true));
   EXPECT_NE(readFile(dir.file("QY2BB.sum")).find("Total score: 0\r\n"), std::string::npos);
+}
+
+// An ADIF record of one QSO on 160 m, with `more` fields.
+std::string adifQso(const std::string& more) {
+  return "<CALL:5>QQ1QQ<BAND:4>160m<MODE:2>CW<QSO_DATE:8>20261219<TIME_ON:4>2100<SRX:1>5"
+         "<SRX_STRING:2>ZP" +
+         more + "<EOR>\r\n";
+}
+
+TEST(Warnings, ALogOfAnotherStation) {
+  const std::string cabrilloQso = "QSO: 1830 CW 2026-12-19 2100 QY2BB 599 1 KV QQ1QQ 599 5 ZP\r\n";
+  const auto cabrillo = [&](const std::string& header) {
+    return "START-OF-LOG: 3.0\r\n" + header + cabrilloQso + "END-OF-LOG:\r\n";
+  };
+  const std::string other = ", QUORVANT.INI has mycall=QY2BB.\n";
+  struct Case {
+    std::string what, log, bytes, line;  // the line the console tells, none if empty
+    std::string myCall = "qy2bb";
+  } cases[] = {
+      {"a Cabrillo log of the settings' station, in another case", "A.CBR",
+       cabrillo("CALLSIGN: qy2bb\r\n"), ""},
+      {"a Cabrillo log of another station", "A.CBR", cabrillo("Callsign: dl1abc /P\r\n"),
+       "Log A.CBR is of DL1ABC" + other},
+      {"a Cabrillo log that names no station", "A.CBR", cabrillo("CATEGORY: SINGLE-OP\r\n"), ""},
+      {"the first CALLSIGN: line decides, even without a word", "A.CBR",
+       cabrillo("CALLSIGN:\r\nCALLSIGN: DL1ABC\r\n"), ""},
+      // The settings keep 12 characters of it.
+      {"a call longer than the settings keep", "A.CBR", cabrillo("CALLSIGN: QY2BB/ABCDEFGHIJ\r\n"),
+       "Log A.CBR is of QY2BB/ABCDEFGHIJ, QUORVANT.INI has mycall=QY2BB/ABCDEF.\n",
+       "qy2bb/abcdefghij"},
+      {"an ADIF log of the settings' station", "A.ADI",
+       "<EOH>\r\n" + adifQso("<STATION_CALLSIGN:5>qy2bb"), ""},
+      {"an ADIF log of another station, named by its first record that has one", "A.ADI",
+       "<EOH>\r\n" + adifQso("<STATION_CALLSIGN:1> ") + adifQso("<station_callsign:6>sp9xyz") +
+           adifQso("<STATION_CALLSIGN:5>QY2BB"),
+       "Log A.ADI is of SP9XYZ" + other},
+      {"an ADIF log that names no station", "A.ADI", "<EOH>\r\n" + adifQso(""), ""},
+      {"a DOS log names none", "A.LOG", qso("160SSB", "19-Dec-26", "18:00", 1, "QQ1QQ"), ""},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    writeFile(dir.file("QUORVANT.INI"), "mycall=" + c.myCall + "\r\nmask=" + kMask + "\r\n");
+    writeFile(dir.file("CTY.DAT"), kCountry);
+    writeFile(dir.file(c.log), c.bytes);
+    const RunResult r = runQuorvant(dir.path, {c.log});
+    ASSERT_EQ(r.exitCode, 0) << c.what << ": " << r.out;
+    const std::size_t done = r.console.find(" QSO's done.\n");
+    ASSERT_NE(done, std::string::npos) << c.what;
+    const std::string after = r.console.substr(done + 13);
+    // The first line after the progress line, before every warning.
+    if (c.line.empty()) {
+      EXPECT_EQ(r.console.find("Log " + c.log + " is of"), std::string::npos) << c.what;
+    } else {
+      EXPECT_EQ(after.substr(0, c.line.size()), c.line) << c.what << ":\n" << r.console;
+    }
+  }
+  // A run that stops tells nothing of it.
+  TempDir dir;
+  writeFile(dir.file("QUORVANT.INI"), "mycall=qy2bb\r\n");
+  writeFile(dir.file("CTY.DAT"), kCountry);
+  writeFile(dir.file("A.CBR"), cabrillo("CALLSIGN: DL1ABC\r\n"));
+  const RunResult r = runQuorvant(dir.path, {"A.CBR", "MISSING.LOG"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.console.find("is of"), std::string::npos) << r.console;
 }
 
 TEST(Warnings, ByteOrderMarkIsNoPartOfTheFirstLine) {
@@ -185,7 +257,11 @@ TEST(Warnings, ByteOrderMarkIsNoPartOfTheFirstLine) {
     write("A.LOG", log);
     const RunResult r = runQuorvant(dir.path, {"A.LOG"});
     EXPECT_EQ(r.exitCode, 0) << what;
-    EXPECT_EQ(r.console, kBanner + "1 QSO's done.\n" + closingLine(0, 0, 1)) << what;
+    EXPECT_EQ(r.console, kBanner + "1 QSO's done.\n" +
+                             "Not counted (CHK): received code not a region in 1 QSO's, the first "
+                             "in line 1 of A.LOG.\n" +
+                             closingLine(0, 0, 1))
+        << what;
     const std::string summary = readFile(dir.file("QY2BB.sum"));
     if (c.file == nullptr) {
       EXPECT_EQ(summaryWithout, summary);

@@ -67,7 +67,9 @@ std::string judgeScoredWithPage(CheckLog& log, const CheckJudging& j) {
               CheckQso& c = log.qsos[i];
               c.points = v.pointsSum;
               const int verdict = static_cast<int>(c.verdict);
-              addJudgedQso(night, q, v, {prefix.view(), countryPlaceOf(country, record), record},
+              addJudgedQso(night, q, v,
+                           {prefix.view(), countryPlaceOf(country, record), record,
+                            countryNameOf(country, record)},
                            kVerdictNames[verdict], kRemoved[verdict]);
             });
   log.scored = night.totals.score;

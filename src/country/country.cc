@@ -157,6 +157,8 @@ void readCountryFile(const FileSystem& fs, const PathName& name, CountryTable& t
       record = static_cast<std::uint32_t>(table.primaryPrefixes.size());
       table.primaryPrefixes.emplace_back(before(primary, '='));
       table.places.push_back(placeOfHeader(line.view()));
+      const std::string_view header = line.view();
+      table.names.emplace_back(trimmed(header.substr(0, header.find(':'))));
       inRecord = true;
       return;
     }
@@ -171,6 +173,10 @@ ShortText countryPrefixOf(const CountryTable& table, std::uint32_t record) {
   ShortText prefix;
   prefix.assign(table.primaryPrefixes[record].view());
   return prefix;
+}
+
+std::string_view countryNameOf(const CountryTable& table, std::uint32_t record) {
+  return record == kNoCountry ? std::string_view() : std::string_view(table.names[record]);
 }
 
 CountryPlace countryPlaceOf(const CountryTable& table, std::uint32_t record) {

@@ -43,6 +43,7 @@ struct CountryTable {
   bool loaded = false;  // the file has been read into it
   std::vector<ShortText> primaryPrefixes;
   std::vector<CountryPlace> places;  // one per record
+  std::vector<std::string> names;    // one per record: its header's first field
   std::string texts;
   // Sizes at which a current country file needs no growing.
   OpenTable<PrefixSlot> plain{std::size_t{1} << 14};
@@ -74,6 +75,9 @@ ShortText countryPrefixOf(const CountryTable& table, std::uint32_t record);
 
 // The place of `record`; none for kNoCountry.
 CountryPlace countryPlaceOf(const CountryTable& table, std::uint32_t record);
+
+// The name of `record`'s country as the file gives it; empty for kNoCountry.
+std::string_view countryNameOf(const CountryTable& table, std::uint32_t record);
 
 // The CountryPrefix of `callsign` in the loaded `table`, "????" when no alias
 // prefix fits.

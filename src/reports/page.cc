@@ -13,6 +13,9 @@ namespace qv {
 
 namespace {
 
+// The page's style: on a narrow screen a wide table or a chart scrolls in a
+// box of its own and a chart keeps its size, so that its texts stay as high
+// as they are drawn; printed, on A4, every table whole and no scroll bar.
 const char* kStyle =
     "body{font-family:sans-serif;margin:1em auto;max-width:60em;padding:0 1em;color:#111}"
     "h1{font-size:1.4em}h2{font-size:1.15em;margin-top:1.6em}"
@@ -20,8 +23,11 @@ const char* kStyle =
     "th,td{border:1px solid #999;padding:.15em .5em;text-align:right}"
     "th{background:#eee}td.l,th.l{text-align:left}"
     "#qsos td:nth-child(4),#qsos td:nth-child(n+10){text-align:left}"
-    ".wide{overflow-x:auto}svg{max-width:100%;height:auto}"
-    "@media print{body{max-width:none}h2{break-after:avoid}}";
+    ".wide{overflow-x:auto;max-width:100%}.chart svg{max-width:none;height:auto}"
+    "@page{size:A4;margin:12mm}"
+    "@media print{body{max-width:none;margin:0;padding:0;font-size:9pt}h2{break-after:avoid}"
+    ".wide{overflow:visible}.chart svg{max-width:100%}table{font-size:7pt}"
+    "th,td{padding:.1em .25em}th{white-space:normal}}";
 
 // The most QSOs within `minutes` consecutive minute stamps of `stamps`
 // (sorted), and the first stamp of the earliest such window.
@@ -142,9 +148,13 @@ void summaryParagraph(Html& h, const PageNight& n, const Stamps& stamps) {
   h.raw(" made ").num(t.rowsDone).raw(" QSO's, ").num(sumOfSix(t.qsosPerBand));
   h.raw(" of which counted, for a claimed score of ").num(t.score).raw(" with ");
   h.num(sumOfSix(t.newRegionsPerBand)).raw(" new regions");
-  if (!n.countries.empty()) {
-    h.raw(" and QSO's with ").num(static_cast<std::int64_t>(n.countries.size()));
-    h.raw(n.countries.size() == 1 ? " country" : " countries");
+  // The QSOs of calls the country file does not know are of no country.
+  const auto countries = static_cast<std::int64_t>(
+      std::count_if(n.countries.begin(), n.countries.end(),
+                    [](const PageCountry& c) { return !isUnknownCountry(c); }));
+  if (countries > 0) {
+    h.raw(" and QSO's with ").num(countries);
+    h.raw(countries == 1 ? " country" : " countries");
   }
   if (hourBest > 0) {
     h.raw("; the best 60 minutes brought ").num(static_cast<std::int64_t>(hourBest));
@@ -178,70 +188,66 @@ void scoreSection(Html& h, const PageNight& n) {
   h.raw("</table>\n");
 }
 
+// Why the QSOs that did not count did not: a row for each cause that some
+// QSO has, in the order of the rules, with its Remark, its number of QSOs
+// and a link to the first of them.
+void refusedSection(Html& h, const PageNight& n) {
+  std::int64_t count[kCauses] = {};
+  std::size_t first[kCauses] = {};
+  for (std::size_t i = 0; i < n.qsos.size(); ++i) {
+    const auto c = static_cast<std::size_t>(n.qsos[i].cause);
+    if (c != 0 && count[c]++ == 0) first[c] = i;
+  }
+  h.raw("<h2>Why QSO's did not count</h2>\n<table id=\"refused\">\n");
+  row(h, {"Remark", "Cause", "QSO's", "First"}, 4);
+  for (int c = 1; c < kCauses; ++c) {
+    if (count[c] == 0) continue;
+    const PageQso& q = n.qsos[first[c]];
+    h.raw("<tr><td class=\"l\">").text(remarkText(kRemarkOfCause[c]).view());
+    h.raw("</td><td class=\"l\">").text(kCauseWords[c]).raw("</td><td>").num(count[c]);
+    h.raw("</td><td class=\"l\"><a href=\"#q").num(static_cast<std::int64_t>(first[c] + 1));
+    h.raw("\">").text(pageTextOf(n, q, kPageTime)).raw(" ").text(pageTextOf(n, q, kPageCallsign));
+    h.raw("</a></td></tr>\n");
+  }
+  h.raw("</table>\n");
+}
+
 struct Counts {
   std::int64_t judged = 0, counted = 0, points = 0;
 };
 
-// "yyyy-mm-dd hh:00" of an absolute hour; the year as it comes, in four
-// digits at least.
-struct HourLabel {
-  char text[40];
-  std::size_t size;
-  std::string_view view() const { return std::string_view(text, size); }
-};
-HourLabel hourLabel(std::int64_t hour) {
-  HourLabel out;
-  char* const label = out.text;
-  const std::int64_t days = floorDiv(hour, 24);
-  const CivilDay day = civilFromDays(days);
-  char* at = label;
-  if (day.year >= 0 && day.year <= 9999) {
-    for (const std::int64_t unit : {1000, 100, 10, 1})
-      *at++ = static_cast<char>('0' + day.year / unit % 10);
-  } else {
-    at = std::to_chars(at, label + 20, day.year).ptr;
-  }
-  const auto pair = [&at](std::int64_t n) {
-    *at++ = static_cast<char>('0' + n / 10);
-    *at++ = static_cast<char>('0' + n % 10);
-  };
-  *at++ = '-';
-  pair(day.month);
-  *at++ = '-';
-  pair(day.day);
-  *at++ = ' ';
-  pair(hour - days * 24);
-  for (const char c : std::string_view(":00"))
-    *at++ = c;
-  out.size = static_cast<std::size_t>(at - label);
-  return out;
-}
-
-// One row of the rates table: `label` and the counts of each band group.
+// One row of the rates table: `label` and the counts of all bands, then of
+// each band group.
 void ratesRow(Html& h, std::string_view label, const std::array<Counts, 3>& counts) {
   h.raw("<tr><th>").text(label).raw("</th>");
+  Counts all;
   for (const Counts& c : counts) {
-    h.raw("<td>").num(c.judged).raw("</td><td>").num(c.counted).raw("</td><td>");
-    h.num(c.points).raw("</td>");
+    all.judged += c.judged;
+    all.counted += c.counted;
+    all.points += c.points;
+  }
+  for (const Counts* c : {static_cast<const Counts*>(&all), &counts[0], &counts[1], &counts[2]}) {
+    h.raw("<td>").num(c->judged).raw("</td><td>").num(c->counted).raw("</td><td>");
+    h.num(c->points).raw("</td>");
   }
   h.raw("</tr>\n");
 }
 
 // A row per clock hour from the first QSO's to the last's, every hour
-// between as well.
-void ratesTable(Html& h, const PageNight& n, const std::vector<std::uint32_t>& order) {
+// between as well, a run of three or more without a QSO as one row.
+void ratesTable(Html& h, const PageNight& n, const std::vector<std::uint32_t>& order,
+                const std::vector<HourRun>& runs) {
   h.raw("<div class=\"wide\"><table id=\"rates\">\n");
   row(h,
-      {"Hour", "160 m judged", "160 m counted", "160 m points", "80 m judged", "80 m counted",
-       "80 m points", "other judged", "other counted", "other points"},
-      10);
+      {"Hour", "all judged", "all counted", "all points", "160 m judged", "160 m counted",
+       "160 m points", "80 m judged", "80 m counted", "80 m points", "other judged",
+       "other counted", "other points"},
+      13);
   std::array<Counts, 3> total{};
   std::size_t next = 0;
-  const std::int64_t first = order.empty() ? 0 : floorDiv(n.qsos[order.front()].minute, 60);
-  const std::int64_t last = order.empty() ? -1 : floorDiv(n.qsos[order.back()].minute, 60);
-  for (std::int64_t hour = first; hour <= last; ++hour) {
+  for (const HourRun& run : runs) {
     std::array<Counts, 3> counts{};
-    for (; next < order.size() && floorDiv(n.qsos[order[next]].minute, 60) == hour; ++next) {
+    for (; next < order.size() && floorDiv(n.qsos[order[next]].minute, 60) <= run.last; ++next) {
       const PageQso& q = n.qsos[order[next]];
       Counts& c = counts[static_cast<std::size_t>(groupOf(q.band))];
       ++c.judged;
@@ -253,27 +259,18 @@ void ratesTable(Html& h, const PageNight& n, const std::vector<std::uint32_t>& o
       total[g].counted += counts[g].counted;
       total[g].points += counts[g].points;
     }
-    ratesRow(h, hourLabel(hour).view(), counts);
+    ratesRow(h, hourRunLabel(run), counts);
   }
   ratesRow(h, "Total", total);
   h.raw("</table></div>\n");
 }
 
-// The rates' chart of the QSOs in time `order`, none for no QSOs.
-void ratesChart(Html& h, const PageNight& n, const std::vector<std::uint32_t>& order) {
-  if (order.empty()) return;
-  const std::int64_t first = floorDiv(n.qsos[order.front()].minute, 60);
-  const std::int64_t last = floorDiv(n.qsos[order.back()].minute, 60);
-  h.raw("<div class=\"wide\">\n");
-  rateChart(h, n, order, first, last - first + 1);
-  h.raw("</div>\n");
-}
-
 void ratesSection(Html& h, const PageNight& n) {
   h.raw("<h2>Rates</h2>\n");
   const std::vector<std::uint32_t> order = inTimeOrder(n);
-  ratesTable(h, n, order);
-  ratesChart(h, n, order);
+  const std::vector<HourRun> runs = hourRunsOf(n, order);
+  ratesTable(h, n, order, runs);
+  rateChart(h, n, order, runs);
 }
 
 void bestSection(Html& h, const PageNight& n, const Stamps& stamps) {
@@ -308,8 +305,17 @@ void regionsTable(Html& h, const PageNight& n) {
   h.raw("</table>\n");
 }
 
-// A row of the QSOs' table, an anchor the charts and tables link to.
-void qsoRow(Html& h, const PageNight& n, std::size_t i) {
+// True when the night's QSOs hold more than one date.
+bool manyDates(const PageNight& n) {
+  if (n.qsos.empty()) return false;
+  const std::string_view first = pageTextOf(n, n.qsos.front(), kPageDate);
+  return std::any_of(n.qsos.begin(), n.qsos.end(),
+                     [&](const PageQso& q) { return pageTextOf(n, q, kPageDate) != first; });
+}
+
+// A row of the QSOs' table, an anchor the charts and tables link to; with
+// its date when the night has several.
+void qsoRow(Html& h, const PageNight& n, std::size_t i, bool dates) {
   const PageQso& q = n.qsos[i];
   // The row's number, made once and written twice.
   char number[24];
@@ -317,28 +323,37 @@ void qsoRow(Html& h, const PageNight& n, std::size_t i) {
       number,
       static_cast<std::size_t>(std::to_chars(number, number + sizeof number, i + 1).ptr - number));
   h.raw("<tr id=\"q").raw(digits).raw("\"><td>").raw(digits).raw("</td><td>");
-  h.text(bandNameOf(q)).raw("</td><td>").text(pageTextOf(n, q, kPageTime)).raw("</td><td>");
+  h.text(bandNameOf(q)).raw("</td><td>");
+  if (dates) h.text(pageTextOf(n, q, kPageDate)).raw("</td><td>");
+  h.text(pageTextOf(n, q, kPageTime)).raw("</td><td>");
   h.text(pageTextOf(n, q, kPageCallsign)).raw("</td><td>").text(pageTextOf(n, q, kPageSent));
   h.raw("</td><td>").text(pageTextOf(n, q, kPageReceived)).raw("</td><td>").num(q.qsoPoints);
-  h.raw("</td><td>").num(q.regionPoints).raw("</td><td>").num(q.pointsSum).raw("</td><td>");
+  h.raw("</td><td>").num(q.regionPoints).raw("</td><td>").num(q.pointsSum);
+  // The Remark titled with its cause.
+  if (q.cause == Cause::None) {
+    h.raw("</td><td>");
+  } else {
+    h.raw("</td><td title=\"").text(kCauseWords[static_cast<int>(q.cause)]).raw("\">");
+  }
   h.text(pageTextOf(n, q, kPageRemark));
   if (n.checked) h.raw("</td><td>").text(pageTextOf(n, q, kPageVerdict));
   h.raw("</td></tr>\n");
 }
 
-void qsosHead(Html& h, const PageNight& n) {
+void qsosHead(Html& h, const PageNight& n, bool dates) {
   h.raw("<h2>QSO's</h2>\n<div class=\"wide\"><table id=\"qsos\">\n<tr>");
-  for (const char* head : {"No.", "Band", "Time", "Callsign", "TX", "RX", "QSO", "Reg", "Sum",
-                           "Remark", n.checked ? "Verdict" : ""}) {
+  for (const char* head : {"No.", "Band", dates ? "Date" : "", "Time", "Callsign", "TX", "RX",
+                           "QSO", "Reg", "Sum", "Remark", n.checked ? "Verdict" : ""}) {
     if (*head != '\0') h.raw("<th>").raw(head).raw("</th>");
   }
   h.raw("</tr>\n");
 }
 
 void qsosSection(Html& h, const PageNight& n) {
-  qsosHead(h, n);
+  const bool dates = manyDates(n);
+  qsosHead(h, n, dates);
   for (std::size_t i = 0; i < n.qsos.size(); ++i)
-    qsoRow(h, n, i);
+    qsoRow(h, n, i, dates);
   h.raw("</table></div>\n");
 }
 
@@ -351,25 +366,26 @@ std::size_t rowPartsOf(const PageNight& n) {
 }
 
 // The rows of the QSOs' part `part`, made apart into `out`.
-void rowsPart(std::string& out, const PageNight& n, std::size_t part) {
+void rowsPart(std::string& out, const PageNight& n, std::size_t part, bool dates) {
   const std::size_t from = part * kRowsOfPart;
   makePart(out, [&](Html& p) {
     for (std::size_t q = from; q < std::min(n.qsos.size(), from + kRowsOfPart); ++q)
-      qsoRow(p, n, q);
+      qsoRow(p, n, q, dates);
   });
 }
 
 // The QSOs' table, its rows made in groups of parts on up to `threads`
 // threads, so that only a group of them is in memory at once; the first
 // group, `rows`, made already.
-void qsosInParts(Html& h, const PageNight& n, unsigned threads, std::vector<std::string>& rows) {
-  qsosHead(h, n);
+void qsosInParts(Html& h, const PageNight& n, unsigned threads, std::vector<std::string>& rows,
+                 bool dates) {
+  qsosHead(h, n, dates);
   const std::size_t rowParts = rowPartsOf(n);
   const std::size_t group = rows.size();
   for (std::size_t first = 0; first < rowParts; first += group) {
     const std::size_t made = std::min(group, rowParts - first);
     if (first > 0)
-      inParallel(made, threads, [&](std::size_t i) { rowsPart(rows[i], n, first + i); });
+      inParallel(made, threads, [&](std::size_t i) { rowsPart(rows[i], n, first + i, dates); });
     for (std::size_t i = 0; i < made; ++i)
       h.raw(rows[i]);
   }
@@ -380,6 +396,7 @@ void qsosInParts(Html& h, const PageNight& n, unsigned threads, std::vector<std:
 // with the first group of the QSOs' rows, then handed on in their order, and
 // the rest of the QSOs' table in parts.
 void sectionsAtOnce(Html& h, const PageNight& n, unsigned threads) {
+  const bool dates = manyDates(n);
   std::string parts[6];
   const std::function<void(std::size_t)> sections = [&](std::size_t i) {
     switch (i) {
@@ -388,6 +405,7 @@ void sectionsAtOnce(Html& h, const PageNight& n, unsigned threads) {
         makePart(parts[0], [&](Html& p) {
           summaryParagraph(p, n, stamps);
           scoreSection(p, n);
+          refusedSection(p, n);
         });
         makePart(parts[3], [&](Html& p) { bestSection(p, n, stamps); });
         break;
@@ -396,13 +414,14 @@ void sectionsAtOnce(Html& h, const PageNight& n, unsigned threads) {
       case 2: {
         // The rates' table and chart apart, each from the QSOs in time order.
         const std::vector<std::uint32_t> order = inTimeOrder(n);
+        const std::vector<HourRun> runs = hourRunsOf(n, order);
         if (i == 1) {
           makePart(parts[1], [&](Html& p) {
             p.raw("<h2>Rates</h2>\n");
-            ratesTable(p, n, order);
+            ratesTable(p, n, order, runs);
           });
         } else {
-          makePart(parts[2], [&](Html& p) { ratesChart(p, n, order); });
+          makePart(parts[2], [&](Html& p) { rateChart(p, n, order, runs); });
         }
         break;
       }
@@ -418,13 +437,13 @@ void sectionsAtOnce(Html& h, const PageNight& n, unsigned threads) {
   std::vector<std::string> rows(std::min(2 * static_cast<std::size_t>(threads), rowPartsOf(n)));
   inParallel(kSections + rows.size(), threads, [&](std::size_t i) {
     if (i < kSections) return sections(i);
-    rowsPart(rows[i - kSections], n, i - kSections);
+    rowsPart(rows[i - kSections], n, i - kSections, dates);
   });
   for (std::string& part : parts) {
     h.raw(part);
     std::string().swap(part);
   }
-  qsosInParts(h, n, threads, rows);
+  qsosInParts(h, n, threads, rows, dates);
 }
 
 }  // namespace
@@ -453,6 +472,7 @@ void writePageOf(const PageNight& n, const std::function<void(std::string_view)>
     const Stamps stamps = stampsOf(n);
     summaryParagraph(h, n, stamps);
     scoreSection(h, n);
+    refusedSection(h, n);
     ratesSection(h, n);
     bestSection(h, n, stamps);
     regionsTable(h, n);

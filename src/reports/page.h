@@ -46,14 +46,16 @@ struct PageQso {
   std::uint8_t qsoPoints = 0, regionPoints = 0, pointsSum = 0;
   std::uint16_t ends[kPageTexts] = {};  // where each text ends, from `texts`
   char period = '0';
-  bool hasHour = false;  // a real day and time of day
-  bool removed = false;  // the committee's check: removed by the cross-check
+  bool hasHour = false;       // a real day and time of day
+  bool removed = false;       // the committee's check: removed by the cross-check
+  Cause cause = Cause::None;  // why it did not count
 };
 
 // A country of the night: its prefix, its place, its QSOs and the number it
 // was first known by (PageCountryOf's key).
 struct PageCountry {
   std::string prefix;
+  std::string name;  // as the country file names it
   CountryPlace place;
   std::int64_t qsos = 0;
   std::uint32_t key = kNoCountry;
@@ -93,6 +95,7 @@ struct PageCountryOf {
   std::string_view prefix;
   CountryPlace place;
   std::uint32_t key = kNoCountry;
+  std::string_view name = {};
 };
 
 // Adds a judged QSO of `texts` (one text per PageTextOf) worked in

@@ -41,13 +41,16 @@ CountryPlace mapCentre(const PageNight& n) {
   return {};
 }
 
-// The countries by their prefixes, as the table lists them.
+// The countries by their prefixes, as the table lists them; the QSOs whose
+// callsign the country file does not know last.
 std::vector<std::uint32_t> countriesInOrder(const PageNight& n) {
   std::vector<std::uint32_t> order(n.countries.size());
   for (std::uint32_t i = 0; i < order.size(); ++i)
     order[i] = i;
   std::sort(order.begin(), order.end(), [&n](std::uint32_t a, std::uint32_t b) {
-    return n.countries[a].prefix < n.countries[b].prefix;
+    const PageCountry &ca = n.countries[a], &cb = n.countries[b];
+    if (isUnknownCountry(ca) != isUnknownCountry(cb)) return isUnknownCountry(cb);
+    return ca.prefix < cb.prefix;
   });
   return order;
 }
@@ -59,18 +62,23 @@ void degrees(Html& h, double value, std::string_view positive, std::string_view 
 
 void countriesTable(Html& h, const PageNight& n, const std::vector<std::uint32_t>& order) {
   const CountryPlace centre = mapCentre(n);
-  h.raw("<table id=\"countries\">\n");
-  row(h, {"Country", "QSO's", "Latitude", "Longitude", "Distance km", "Bearing"}, 6);
+  h.raw("<div class=\"wide\"><table id=\"countries\">\n");
+  row(h, {"Prefix", "Country", "QSO's", "Latitude", "Longitude", "Distance km", "Bearing"}, 7);
   for (const std::uint32_t i : order) {
     const PageCountry& c = n.countries[i];
     h.raw("<tr id=\"c").num(i + 1).raw("\">");
-    if (!c.place.known) {
-      h.raw("<td class=\"l\">").text(c.prefix).raw("</td><td>").num(c.qsos);
+    if (isUnknownCountry(c)) {
+      h.raw("<td class=\"l\"></td><td class=\"l\">not in CTY.DAT</td><td>").num(c.qsos);
       h.raw("</td><td></td><td></td><td></td><td></td></tr>\n");
       continue;
     }
+    h.raw("<td class=\"l\">").text(c.prefix).raw("</td><td class=\"l\">").text(c.name);
+    if (!c.place.known) {
+      h.raw("</td><td>").num(c.qsos).raw("</td><td></td><td></td><td></td><td></td></tr>\n");
+      continue;
+    }
     const Seen s = seenFrom(centre, c.place);
-    h.raw("<td class=\"l\">").text(c.prefix).raw("</td><td>").num(c.qsos).raw("</td><td>");
+    h.raw("</td><td>").num(c.qsos).raw("</td><td>");
     degrees(h, c.place.latitude, "N", "S");
     h.raw("</td><td>");
     degrees(h, c.place.longitude, "E", "W");
@@ -78,7 +86,7 @@ void countriesTable(Html& h, const PageNight& n, const std::vector<std::uint32_t
     h.num(std::llround(s.km)).raw("</td><td>").num(std::llround(s.bearing) % 360);
     h.raw("</td></tr>\n");
   }
-  h.raw("</table>\n");
+  h.raw("</table></div>\n");
 }
 
 // The map's geometry: a disk around the centre, as far out as the farthest
@@ -128,13 +136,19 @@ bool labelApart(Html& h, std::vector<Box>& taken, double x, double baseline,
   return true;
 }
 
+// How far from the centre a distance lies on the map: on a square-root
+// scale, so that the near countries, which are this contest's, stand apart.
+double outOf(double km, const Reach& reach) {
+  return kMapR * std::sqrt(std::max(km, 0.0) / reach.rim);
+}
+
 // The rim and three rings between it and the centre, each named by its
 // distance.
 void mapRings(Html& h, const Reach& reach, std::vector<Box>& taken) {
   h.raw("<circle cx=\"").coord(kMapX).raw("\" cy=\"").coord(kMapY).raw("\" r=\"").coord(kMapR);
   h.raw("\" fill=\"#eef3f8\" stroke=\"#6b6b6b\"/>\n");
   for (double km = reach.ring; km < reach.rim - 1; km += reach.ring) {
-    const double r = kMapR * km / reach.rim;
+    const double r = outOf(km, reach);
     h.raw("<circle cx=\"").coord(kMapX).raw("\" cy=\"").coord(kMapY).raw("\" r=\"").coord(r);
     h.raw("\" fill=\"none\" stroke=\"#a9a9a9\" stroke-dasharray=\"3 3\"/>\n");
     labelApart(h, taken, kMapX + 3, kMapY - r - 3, number(std::llround(km)) + " km");
@@ -146,12 +160,16 @@ void mapRings(Html& h, const Reach& reach, std::vector<Box>& taken) {
 void countryDot(Html& h, const PageCountry& c, std::uint32_t index, double x, double y, double r) {
   h.raw("<a href=\"#c").num(index + 1).raw("\"><circle cx=\"").coord(x).raw("\" cy=\"").coord(y);
   h.raw("\" r=\"").coord(r).raw("\" fill=\"#1b3a5c\" fill-opacity=\"0.75\"><title>");
-  h.text(c.prefix).raw(": ").num(c.qsos).raw(" QSO's</title></circle></a>\n");
+  h.text(c.prefix);
+  if (!c.name.empty()) h.raw(" ").text(c.name);
+  h.raw(": ").num(c.qsos).raw(" QSO's</title></circle></a>\n");
 }
 
 // A map of the worked countries: a dot per country at its place, its area
-// by its QSOs, around the map's centre (azimuthal equidistant), each named
-// where its name has room, the countries of most QSOs first.
+// by its QSOs, around the map's centre (azimuthal, the distances on a
+// square-root scale), each named where its name has room and overlaps no
+// other text, the countries of most QSOs first; the centre's mark above the
+// dots.
 void countryMap(Html& h, const PageNight& n, const std::vector<std::uint32_t>& order) {
   const CountryPlace centre = mapCentre(n);
   if (!centre.known) return;
@@ -163,8 +181,6 @@ void countryMap(Html& h, const PageNight& n, const std::vector<std::uint32_t>& o
   svgOpen(h, "country-map", kMapW, kMapH);
   labelApart(h, taken, 10, 16, "North up, distances from the centre");
   mapRings(h, reach, taken);
-  rect(h, kMapX - 4, kMapY - 4, 8, 8, "#c0392b");
-  h.raw("\n");
   taken.push_back({kMapX - 5, kMapY - 5, kMapX + 5, kMapY + 5});
   h.raw("<circle cx=\"16\" cy=\"").coord(kMapH - 16).raw("\" r=\"5\" fill=\"#1b3a5c\"/>");
   labelApart(h, taken, 26, kMapH - 12, "a country, its area by its QSO's");
@@ -179,7 +195,7 @@ void countryMap(Html& h, const PageNight& n, const std::vector<std::uint32_t>& o
     if (!c.place.known) continue;
     const Seen s = seenFrom(centre, c.place);
     constexpr double kRadian = std::numbers::pi / 180;
-    const double out = kMapR * s.km / reach.rim;
+    const double out = outOf(s.km, reach);
     const double x = kMapX + out * std::sin(s.bearing * kRadian);
     const double y = kMapY - out * std::cos(s.bearing * kRadian);
     const double r = 2 + 8 * std::sqrt(static_cast<double>(c.qsos) / static_cast<double>(most));
@@ -187,7 +203,8 @@ void countryMap(Html& h, const PageNight& n, const std::vector<std::uint32_t>& o
     if (!labelApart(h, taken, x + r + 2, y + 4, c.prefix))
       labelApart(h, taken, x - r - 2 - 8.0 * static_cast<double>(c.prefix.size()), y + 4, c.prefix);
   }
-  h.raw("</svg>\n");
+  rect(h, kMapX - 4, kMapY - 4, 8, 8, "#c0392b");
+  h.raw("\n</svg>\n");
 }
 
 }  // namespace
@@ -195,7 +212,7 @@ void countryMap(Html& h, const PageNight& n, const std::vector<std::uint32_t>& o
 void countriesSection(Html& h, const PageNight& n) {
   const std::vector<std::uint32_t> order = countriesInOrder(n);
   countriesTable(h, n, order);
-  h.raw("<div class=\"wide\">\n");
+  h.raw("<div class=\"wide chart\">\n");
   countryMap(h, n, order);
   h.raw("</div>\n");
 }

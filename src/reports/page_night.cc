@@ -20,8 +20,8 @@ std::uint32_t countryIndexOf(PageNight& night, const PageCountryOf& country) {
   if (it == night.countryIndex.end()) {
     const auto index = static_cast<std::uint32_t>(night.countries.size());
     it = night.countryIndex.emplace(std::string(country.prefix), index).first;
-    night.countries.push_back(
-        PageCountry{std::string(country.prefix), country.place, 0, country.key});
+    night.countries.push_back(PageCountry{std::string(country.prefix), std::string(country.name),
+                                          country.place, 0, country.key});
   }
   if (keyed) {
     if (country.key >= night.countryOfKey.size()) night.countryOfKey.resize(country.key + 1, 0);
@@ -74,6 +74,7 @@ void addJudgedQso(PageNight& night, const QsoFields& q, const Verdict& v,
   p.regionPoints = v.regionPoints;
   p.pointsSum = v.pointsSum;
   p.removed = removed;
+  p.cause = v.cause;
   // The exchanges as the summary joins them: code and number, 255 bytes at
   // most; made here rather than as two short texts of 256 bytes each.
   char sent[2 * kMaxText], received[2 * kMaxText];
@@ -111,7 +112,7 @@ void addPageQsos(PageNight& night, const PageNight& part) {
   std::vector<std::uint32_t> index(part.countries.size());
   for (std::size_t c = 0; c < part.countries.size(); ++c) {
     const PageCountry& country = part.countries[c];
-    index[c] = countryIndexOf(night, {country.prefix, country.place, country.key});
+    index[c] = countryIndexOf(night, {country.prefix, country.place, country.key, country.name});
     night.countries[index[c]].qsos += country.qsos;
   }
   const std::uint64_t base = night.texts.size();

@@ -359,7 +359,8 @@ void startReporting(const PassRun& st, PassState& ps, PassPiece& piece) {
       if (page)
         addJudgedQso(slice.page, qsoOf(st, slice, p), v,
                      {countryPrefixOf(st.out.country, p.country).view(),
-                      countryPlaceOf(st.out.country, p.country), p.country});
+                      countryPlaceOf(st.out.country, p.country), p.country,
+                      countryNameOf(st.out.country, p.country)});
     }
   });
 }

@@ -77,10 +77,13 @@ std::vector<std::string> rowsOf(const std::string& page, const std::string& id) 
     const std::size_t close = page.find("</tr>", at);
     std::string cells;
     bool any = false;
-    for (std::size_t c = at; (c = page.find("<td>", c)) < close; c += 4) {
+    // A cell's tag may have attributes (a Remark's title).
+    for (std::size_t c = at; (c = page.find("<td", c)) < close; c += 3) {
+      if (page[c + 3] != '>' && page[c + 3] != ' ') continue;
+      const std::size_t text = page.find('>', c) + 1;
       cells += any ? "|" : "";
       any = true;
-      cells += page.substr(c + 4, page.find("</td>", c) - c - 4);
+      cells += page.substr(text, page.find("</td>", c) - text);
     }
     for (const auto& [entity, c] :
          {std::pair<std::string, std::string>{"&lt;", "<"}, {"&gt;", ">"}}) {
@@ -118,6 +121,11 @@ TEST(PageRun, EveryQsoAsTheSummaryShowsIt) {
   // Two of them as worked out from the example's log.
   EXPECT_EQ(rows[3], "4|160|1715|UR5ZZ|KV004|ZP003|0|0|0|<30MIN");
   EXPECT_EQ(rows[13], "14|160|2150|ER1AB|KV014|008|0|0|0|CHK");
+  // Each Remark titled with its cause.
+  const std::string page = f.read("QY2BB.html");
+  EXPECT_NE(page.find("<td title=\"a repeat within 30 minutes\">&lt;30MIN</td>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<td title=\"no received number or code\">CHK</td>"), std::string::npos);
 }
 
 // True when xmllint finds the file `path` well-formed XML; skips the test

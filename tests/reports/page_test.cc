@@ -27,7 +27,7 @@ struct HandQso {
   PageQso numbers;
   std::string date, time, callsign = "QQ1AB", mode = "PH", sent = "KV001", received = "ZP001",
                           receivedCode = "ZP", remark, verdict;
-  std::string country = "QQ";
+  std::string country = "QQ", countryName;
   CountryPlace place;
 };
 
@@ -69,7 +69,7 @@ PageNight night(const std::vector<HandQso>& qsos) {
     const std::string_view texts[kPageTexts] = {h.date,         h.time,   h.callsign,
                                                 h.mode,         h.sent,   h.received,
                                                 h.receivedCode, h.remark, h.verdict};
-    addPageQso(n, h.numbers, texts, {h.country, h.place});
+    addPageQso(n, h.numbers, texts, {h.country, h.place, kNoCountry, h.countryName});
     ++n.totals.rowsDone;
     if (!h.remark.empty()) continue;
     const PageQso& q = h.numbers;
@@ -133,9 +133,9 @@ TEST(Page, TablesOfSmallNights) {
       {"an empty night: a total row alone",
        {},
        "rates",
-       {"Hour|160 m judged|160 m counted|160 m points|80 m judged|80 m counted|80 m points|other "
-        "judged|other counted|other points",
-        "Total|0|0|0|0|0|0|0|0|0"}},
+       {"Hour|all judged|all counted|all points|160 m judged|160 m counted|160 m points|80 m "
+        "judged|80 m counted|80 m points|other judged|other counted|other points",
+        "Total|0|0|0|0|0|0|0|0|0|0|0|0"}},
       {"an empty night's best minutes",
        {},
        "best",
@@ -143,18 +143,42 @@ TEST(Page, TablesOfSmallNights) {
       {"one QSO",
        {qso("1702", 1, 12)},
        "rates",
-       {"Hour|160 m judged|160 m counted|160 m points|80 m judged|80 m counted|80 m points|other "
-        "judged|other counted|other points",
-        "2026-12-19 17:00|1|1|12|0|0|0|0|0|0", "Total|1|1|12|0|0|0|0|0|0"}},
+       {"Hour|all judged|all counted|all points|160 m judged|160 m counted|160 m points|80 m "
+        "judged|80 m counted|80 m points|other judged|other counted|other points",
+        "2026-12-19 17:00|1|1|12|1|1|12|0|0|0|0|0|0", "Total|1|1|12|1|1|12|0|0|0|0|0|0"}},
       // Every hour between the first and the last, an empty one as 0.
       {"QSOs in every period, one band each",
        {qso("1702", 1, 12), qso("1959", 2, 0, "TT"), qso("2110", 3, 12)},
        "rates",
-       {"Hour|160 m judged|160 m counted|160 m points|80 m judged|80 m counted|80 m points|other "
-        "judged|other counted|other points",
-        "2026-12-19 17:00|1|1|12|0|0|0|0|0|0", "2026-12-19 18:00|0|0|0|0|0|0|0|0|0",
-        "2026-12-19 19:00|0|0|0|1|0|0|0|0|0", "2026-12-19 20:00|0|0|0|0|0|0|0|0|0",
-        "2026-12-19 21:00|0|0|0|0|0|0|1|1|12", "Total|1|1|12|1|0|0|1|1|12"}},
+       {"Hour|all judged|all counted|all points|160 m judged|160 m counted|160 m points|80 m "
+        "judged|80 m counted|80 m points|other judged|other counted|other points",
+        "2026-12-19 17:00|1|1|12|1|1|12|0|0|0|0|0|0", "2026-12-19 18:00|0|0|0|0|0|0|0|0|0|0|0|0",
+        "2026-12-19 19:00|1|0|0|0|0|0|1|0|0|0|0|0", "2026-12-19 20:00|0|0|0|0|0|0|0|0|0|0|0|0",
+        "2026-12-19 21:00|1|1|12|0|0|0|0|0|0|1|1|12", "Total|3|2|24|1|1|12|1|0|0|1|1|12"}},
+      // Three dates: a run of three or more empty hours is one row, named by
+      // its first and last hour (the last with its date when it is another).
+      {"a night over three dates",
+       {qso("1702", 1, 12), qso("2110", 1), qso("1705", 2, 12, "", "2026-12-20"),
+        qso("1706", 2, 0, "TT", "2026-12-21")},
+       "rates",
+       {"Hour|all judged|all counted|all points|160 m judged|160 m counted|160 m points|80 m "
+        "judged|80 m counted|80 m points|other judged|other counted|other points",
+        "2026-12-19 17:00|1|1|12|1|1|12|0|0|0|0|0|0",
+        "2026-12-19 18:00 to 20:00|0|0|0|0|0|0|0|0|0|0|0|0",
+        "2026-12-19 21:00|1|1|2|1|1|2|0|0|0|0|0|0",
+        "2026-12-19 22:00 to 2026-12-20 16:00|0|0|0|0|0|0|0|0|0|0|0|0",
+        "2026-12-20 17:00|1|1|12|0|0|0|1|1|12|0|0|0",
+        "2026-12-20 18:00 to 2026-12-21 16:00|0|0|0|0|0|0|0|0|0|0|0|0",
+        "2026-12-21 17:00|1|0|0|0|0|0|1|0|0|0|0|0", "Total|4|3|26|2|2|14|2|1|12|0|0|0"}},
+      // Four months: three rows, not some 2,900.
+      {"a log spanning four months",
+       {qso("1700", 1, 12, "", "2026-09-01"), qso("1700", 1, 2, "", "2026-12-30")},
+       "rates",
+       {"Hour|all judged|all counted|all points|160 m judged|160 m counted|160 m points|80 m "
+        "judged|80 m counted|80 m points|other judged|other counted|other points",
+        "2026-09-01 17:00|1|1|12|1|1|12|0|0|0|0|0|0",
+        "2026-09-01 18:00 to 2026-12-30 16:00|0|0|0|0|0|0|0|0|0|0|0|0",
+        "2026-12-30 17:00|1|1|2|1|1|2|0|0|0|0|0|0", "Total|2|2|14|2|2|14|0|0|0|0|0|0"}},
       {"all QSOs in one minute",
        {qso("1800", 1, 12), qso("1800", 1), qso("1800", 1, 0, "<30MIN")},
        "best",
@@ -174,10 +198,10 @@ TEST(Page, TablesOfSmallNights) {
       {"QSOs out of order, hours",
        {qso("1830", 1), qso("1705", 1, 12), qso("1810", 2), qso("1702", 2, 0, "DUPE")},
        "rates",
-       {"Hour|160 m judged|160 m counted|160 m points|80 m judged|80 m counted|80 m points|other "
-        "judged|other counted|other points",
-        "2026-12-19 17:00|1|1|12|1|0|0|0|0|0", "2026-12-19 18:00|1|1|2|1|1|2|0|0|0",
-        "Total|2|2|14|2|1|2|0|0|0"}},
+       {"Hour|all judged|all counted|all points|160 m judged|160 m counted|160 m points|80 m "
+        "judged|80 m counted|80 m points|other judged|other counted|other points",
+        "2026-12-19 17:00|2|1|12|1|1|12|1|0|0|0|0|0", "2026-12-19 18:00|2|2|4|1|1|2|1|1|2|0|0|0",
+        "Total|4|3|16|2|2|14|2|1|2|0|0|0"}},
       {"QSOs out of order, windows",
        {qso("1830", 1), qso("1705", 1, 12), qso("1810", 2), qso("1702", 2, 0, "DUPE")},
        "best",
@@ -198,27 +222,107 @@ TEST(Page, TablesOfSmallNights) {
     EXPECT_EQ(tableRows(pageOf(night(c.qsos)), c.table), c.rows) << c.what;
 }
 
+// The sum of `data-qsos` over the rate chart's rects of class `cls`.
+std::int64_t chartSum(const std::string& page, const std::string& cls) {
+  std::int64_t sum = 0;
+  const std::string tag = "<rect class=\"" + cls + "\" data-qsos=\"";
+  for (std::size_t at = 0; (at = page.find(tag, at)) != std::string::npos; at += tag.size())
+    sum += std::stoll(page.substr(at + tag.size()));
+  return sum;
+}
+
+TEST(Page, TheChartHoldsEveryJudgedQsoByItsClass) {
+  // Counted: three on 160 m (two in one bin), one on 80 m, one on 20 m; not
+  // counted: CHK, TT and the rules' three Remarks; and one of no time of day.
+  std::vector<HandQso> qsos = {qso("1702", 1, 12),
+                               qso("1705", 1),
+                               qso("1733", 1),
+                               qso("1740", 2, 12),
+                               qso("1810", 4, 12),
+                               qso("1811", 1, 0, "CHK"),
+                               qso("1903", 2, 0, "TT"),
+                               qso("1904", 2, 0, ">15SKIP"),
+                               qso("1905", 2, 0, "<5MIN"),
+                               qso("1906", 1, 0, "<30MIN"),
+                               qso("25xx", 1, 0, "CHK")};
+  qsos[5].numbers.cause = Cause::NoExchange;
+  qsos[6].numbers.cause = Cause::PhoneOutside1;
+  qsos[7].numbers.cause = Cause::Over15Changes;
+  qsos[8].numbers.cause = Cause::Within5Min;
+  qsos[9].numbers.cause = Cause::Within30Min;
+  qsos[10].numbers.cause = Cause::NoExchange;
+  const PageNight n = night(qsos);
+  const std::string page = pageOf(n);
+  // The summary's numbers: counted per band, and the others.
+  EXPECT_EQ(chartSum(page, "q-160"), n.totals.qsosPerBand[0]);
+  EXPECT_EQ(chartSum(page, "q-80"), n.totals.qsosPerBand[1]);
+  EXPECT_EQ(chartSum(page, "q-other"), 1);
+  EXPECT_EQ(chartSum(page, "r-chk"), 1);  // the other CHK has no time of day
+  EXPECT_EQ(chartSum(page, "r-tt"), 1);
+  EXPECT_EQ(chartSum(page, "r-rules"), 3);
+  EXPECT_NE(page.find("1 QSO&#39;s without a time of day stand in no bin"), std::string::npos);
+  // Two 160 m QSOs in the bin of 17:00, titled with it.
+  EXPECT_NE(page.find("data-qsos=\"2\""), std::string::npos);
+  EXPECT_NE(page.find("<title>2026-12-19 17:00, counted on 160 m: 2 QSO's</title>"),
+            std::string::npos);
+  // The periods behind: the first from 17:00, the second named.
+  EXPECT_NE(page.find(">1: PH</text>"), std::string::npos);
+  EXPECT_NE(page.find(">2</text>"), std::string::npos);
+  // Why they did not count, each cause with its first QSO.
+  EXPECT_EQ(tableRows(page, "refused"),
+            (std::vector<std::string>{"Remark|Cause|QSO's|First",
+                                      "CHK|no received number or code|2|1811 QQ1AB",
+                                      "TT|phone outside period 1|1|1903 QQ1AB",
+                                      ">15SKIP|more than 15 band changes in the hour|1|1904 QQ1AB",
+                                      "<5MIN|within 5 minutes of a band change|1|1905 QQ1AB",
+                                      "<30MIN|a repeat within 30 minutes|1|1906 QQ1AB"}));
+  // Every QSO counted: the table's head alone.
+  EXPECT_EQ(tableRows(pageOf(night({qso("1702", 1, 12)})), "refused"),
+            std::vector<std::string>{"Remark|Cause|QSO's|First"});
+}
+
+TEST(Page, PeriodsShadedWhereverTheHoursHoldThem) {
+  // From 18:00: the second hour of the first period is shaded, and named.
+  const std::string page = pageOf(night({qso("1810", 1, 12), qso("1905", 2, 12)}));
+  EXPECT_NE(page.find(">1: PH</text>"), std::string::npos);
+  EXPECT_NE(page.find(">2</text>"), std::string::npos);
+  // The first hour of each date is labelled with its date.
+  const std::string dates =
+      pageOf(night({qso("2250", 1, 12), qso("1705", 1, 12, "", "2026-12-20")}));
+  EXPECT_NE(dates.find(">2026-12-19</text>"), std::string::npos);
+  EXPECT_NE(dates.find(">2026-12-20</text>"), std::string::npos);
+}
+
 // The countries' table and map: places from the country file, distances and
 // bearings from the map's centre worked out on a sphere of 6371 km.
 TEST(Page, CountriesOnTheMap) {
   const CountryPlace origin{true, 0, 0}, east{true, 0, 90}, north{true, 45, 0}, south{true, -30, 0};
-  const std::vector<HandQso> qsos = {in(qso("1702", 1), "QB", north),
-                                     in(qso("1703", 1), "QA", east), in(qso("1704", 1), "QA", east),
-                                     in(qso("1705", 2), "QC", south),
-                                     in(qso("1706", 2), "????", {})};
+  HandQso named = in(qso("1703", 1), "QA", east);
+  named.countryName = "Qa Land";
+  const std::vector<HandQso> qsos = {
+      in(qso("1702", 1), "QB", north), named, in(qso("1704", 1), "QA", east),
+      in(qso("1705", 2), "QC", south), in(qso("1706", 2), "????", {})};
   PageNight n = night(qsos);
   n.home = origin;
   std::string page = pageOf(n);
-  EXPECT_EQ(
-      tableRows(page, "countries"),
-      (std::vector<std::string>{"Country|QSO's|Latitude|Longitude|Distance km|Bearing",
-                                "????|1||||", "QA|2|0.00 N|90.00 E|10008|90",
-                                "QB|1|45.00 N|0.00 E|5004|0", "QC|1|30.00 S|0.00 E|3336|180"}));
+  // Each country by its prefix and name; the calls of no country last, in
+  // a row of their own.
+  EXPECT_EQ(tableRows(page, "countries"),
+            (std::vector<std::string>{"Prefix|Country|QSO's|Latitude|Longitude|Distance km|Bearing",
+                                      "QA|Qa Land|2|0.00 N|90.00 E|10008|90",
+                                      "QB||1|45.00 N|0.00 E|5004|0",
+                                      "QC||1|30.00 S|0.00 E|3336|180", "|not in CTY.DAT|1||||"}));
   // The farthest, 10008 km, and a tenth more fit inside a rim of 12000 km
-  // (radius 190 around 210, 230), with rings every 3000 km; the unknown place
-  // is nowhere.
-  EXPECT_NE(page.find("<circle cx=\"368.45\" cy=\"230.00\""), std::string::npos);
-  EXPECT_NE(page.find("<circle cx=\"210.00\" cy=\"150.77\""), std::string::npos);
+  // (radius 190 around 210, 230), with rings every 3000 km; on a square-root
+  // scale QA lies 190 * sqrt(10007.5 / 12000) = 173.51 east of the centre and
+  // QB 190 * sqrt(5003.8 / 12000) = 122.69 north; the unknown place is
+  // nowhere, and no country is counted for it.
+  EXPECT_NE(page.find("<circle cx=\"383.51\" cy=\"230.00\""), std::string::npos);
+  EXPECT_NE(page.find("<circle cx=\"210.00\" cy=\"107.31\""), std::string::npos);
+  // The ring of 3000 km at a quarter of the distance, half the radius.
+  EXPECT_NE(page.find("r=\"95.00\" fill=\"none\""), std::string::npos);
+  EXPECT_NE(page.find("and QSO's with 3 countries"), std::string::npos);
+  EXPECT_NE(page.find("<title>QA Qa Land: 2 QSO's</title>"), std::string::npos);
   for (const char* ring : {">3000 km<", ">6000 km<", ">9000 km<", ">12000 km<"})
     EXPECT_NE(page.find(ring), std::string::npos) << ring;
   EXPECT_EQ(page.find("<title>????"), std::string::npos);
@@ -228,7 +332,7 @@ TEST(Page, CountriesOnTheMap) {
   page = pageOf(n);
   EXPECT_NE(page.find("<circle cx=\"210.00\" cy=\"230.00\" r=\"7.66\""), std::string::npos)
       << page.substr(page.find("country-map"), 1200);
-  EXPECT_EQ(tableRows(page, "countries")[3], "QB|1|45.00 N|0.00 E|0|0");
+  EXPECT_EQ(tableRows(page, "countries")[2], "QB||1|45.00 N|0.00 E|0|0");
   // No place at all: no map.
   EXPECT_EQ(pageOf(night({qso("1702", 1)})).find("country-map"), std::string::npos);
 }

@@ -19,15 +19,16 @@ namespace {
 const char* kStyle =
     "body{font-family:sans-serif;margin:1em auto;max-width:60em;padding:0 1em;color:#111}"
     "h1{font-size:1.4em}h2{font-size:1.15em;margin-top:1.6em}"
-    "table{border-collapse:collapse;margin:.5em 0}"
+    "table{border-collapse:collapse;margin:.5em 0;display:block;overflow-x:auto;max-width:100%}"
     "th,td{border:1px solid #999;padding:.15em .5em;text-align:right}"
-    "th{background:#eee}td.l,th.l{text-align:left}"
+    "th{background:#eee}td.l,th.l{text-align:left}#rates tr>th:first-child{white-space:nowrap}"
     "#qsos td:nth-child(4),#qsos td:nth-child(n+10){text-align:left}"
     ".wide{overflow-x:auto;max-width:100%}.chart svg{max-width:none;height:auto}"
     "@page{size:A4;margin:12mm}"
     "@media print{body{max-width:none;margin:0;padding:0;font-size:9pt}h2{break-after:avoid}"
-    ".wide{overflow:visible}.chart svg{max-width:100%}table{font-size:7pt}"
-    "th,td{padding:.1em .25em}th{white-space:normal}}";
+    ".wide,table{overflow:visible}table{display:table;font-size:7pt}"
+    ".chart svg{max-width:100%}th,td{padding:.1em .25em}th{white-space:normal}"
+    "#rates tr>th:first-child{white-space:normal}}";
 
 // The most QSOs within `minutes` consecutive minute stamps of `stamps`
 // (sorted), and the first stamp of the earliest such window.

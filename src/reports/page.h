@@ -109,6 +109,13 @@ void addJudgedQso(PageNight& night, const QsoFields& q, const Verdict& v,
                   const PageCountryOf& country, std::string_view verdict = {},
                   bool removed = false);
 
+// Adds the QSO of `q` on `band` in `country` as it is decoded, before its
+// verdict (setPageVerdict gives it), so that the QSO is decoded once.
+void addDecodedQso(PageNight& night, const QsoFields& q, int band, const PageCountryOf& country);
+
+// Gives the night's QSO `i`, added by addDecodedQso, its verdict `v`.
+void setPageVerdict(PageNight& night, std::size_t i, const Verdict& v);
+
 // Empties `night` of its QSOs and countries, keeping the room they took.
 void clearPageQsos(PageNight& night);
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 #include "reports/page_parts.h"
@@ -122,16 +123,49 @@ Box boxOf(double x, double baseline, std::size_t characters) {
   return {x - 1, baseline - 11, x + 8.0 * static_cast<double>(characters) + 1, baseline + 3};
 }
 
+// The boxes of the map's texts so far, each also listed in the cells of a
+// grid over the map that it touches, so that a new box is compared only with
+// the few near it.
+struct Taken {
+  static constexpr double kCell = 40;
+  static constexpr int kColumns = static_cast<int>(kMapW / kCell) + 1;
+  static constexpr int kRows = static_cast<int>(kMapH / kCell) + 1;
+  std::vector<Box> boxes;
+  std::vector<std::uint32_t> cells[kColumns * kRows];
+
+  // The cells a box touches, clamped to the grid.
+  template <typename Each>
+  void forEachCell(const Box& b, Each&& each) {
+    const auto cell = [](double v, int most) {
+      return std::clamp(static_cast<int>(v / kCell), 0, most - 1);
+    };
+    for (int row = cell(b.top, kRows); row <= cell(b.bottom, kRows); ++row) {
+      for (int column = cell(b.left, kColumns); column <= cell(b.right, kColumns); ++column)
+        each(cells[row * kColumns + column]);
+    }
+  }
+  bool meetsAny(const Box& b) {
+    bool meets = false;
+    forEachCell(b, [&](const std::vector<std::uint32_t>& cell) {
+      for (const std::uint32_t i : cell)
+        meets = meets || b.meets(boxes[i]);
+    });
+    return meets;
+  }
+  void take(const Box& b) {
+    const auto index = static_cast<std::uint32_t>(boxes.size());
+    boxes.push_back(b);
+    forEachCell(b, [&](std::vector<std::uint32_t>& cell) { cell.push_back(index); });
+  }
+};
+
 // A text at `x`, `baseline` whose box meets none of `taken`, which then takes
 // it; false, and nothing written, when it would meet one or leave the map.
-bool labelApart(Html& h, std::vector<Box>& taken, double x, double baseline,
-                std::string_view text) {
+bool labelApart(Html& h, Taken& taken, double x, double baseline, std::string_view text) {
   const Box box = boxOf(x, baseline, text.size());
   if (box.left < 0 || box.right > kMapW || box.top < 0 || box.bottom > kMapH) return false;
-  for (const Box& other : taken) {
-    if (box.meets(other)) return false;
-  }
-  taken.push_back(box);
+  if (taken.meetsAny(box)) return false;
+  taken.take(box);
   label(h, x, baseline, "start", text);
   return true;
 }
@@ -144,7 +178,7 @@ double outOf(double km, const Reach& reach) {
 
 // The rim and three rings between it and the centre, each named by its
 // distance.
-void mapRings(Html& h, const Reach& reach, std::vector<Box>& taken) {
+void mapRings(Html& h, const Reach& reach, Taken& taken) {
   h.raw("<circle cx=\"").coord(kMapX).raw("\" cy=\"").coord(kMapY).raw("\" r=\"").coord(kMapR);
   h.raw("\" fill=\"#eef3f8\" stroke=\"#6b6b6b\"/>\n");
   for (double km = reach.ring; km < reach.rim - 1; km += reach.ring) {
@@ -177,15 +211,15 @@ void countryMap(Html& h, const PageNight& n, const std::vector<std::uint32_t>& o
   for (const PageCountry& c : n.countries)
     most = std::max(most, c.qsos);
   const Reach reach = mapReach(n, centre);
-  std::vector<Box> taken;
+  const auto taken = std::make_unique<Taken>();
   svgOpen(h, "country-map", kMapW, kMapH);
-  labelApart(h, taken, 10, 16, "North up, distances from the centre");
-  mapRings(h, reach, taken);
-  taken.push_back({kMapX - 5, kMapY - 5, kMapX + 5, kMapY + 5});
+  labelApart(h, *taken, 10, 16, "North up, distances from the centre");
+  mapRings(h, reach, *taken);
+  taken->take({kMapX - 5, kMapY - 5, kMapX + 5, kMapY + 5});
   h.raw("<circle cx=\"16\" cy=\"").coord(kMapH - 16).raw("\" r=\"5\" fill=\"#1b3a5c\"/>");
-  labelApart(h, taken, 26, kMapH - 12, "a country, its area by its QSO's");
+  labelApart(h, *taken, 26, kMapH - 12, "a country, its area by its QSO's");
   rect(h, 276, kMapH - 20, 8, 8, "#c0392b");
-  labelApart(h, taken, 290, kMapH - 12, n.home.known ? "your country" : "the first worked");
+  labelApart(h, *taken, 290, kMapH - 12, n.home.known ? "your country" : "the first worked");
   std::vector<std::uint32_t> byQsos = order;
   std::stable_sort(byQsos.begin(), byQsos.end(), [&n](std::uint32_t a, std::uint32_t b) {
     return n.countries[a].qsos > n.countries[b].qsos;
@@ -200,8 +234,9 @@ void countryMap(Html& h, const PageNight& n, const std::vector<std::uint32_t>& o
     const double y = kMapY - out * std::cos(s.bearing * kRadian);
     const double r = 2 + 8 * std::sqrt(static_cast<double>(c.qsos) / static_cast<double>(most));
     countryDot(h, c, i, x, y, r);
-    if (!labelApart(h, taken, x + r + 2, y + 4, c.prefix))
-      labelApart(h, taken, x - r - 2 - 8.0 * static_cast<double>(c.prefix.size()), y + 4, c.prefix);
+    if (!labelApart(h, *taken, x + r + 2, y + 4, c.prefix))
+      labelApart(h, *taken, x - r - 2 - 8.0 * static_cast<double>(c.prefix.size()), y + 4,
+                 c.prefix);
   }
   rect(h, kMapX - 4, kMapY - 4, 8, 8, "#c0392b");
   h.raw("\n</svg>\n");

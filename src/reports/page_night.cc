@@ -56,10 +56,14 @@ void addPageQso(PageNight& night, PageQso q, const std::string_view (&texts)[kPa
   finishPageQso(night, q, country);
 }
 
-void addJudgedQso(PageNight& night, const QsoFields& q, const Verdict& v,
-                  const PageCountryOf& country, std::string_view verdict, bool removed) {
+namespace {
+
+// The QSO of `q` on `band`, its texts those of `q` and then `remark` (its
+// room held: the longest Remark's) and `verdict`.
+void addQsoOf(PageNight& night, const QsoFields& q, int band, const PageCountryOf& country,
+              std::string_view remark, std::string_view verdict) {
   PageQso p;
-  p.band = static_cast<std::uint8_t>(v.band);
+  p.band = static_cast<std::uint8_t>(band);
   p.stamp = minuteStampOf(q.dateTime);
   // The QSOs of a night share a day, whose days from 1970 are found once.
   if (q.date.view() != night.lastDate || night.qsos.empty()) {
@@ -70,11 +74,6 @@ void addJudgedQso(PageNight& night, const QsoFields& q, const Verdict& v,
   p.hasHour = night.lastDay.has_value() && minute.has_value();
   p.minute = p.hasHour ? *night.lastDay * 1440 + *minute : 0;
   p.period = periodOfHour(subview(q.dateTime, 12, 2));
-  p.qsoPoints = v.qsoPoints;
-  p.regionPoints = v.regionPoints;
-  p.pointsSum = v.pointsSum;
-  p.removed = removed;
-  p.cause = v.cause;
   // The exchanges as the summary joins them: code and number, 255 bytes at
   // most; made here rather than as two short texts of 256 bytes each.
   char sent[2 * kMaxText], received[2 * kMaxText];
@@ -91,9 +90,49 @@ void addJudgedQso(PageNight& night, const QsoFields& q, const Verdict& v,
                                               joined(sent, q.txCode, q.txNumber),
                                               joined(received, q.rxCode, q.rxNumber),
                                               q.rxCode.view(),
-                                              remarkText(v.remark).view(),
+                                              remark,
                                               verdict};
   addPageQso(night, p, texts, country);
+}
+
+// The room held for a Remark: the longest one's.
+constexpr std::string_view kRemarkRoom = "       ";
+static_assert([] {
+  for (const MoveText& r : kRemarkTexts) {
+    if (r.view().size() > kRemarkRoom.size()) return false;
+  }
+  return true;
+}());
+
+}  // namespace
+
+void addJudgedQso(PageNight& night, const QsoFields& q, const Verdict& v,
+                  const PageCountryOf& country, std::string_view verdict, bool removed) {
+  addQsoOf(night, q, v.band, country, remarkText(v.remark).view(), verdict);
+  PageQso& p = night.qsos.back();
+  p.qsoPoints = v.qsoPoints;
+  p.regionPoints = v.regionPoints;
+  p.pointsSum = v.pointsSum;
+  p.removed = removed;
+  p.cause = v.cause;
+}
+
+void addDecodedQso(PageNight& night, const QsoFields& q, int band, const PageCountryOf& country) {
+  addQsoOf(night, q, band, country, kRemarkRoom, {});
+}
+
+void setPageVerdict(PageNight& night, std::size_t i, const Verdict& v) {
+  PageQso& p = night.qsos[i];
+  p.qsoPoints = v.qsoPoints;
+  p.regionPoints = v.regionPoints;
+  p.pointsSum = v.pointsSum;
+  p.cause = v.cause;
+  // The Remark in its room, which then ends where it does; no verdict after it.
+  const std::string_view remark = remarkText(v.remark).view();
+  const std::size_t from = p.ends[kPageRemark - 1];
+  std::memcpy(night.texts.data() + p.texts + from, remark.data(), remark.size());
+  p.ends[kPageRemark] = static_cast<std::uint16_t>(from + remark.size());
+  p.ends[kPageVerdict] = p.ends[kPageRemark];
 }
 
 void clearPageQsos(PageNight& night) {

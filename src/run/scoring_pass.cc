@@ -55,8 +55,9 @@ inline void noteDate(NightDates& dates, std::uint16_t place) {
 // thread, then the questions to the counted QSOs band by band on many (a
 // QSO can only match counted QSOs of its own band). Every file operation is
 // done on this thread in the order of the QSOs. The reports are the same
-// bytes whatever the threads. A QSO is kept small between the steps (where its line is, a
-// few numbers, its keys): its fields are decoded again where they are needed.
+// bytes whatever the threads. A QSO is decoded once and kept small between
+// the steps (where its line is, a few numbers, its keys, the head of its
+// summary row and its page record, which its verdict completes).
 constexpr std::size_t kPieceBytes = 256u << 10;
 constexpr std::size_t kPieceSlices = 32;
 // More threads than these find too little to share in a piece.
@@ -169,12 +170,6 @@ void cutIntoSlices(PassPiece& ps, std::string_view piece) {
   }
 }
 
-// The QSO of the slice's QSO `p`, decoded from its line.
-QsoFields qsoOf(const PassRun& st, const PassSlice& slice, const PassQso& p) {
-  const ShortText line(slice.text.substr(p.line, p.lineLength));
-  return qsoOfLine(line, st.in.rules);
-}
-
 // What of the QSO's judging needs no other QSO, kept in `p`, `step` and the
 // slice's keys.
 void keepJudging(PassQso& p, PassStep& step, const QsoJudging& j, std::string& keys,
@@ -216,7 +211,9 @@ void judgingKept(const PassQso& p, const PassStep& step, std::string_view keys, 
 // Cabrillo line made.
 void startPreparing(const PassRun& st, PassState& ps, PassPiece& piece) {
   const bool keepCabrillo = piece.keepCabrillo;
-  startSlices(ps, piece, [&st, keepCabrillo](PassSlice& slice) {
+  const bool page = st.in.settings.page;
+  startSlices(ps, piece, [&st, keepCabrillo, page](PassSlice& slice) {
+    if (page) clearPageQsos(slice.page);
     slice.qsos.clear();
     slice.steps.clear();
     slice.keys.clear();
@@ -243,6 +240,13 @@ void startPreparing(const PassRun& st, PassState& ps, PassPiece& piece) {
       appendSummaryRowHead(slice.rowHeads, q);
       p.rowHeadLength = static_cast<std::uint16_t>(slice.rowHeads.size() - p.rowHead);
       if (keepCabrillo) appendQsoLine(slice.cabrillo, q, st.in.settings.myCall);
+      // Its page record, found by its record in the country file in the slice
+      // and the night; its verdict comes when it is reported.
+      if (page)
+        addDecodedQso(slice.page, q, step.band,
+                      {countryPrefixOf(st.out.country, p.country).view(),
+                       countryPlaceOf(st.out.country, p.country), p.country,
+                       countryNameOf(st.out.country, p.country)});
     });
   });
 }
@@ -344,9 +348,8 @@ Verdict verdictKept(const PassQso& p, int band, const PassVerdict& verdict) {
 // The judged slices' summary rows and page records.
 void startReporting(const PassRun& st, PassState& ps, PassPiece& piece) {
   const bool page = st.in.settings.page;
-  startSlices(ps, piece, [&st, &piece, page](PassSlice& slice) {
+  startSlices(ps, piece, [&piece, page](PassSlice& slice) {
     slice.rows.clear();
-    if (page) clearPageQsos(slice.page);
     std::size_t next[kBands + 1];
     std::copy(std::begin(slice.firstVerdicts), std::end(slice.firstVerdicts), next);
     for (std::size_t i = 0; i < slice.qsos.size(); ++i) {
@@ -355,12 +358,7 @@ void startReporting(const PassRun& st, PassState& ps, PassPiece& piece) {
       const Verdict v = verdictKept(p, band, piece.verdicts[band].list[next[band]++]);
       slice.rows.append(std::string_view(slice.rowHeads).substr(p.rowHead, p.rowHeadLength));
       appendSummaryRowTail(slice.rows, v);
-      // Found by its record in the country file, in the slice and the night.
-      if (page)
-        addJudgedQso(slice.page, qsoOf(st, slice, p), v,
-                     {countryPrefixOf(st.out.country, p.country).view(),
-                      countryPlaceOf(st.out.country, p.country), p.country,
-                      countryNameOf(st.out.country, p.country)});
+      if (page) setPageVerdict(slice.page, i, v);
     }
   });
 }

@@ -292,7 +292,9 @@ TEST(Warnings, OnATerminalEachOnALineOfItsOwn) {
   TempDir dir;
   writeFile(dir.file("QUORVANT.INI"), "mycall=QY2BB\r\nmask=" + kMask + "\r\n");
   writeFile(dir.file("CTY.DAT"), kCountry);
-  writeFile(dir.file("A.LOG"), qso(" 40SSB", "19-Dec-26", "17:00", 1, "QQ1QQ"));
+  // A QSO on 40 m, and one in CW in the first period, which does not count.
+  writeFile(dir.file("A.LOG"), qso(" 40SSB", "19-Dec-26", "17:00", 1, "QQ1QQ") +
+                                   qso(" 80CW ", "19-Dec-26", "17:10", 2, "QQ2QQ"));
   writeFile(dir.file("B.LOG"), "Contest log\r\n");
   RunOptions o;
   o.onTerminal = true;
@@ -302,11 +304,12 @@ TEST(Warnings, OnATerminalEachOnALineOfItsOwn) {
   std::string text = r.console;  // the terminal shows each line end as CR LF
   std::erase(text, '\r');
   const std::string tail =
-      "\x1b[3;1H1 QSO's done.\n"
+      "\x1b[3;1H2 QSO's done.\n"
       "No QSO lines in B.LOG.\n"
       "Band other than 160 m and 80 m in 1 QSO's, the first in line 1 of "
-      "A.LOG.\n" +
-      closingLine(12, 1, 1);
+      "A.LOG.\n"
+      "Not counted (TT): CW outside period 3 in 1 QSO's, the first in line 2 of A.LOG.\n" +
+      closingLine(12, 1, 2);
   ASSERT_GE(text.size(), tail.size());
   EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
 }

@@ -196,7 +196,7 @@ void writeOut(const FileSystem& fs, const CheckArgs& args, Contest& c, const Che
       CheckLog& log = c.logs[c.stations[from + i]];
       judgeChecked(log, j);
       pages[i] = judgeScoredWithPage(log, j);
-      reports[i] = stationReport(c, log);
+      reports[i] = stationReport(c, log, args.window);
     });
     for (std::size_t i = 0; i < n; ++i) {
       const CheckLog& log = c.logs[c.stations[from + i]];

@@ -55,17 +55,40 @@ struct LogHeader {
   std::string categoryParts;  // the CATEGORY-... lines' values
 };
 
-// A header line of `log`: its station, category or claimed score.
+// A category's value as it is compared and shown: each byte below 32 a
+// blank, without leading and trailing blanks, every run of blanks inside it
+// one blank.
+std::string categoryValue(std::string_view value) {
+  std::string out;
+  bool blank = false;
+  for (const char c : value) {
+    if (c == ' ' || static_cast<unsigned char>(c) < 32) {
+      blank = !out.empty();
+      continue;
+    }
+    if (blank) out += ' ';
+    blank = false;
+    out += c;
+  }
+  return out;
+}
+
+// A header line of `log`: its station, category or claimed score. The
+// category is the first "CATEGORY:" line's that has a value, else the
+// values of the "CATEGORY-...:" lines that have one, in their order.
 void readHeaderLine(std::string_view text, CheckLog& log, LogHeader& header) {
   std::string_view value;
   if (!header.callsignSeen && callsignOfHeaderLine(text, log.station)) {
     // The first such line decides, even without a word.
     header.callsignSeen = true;
-  } else if (headerValue(text, "CATEGORY:", value)) {
+  } else if (startsCaseBlind(text, "CATEGORY:")) {
+    const std::string category = categoryValue(text.substr(9));
+    if (header.categorySeen || category.empty()) return;
     header.categorySeen = true;
-    log.category = upperString(value);
+    log.category = upperString(category);
   } else if (startsCaseBlind(text, "CATEGORY-") && text.find(':') != std::string_view::npos) {
-    const std::string_view part = trimmed(text.substr(text.find(':') + 1));
+    const std::string part = categoryValue(text.substr(text.find(':') + 1));
+    if (part.empty()) return;
     if (!header.categoryParts.empty()) header.categoryParts += ' ';
     header.categoryParts.append(part);
   } else if (headerValue(text, "CLAIMED-SCORE:", value)) {

@@ -1,7 +1,10 @@
 #include "check/check_out.h"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <optional>
+#include <unordered_map>
 
 #include "base/text_builder.h"
 #include "contest/bands.h"
@@ -62,7 +65,7 @@ void appendQsosCsv(const Contest& c, const CheckLog& log, std::string& out) {
     t.csv(log.text(q.time)) << ',';
     t.csv(log.text(q.worked)) << ',' << kVerdictNames[static_cast<int>(q.verdict)] << ',';
     if (q.partnerLog == kNone) {
-      t << ",,,,";
+      t << (ownCall(c, log, q) ? ",,,OWN-CALL," : ",,,,");
     } else {
       const CheckLog& pl = c.logs[q.partnerLog];
       const CheckQso& p = pl.qsos[q.partnerQso];
@@ -80,6 +83,8 @@ void appendQsosCsv(const Contest& c, const CheckLog& log, std::string& out) {
         t.csv(pl.station);
       } else if (q.verdict == Verdict8::PartnerBusted) {
         t.csv(pl.text(p.worked));
+      } else if (q.verdict == Verdict8::Nil) {
+        t << "OUTSIDE-WINDOW";
       }
       t << ',';
     }
@@ -89,28 +94,43 @@ void appendQsosCsv(const Contest& c, const CheckLog& log, std::string& out) {
   out.swap(t.bytes);
 }
 
-namespace {
+namespace {}  // namespace
 
-// The median, over the OK QSOs of `log`, of its minute minus the partner's.
-std::optional<double> clockOffset(const Contest& c, const CheckLog& log) {
+ClockOffset clockOffsetOf(const Contest& c, const CheckLog& log) {
   std::vector<std::int64_t> d;
   for (const CheckQso& q : log.qsos) {
-    if (q.verdict != Verdict8::Ok) continue;
-    d.push_back(q.minute - c.logs[q.partnerLog].qsos[q.partnerQso].minute);
+    if (q.partnerLog == kNone) continue;
+    const std::int64_t apart = q.minute - c.logs[q.partnerLog].qsos[q.partnerQso].minute;
+    // An OK QSO's partner, or a NIL's near miss within an hour.
+    if (q.verdict == Verdict8::Ok || (q.verdict == Verdict8::Nil && std::llabs(apart) <= 60))
+      d.push_back(apart);
   }
-  if (d.empty()) return std::nullopt;
+  ClockOffset o;
+  o.qsos = static_cast<std::uint32_t>(d.size());
+  if (d.empty()) return o;
   std::sort(d.begin(), d.end());
   const std::size_t n = d.size();
-  return n % 2 == 1 ? static_cast<double>(d[n / 2])
-                    : (static_cast<double>(d[n / 2 - 1]) + static_cast<double>(d[n / 2])) / 2;
+  o.known = true;
+  o.minutes = n % 2 == 1 ? static_cast<double>(d[n / 2])
+                         : (static_cast<double>(d[n / 2 - 1]) + static_cast<double>(d[n / 2])) / 2;
+  return o;
 }
 
-void offsetOf(TextBuilder& t, std::optional<double> offset) {
-  if (!offset) {
+namespace {
+
+// "+7.0 min from 12 QSOs", or "none".
+void offsetOf(TextBuilder& t, const ClockOffset& o) {
+  if (!o.known) {
     t << "none";
     return;
   }
-  t.fixed(*offset, 1, true) << " min";
+  t.fixed(o.minutes, 1, true) << " min from " << o.qsos << (o.qsos == 1 ? " QSO" : " QSOs");
+}
+
+// True when `o` is off by more than the window: its size over it, and three
+// QSOs at least behind it.
+bool offBeyond(const ClockOffset& o, int window) {
+  return o.known && o.qsos >= 3 && std::fabs(o.minutes) > window;
 }
 
 // The QSO line of a QSO as the report shows it.
@@ -125,6 +145,11 @@ void qsoOf(TextBuilder& t, const CheckLog& log, const CheckQso& q) {
   exchangeOf(t, log, q.sentNumber, q.sentCode, 10);
   t << " rcvd ";
   exchangeOf(t, log, q.receivedNumber, q.receivedCode);
+}
+
+// "N minute(s)".
+void minutesOf(TextBuilder& t, std::int64_t n) {
+  t << n << (n == 1 ? " minute" : " minutes");
 }
 
 // "  none" when a list showed nothing.
@@ -162,44 +187,57 @@ void stationHead(TextBuilder& t, const CheckLog& log) {
   }
 }
 
-// A QSO that is not OK: its verdict and reason, its partner's line and what
-// it cost.
-void notOk(TextBuilder& t, const Contest& c, const CheckLog& log, const CheckQso& q) {
+// A removed QSO: its verdict and reason, its partner's QSO or for a NIL its
+// near miss, and what it cost.
+void removedQso(TextBuilder& t, const Contest& c, const CheckLog& log, const CheckQso& q,
+                int window) {
   const int v = static_cast<int>(q.verdict);
   t.line();
   t << "QSO " << q.number << ": ";
   qsoOf(t, log, q);
   t.line();
-  t << "  " << kVerdictNames[v] << ": " << kReasons[v];
+  t << "  " << kVerdictNames[v] << ": "
+    << (ownCall(c, log, q) ? "you logged your own call" : kReasons[v]);
   if (q.verdict == Verdict8::BustedCall)
     t << " (the right call is " << c.logs[q.partnerLog].station << ")";
   t.line();
   if (q.partnerLog != kNone) {
     const CheckLog& pl = c.logs[q.partnerLog];
     const CheckQso& p = pl.qsos[q.partnerQso];
-    t << "  " << pl.station << "'s QSO " << p.number << ": ";
-    qsoOf(t, pl, p);
-    t << " (" << p.minute - q.minute << " min apart)";
+    const std::int64_t apart = p.minute - q.minute;
+    if (q.verdict == Verdict8::Nil) {
+      // The near miss, outside the window.
+      t << "  " << pl.station << "'s QSO " << p.number << " at " << pl.text(p.time) << ", ";
+      minutesOf(t, std::llabs(apart));
+      t << (apart < 0 ? " before" : " after") << " yours: outside the window of ";
+      minutesOf(t, window);
+      t.line();
+      t << "    ";
+      qsoOf(t, pl, p);
+    } else {
+      t << "  " << pl.station << "'s QSO " << p.number << ": ";
+      qsoOf(t, pl, p);
+      t << " (" << apart << " min apart)";
+    }
     t.line();
   }
-  t << "  Points: " << static_cast<std::int64_t>(q.points) << " claimed, "
-    << static_cast<std::int64_t>(q.checkedPoints) << " checked";
+  t << "  Points: " << q.points << " claimed, " << q.checkedPoints << " checked";
   t.line();
 }
 
 }  // namespace
 
-std::string stationReport(const Contest& c, const CheckLog& log) {
+std::string stationReport(const Contest& c, const CheckLog& log, int window) {
   TextBuilder t;
   stationHead(t, log);
   t.line();
-  t << "QSOs that are not OK:";
+  t << "QSOs removed from the checked score:";
   t.line();
   int shown = 0;
   for (const CheckQso& q : log.qsos) {
-    if (q.verdict == Verdict8::Ok) continue;
+    if (!kRemoved[static_cast<int>(q.verdict)]) continue;
     ++shown;
-    notOk(t, c, log, q);
+    removedQso(t, c, log, q, window);
   }
   noneIfEmpty(t, shown);
   t.line();
@@ -214,6 +252,26 @@ std::string stationReport(const Contest& c, const CheckLog& log) {
     t.line();
   }
   noneIfEmpty(t, static_cast<int>(log.removedNamingIt.size()));
+  t.line();
+  t << "Clock offset (your minute minus your partners', the median): ";
+  const ClockOffset offset = clockOffsetOf(c, log);
+  offsetOf(t, offset);
+  if (offBeyond(offset, window)) t << ", more than the window of " << window << " minutes";
+  t.line();
+  t.line();
+  t << "QSOs kept that no other log confirms:";
+  t.line();
+  shown = 0;
+  for (const CheckQso& q : log.qsos) {
+    if (q.verdict != Verdict8::Unique && q.verdict != Verdict8::NoLog) continue;
+    ++shown;
+    t << "  QSO " << q.number << ": ";
+    qsoOf(t, log, q);
+    t << "  " << kVerdictNames[static_cast<int>(q.verdict)] << ": "
+      << kReasons[static_cast<int>(q.verdict)];
+    t.line();
+  }
+  noneIfEmpty(t, shown);
   return std::move(t.bytes);
 }
 
@@ -221,32 +279,41 @@ namespace {
 
 // The files of LOGS, each with what it was found to be.
 void filesRead(TextBuilder& t, const Contest& c) {
-  t << "Files read:";
+  t << "Logs read: " << c.stations.size() << "; files passed over:";
   t.line();
-  static constexpr std::string_view kKinds[] = {"log of ", "not a Cabrillo log", "no callsign",
+  static constexpr std::string_view kKinds[] = {"", "not a Cabrillo log", "no callsign",
                                                 "passed over (not a file)"};
+  int shown = 0;
   for (const CheckLog& log : c.logs) {
+    if (log.kind == LogKind::Station) continue;
+    ++shown;
     (t << "  ").left(log.file, 24) << " " << kKinds[static_cast<int>(log.kind)];
-    if (log.kind == LogKind::Station) t << log.station;
     t.line();
   }
+  noneIfEmpty(t, shown);
 }
 
 // The stations by category, each category by checked score.
 void ranking(TextBuilder& t, const Contest& c) {
   t << "Results by category and checked score:";
   t.line();
-  std::vector<std::uint32_t> ranked = c.stations;
-  std::stable_sort(ranked.begin(), ranked.end(), [&](std::uint32_t a, std::uint32_t b) {
-    const CheckLog& la = c.logs[a];
-    const CheckLog& lb = c.logs[b];
-    if (la.category != lb.category) return la.category < lb.category;
-    return la.checked > lb.checked;
-  });
+  const auto row = [&](const CheckLog& log, int place) {
+    t << "  ";
+    if (place > 0) {
+      t.right(place, 4) << ". ";
+    } else {
+      t << "      ";
+    }
+    t.left(log.station, 12) << " checked ";
+    t.right(log.checked, 7) << "  scored ";
+    t.right(log.scored, 7) << "  claimed " << (log.claimed.empty() ? "-" : log.claimed);
+    t.line();
+  };
   std::string category = "\n";
   int place = 0;
-  for (const std::uint32_t l : ranked) {
+  for (const std::uint32_t l : rankingOf(c)) {
     const CheckLog& log = c.logs[l];
+    if (isCheckLog(log)) continue;
     if (log.category != category) {
       category = log.category;
       place = 0;
@@ -254,12 +321,19 @@ void ranking(TextBuilder& t, const Contest& c) {
       t << "  " << (category.empty() ? "(no category)" : category);
       t.line();
     }
-    t << "  ";
-    t.right(++place, 4) << ". ";
-    t.left(log.station, 12) << " checked ";
-    t.right(log.checked, 7) << "  scored ";
-    t.right(log.scored, 7) << "  claimed " << (log.claimed.empty() ? "-" : log.claimed);
-    t.line();
+    row(log, ++place);
+  }
+  // Check logs apart, without places.
+  bool any = false;
+  for (const std::uint32_t l : rankingOf(c)) {
+    if (!isCheckLog(c.logs[l])) continue;
+    if (!any) {
+      t.line();
+      t << "  Check logs";
+      t.line();
+    }
+    any = true;
+    row(c.logs[l], 0);
   }
 }
 
@@ -318,14 +392,41 @@ void manyUnique(TextBuilder& t, const Contest& c) {
 
 }  // namespace
 
+// The clock offsets that are not 0, largest first, then the logs whose
+// clock is off by more than the window.
+void clocks(TextBuilder& t, const Contest& c, int window) {
+  t << "Clock offsets (a log's minute minus its partners', the median over its OK QSOs and its "
+       "NILs' near misses within 60 minutes):";
+  t.line();
+  const std::vector<StationOffset> offsets = clockOffsetsOf(c);
+  for (const StationOffset& o : offsets) {
+    (t << "  ").left(c.logs[o.log].station, 12) << " ";
+    offsetOf(t, o.offset);
+    t.line();
+  }
+  noneIfEmpty(t, static_cast<int>(offsets.size()));
+  t.line();
+  t << "Logs whose clock is off by more than the window of " << window << " minutes:";
+  t.line();
+  int shown = 0;
+  for (const StationOffset& o : offsets) {
+    if (!offBeyond(o.offset, window)) continue;
+    ++shown;
+    (t << "  ").left(c.logs[o.log].station, 12) << " ";
+    offsetOf(t, o.offset);
+    t.line();
+  }
+  noneIfEmpty(t, shown);
+}
+
 std::string committeeReport(const Contest& c, int window) {
   TextBuilder t;
   t << "The committee's check, a window of " << window << " minutes";
   t.line();
   t.line();
-  filesRead(t, c);
-  t.line();
   ranking(t, c);
+  t.line();
+  filesRead(t, c);
   t.line();
   totals(t, c);
   t.line();
@@ -333,14 +434,102 @@ std::string committeeReport(const Contest& c, int window) {
   t.line();
   manyUnique(t, c);
   t.line();
-  t << "Clock offsets (the median of a log's minute minus its partner's, over its OK QSOs):";
+  clocks(t, c, window);
   t.line();
-  for (const std::uint32_t l : c.stations) {
-    (t << "  ").left(c.logs[l].station, 12) << " ";
-    offsetOf(t, clockOffset(c, c.logs[l]));
+  t << "Calls without a log found in at least 3 logs:";
+  t.line();
+  const std::vector<CallWithoutLog> calls = callsWithoutLogOf(c);
+  for (const CallWithoutLog& w : calls) {
+    (t << "  ").left(w.call, 12) << " " << w.qsos << " QSOs in " << w.logs << " logs";
     t.line();
   }
+  noneIfEmpty(t, static_cast<int>(calls.size()));
+  t.line();
+  t << "Busted calls (the call logged, the right call, how often):";
+  t.line();
+  const std::vector<BustedCall> busted = bustedCallsOf(c);
+  for (const BustedCall& b : busted) {
+    (t << "  ").left(b.logged, 12) << " ";
+    t.left(b.right, 12) << " " << b.times;
+    t.line();
+  }
+  noneIfEmpty(t, static_cast<int>(busted.size()));
   return std::move(t.bytes);
+}
+
+std::vector<std::uint32_t> rankingOf(const Contest& c) {
+  std::vector<std::uint32_t> ranked = c.stations;
+  std::stable_sort(ranked.begin(), ranked.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const CheckLog& la = c.logs[a];
+    const CheckLog& lb = c.logs[b];
+    if (la.category != lb.category) return la.category < lb.category;
+    return la.checked > lb.checked;
+  });
+  return ranked;
+}
+
+bool isCheckLog(const CheckLog& log) {
+  return log.category.find("CHECKLOG") != std::string::npos;
+}
+
+bool ownCall(const Contest& c, const CheckLog& log, const CheckQso& q) {
+  return q.workedStation != kNone && c.logs[c.stations[q.workedStation]].station == log.station;
+}
+
+std::vector<StationOffset> clockOffsetsOf(const Contest& c) {
+  std::vector<StationOffset> offsets;
+  for (const std::uint32_t l : c.stations) {
+    const ClockOffset o = clockOffsetOf(c, c.logs[l]);
+    if (o.known && o.minutes != 0) offsets.push_back({l, o});
+  }
+  std::stable_sort(offsets.begin(), offsets.end(),
+                   [](const StationOffset& a, const StationOffset& b) {
+                     return std::fabs(a.offset.minutes) > std::fabs(b.offset.minutes);
+                   });
+  return offsets;
+}
+
+std::vector<CallWithoutLog> callsWithoutLogOf(const Contest& c) {
+  // Each call's QSOs and the logs they stand in; the logs come in order.
+  std::unordered_map<std::string_view, CallWithoutLog> byCall;
+  for (const std::uint32_t l : c.stations) {
+    const CheckLog& log = c.logs[l];
+    for (const CheckQso& q : log.qsos) {
+      if (q.verdict != Verdict8::NoLog) continue;
+      CallWithoutLog& w = byCall[log.text(q.worked)];
+      if (w.qsos++ == 0 || w.lastLog != l) ++w.logs;
+      w.lastLog = l;
+    }
+  }
+  std::vector<CallWithoutLog> calls;
+  for (auto& [call, w] : byCall) {
+    if (w.logs < 3) continue;
+    w.call = std::string(call);
+    calls.push_back(w);
+  }
+  std::sort(calls.begin(), calls.end(), [](const CallWithoutLog& a, const CallWithoutLog& b) {
+    if (a.qsos != b.qsos) return a.qsos > b.qsos;
+    if (a.logs != b.logs) return a.logs > b.logs;
+    return a.call < b.call;
+  });
+  return calls;
+}
+
+std::vector<BustedCall> bustedCallsOf(const Contest& c) {
+  std::map<std::pair<std::string, std::string>, std::uint32_t> times;
+  for (const std::uint32_t l : c.stations) {
+    const CheckLog& log = c.logs[l];
+    for (const CheckQso& q : log.qsos) {
+      if (q.verdict == Verdict8::BustedCall)
+        ++times[{std::string(log.text(q.worked)), c.logs[q.partnerLog].station}];
+    }
+  }
+  std::vector<BustedCall> busted;
+  for (const auto& [calls, n] : times)
+    busted.push_back({calls.first, calls.second, n});
+  std::stable_sort(busted.begin(), busted.end(),
+                   [](const BustedCall& a, const BustedCall& b) { return a.times > b.times; });
+  return busted;
 }
 
 }  // namespace qv

@@ -445,6 +445,60 @@ void unpaired(Contest& c, const std::vector<std::uint32_t>& stationOfLog) {
   }
 }
 
+// A NIL's near miss: for a QSO q of A with the station B, B not A, that no
+// pair took, the QSO of B's log with A, of the same band and mode, that no
+// pair took either, however many minutes apart: the one of fewest minutes
+// apart, then of the lowest number. It is kept as q's partner and changes
+// no verdict; one QSO may be the near miss of several.
+void nearMisses(Contest& c, const std::vector<std::uint32_t>& stationOfLog, std::int64_t first) {
+  struct Open {
+    std::uint64_t group;
+    std::int64_t minute;
+    std::uint32_t number;
+    QsoRef ref;
+    bool operator<(const Open& o) const {
+      if (group != o.group) return group < o.group;
+      return minute != o.minute ? minute < o.minute : number < o.number;
+    }
+  };
+  std::vector<Open> open;
+  forEachQso(c, stationOfLog, [&](const CheckQso& q, std::uint32_t own, QsoRef ref) {
+    if (q.taken || !q.hasMinute || q.workedStation == kNone || q.workedStation == own) return;
+    open.push_back(
+        {groupKey(q.band, q.mode, own, q.workedStation), q.minute - first, q.number, ref});
+  });
+  std::sort(open.begin(), open.end());
+  const Open* const all = open.data();
+  const Open* const allEnd = all + open.size();
+  const auto groupLess = [](const Open& e, std::uint64_t g) { return e.group < g; };
+  const auto minuteLess = [](const Open& e, std::int64_t m) { return e.minute < m; };
+  for (const std::uint32_t l : c.stations) {
+    actOnInterrupt();
+    const std::uint32_t own = stationOfLog[l];
+    for (CheckQso& q : c.logs[l].qsos) {
+      if (q.verdict != Verdict8::Nil || !q.hasMinute || q.workedStation == own) continue;
+      // B's QSOs with A.
+      const std::uint64_t group = groupKey(q.band, q.mode, q.workedStation, own);
+      const Open* const begin = std::lower_bound(all, allEnd, group, groupLess);
+      const Open* const end = std::lower_bound(begin, allEnd, group + 1, groupLess);
+      if (begin == end) continue;
+      const std::int64_t minute = q.minute - first;
+      // The first at or after its minute, and the first of the minute before.
+      const Open* after = std::lower_bound(begin, end, minute, minuteLess);
+      const Open* before = after == begin
+                               ? nullptr
+                               : std::lower_bound(begin, after, (after - 1)->minute, minuteLess);
+      const Open* best = after != end ? after : nullptr;
+      if (before != nullptr &&
+          (best == nullptr || minute - before->minute < best->minute - minute ||
+           (minute - before->minute == best->minute - minute && before->number < best->number)))
+        best = before;
+      q.partnerLog = best->ref.log;
+      q.partnerQso = best->ref.qso;
+    }
+  }
+}
+
 }  // namespace
 
 void crossCheck(Contest& c, int window) {
@@ -459,6 +513,7 @@ void crossCheck(Contest& c, int window) {
     r.verdict = Verdict8::PartnerBusted;
   });
   unpaired(c, stationOfLog);
+  nearMisses(c, stationOfLog, first);
 }
 
 }  // namespace qv

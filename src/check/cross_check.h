@@ -55,7 +55,9 @@ struct NearCalls {
 
 // Gives every QSO of the numbered stations of `c` (numberStations, and each
 // log's worked stations linked) its verdict, partner and the counts of what
-// others did not confirm, pairing QSOs at most `window` minutes apart. A
+// others did not confirm, pairing QSOs at most `window` minutes apart. A NIL
+// QSO's partner is its near miss, when it has one: the QSO of the other
+// station with it that no pair took, however far apart. A
 // stop signal is acted on (actOnInterrupt) as it goes.
 void crossCheck(Contest& c, int window);
 

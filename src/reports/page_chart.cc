@@ -188,7 +188,8 @@ void chartFrame(Html& h, const std::vector<HourRun>& runs, const Axis& axis, std
       lastHourLabel = x;
     }
     if ((!anyDay || day != lastDay) && x - lastDateLabel >= 70) {
-      const std::string_view date = hourLabel(hour).view();
+      const HourLabel hourText = hourLabel(hour);
+      const std::string_view date = hourText.view();
       label(h, x, kAbove + kPlotH + 26, "start", date.substr(0, date.size() - 6));
       lastDateLabel = x;
     }

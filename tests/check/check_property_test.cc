@@ -1,7 +1,8 @@
 // The committee's check on contests made at random, each a few logs of
 // QSOs that pair, bust, miss or stray: on one thread and on three the same
 // files; every log's verdicts add up to its QSOs; every pair is a pair both
-// ways, its minutes apart within the window and of the same sign turned.
+// ways, its minutes apart within the window and of the same sign turned; a
+// NIL's near miss is a QSO of the other station with it outside the window.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -106,6 +107,16 @@ TEST(CheckProperties, PairsBothWaysAndTheSameFilesOnAnyThreads) {
       const auto partner = qsos.find({f[8], f[9]});
       ASSERT_NE(partner, qsos.end()) << f[8] << " " << f[9];
       const std::vector<std::string>& p = partner->second;
+      if (verdict == "NIL") {
+        // A near miss: the other station's QSO with this one that no pair
+        // took, outside the window; not always the other way round.
+        EXPECT_EQ(f[11], "OUTSIDE-WINDOW");
+        EXPECT_EQ(p[0], f[6]);
+        EXPECT_EQ(p[6], key.first);
+        EXPECT_EQ(p[7], "NIL");
+        EXPECT_GT(std::labs(std::stol(f[10])), 5);
+        continue;
+      }
       EXPECT_EQ(p[8], key.first);
       EXPECT_EQ(p[9], key.second);
       EXPECT_EQ(std::stol(p[10]), -std::stol(f[10]));

@@ -105,7 +105,7 @@ const std::string kQsos =
     "QQ1A,1,160,PH,2026-12-19,1700,QQ2B,OK,QQ2B,1,0,,12,12\n"
     "QQ1A,2,160,PH,2026-12-19,1710,QQ3C,OK,QQ3C,1,2,,12,12\n"
     "QQ1A,3,160,PH,2026-12-19,1735,QQ2B,OK,QQ2B,2,5,,2,2\n"
-    "QQ1A,4,160,PH,2026-12-19,1740,QQ3C,NIL,,,,,2,0\n"
+    "QQ1A,4,160,PH,2026-12-19,1740,QQ3C,NIL,QQ3C,2,6,OUTSIDE-WINDOW,2,0\n"
     "QQ1A,5,160,PH,2026-12-19,1745,QQ2V,BUSTED-CALL,QQ2B,3,1,QQ2B,2,0\n"
     "QQ1A,6,160,PH,2026-12-19,1750,QQ9Z,UNIQUE,,,,,12,12\n"
     "QQ1A,7,160,PH,2026-12-19,1752,QQ8Y,NO-LOG,,,,,12,12\n"
@@ -119,7 +119,7 @@ const std::string kQsos =
     "QQ2B,4,160,PH,2026-12-19,1813,QQ1A,OK,QQ1A,9,2,,2,2\n"
     "QQ2B,5,160,PH,2026-12-19,1817,QQ1A,NIL,,,,,0,0\n"
     "QQ3C,1,160,PH,2026-12-19,1712,QQ1A,OK,QQ1A,2,-2,,12,12\n"
-    "QQ3C,2,160,PH,2026-12-19,1746,QQ1A,NIL,,,,,2,0\n"
+    "QQ3C,2,160,PH,2026-12-19,1746,QQ1A,NIL,QQ1A,4,-6,OUTSIDE-WINDOW,2,0\n"
     "QQ3C,3,160,PH,2026-12-19,1753,QQ8Y,NO-LOG,,,,,12,12\n"
     "QQ3C,4,160,PH,2026-12-19,1800,QQ5E,NIL,,,,,12,0\n"
     "QQ3C,5,160,PH,2026-12-19,1815,QQ5E,OK,QQ5E,2,0,,0,12\n"
@@ -179,16 +179,31 @@ TEST(Check, AHandMadeContest) {
            "QSO 11: 2026-12-19 1825 160 m PH QQ5E         sent 11 AA      rcvd 9 EE\r\n"
            "  BUSTED-EXCHANGE: the exchange you logged is not the one your partner sent\r\n",
            "  QQ2B QSO 5: 2026-12-19 1817 160 m PH QQ1A         sent 5 BB       rcvd 9 AA  NIL\r\n",
+           // A NIL with its near miss, 6 minutes on, outside the window.
+           "QSO 4: 2026-12-19 1740 160 m PH QQ3C         sent 4 AA       rcvd 3 CC\r\n"
+           "  NIL: not in the log of the station you logged\r\n"
+           "  QQ3C's QSO 2 at 1746, 6 minutes after yours: outside the window of 5 minutes\r\n",
+           "Clock offset (your minute minus your partners', the median): -2.0 min from 5 QSOs\r\n",
+           "QSOs kept that no other log confirms:\r\n"
+           "  QSO 6: 2026-12-19 1750 160 m PH QQ9Z         sent 6 AA       rcvd 1 ZZ  UNIQUE: no "
+           "other "
+           "log holds this call\r\n",
        })
     EXPECT_NE(a.find(part), std::string::npos) << part << "\n" << a;
   // The committee's report: the files passed over, the ranking, the clock
-  // offsets (QQ1A: -5, -2, 0 and +2 minutes: the mean of the middle two).
+  // offsets (QQ1A: -6 from its NIL's near miss, -5, -2, 0 and +2 minutes
+  // from its OK QSOs: the middle one), the check log apart.
   const std::string report = f.out("report.txt");
-  for (const char* part : {"  notes.txt                not a Cabrillo log\r\n",
-                           "  sub                      passed over (not a file)\r\n",
-                           "  z.cbr                    no callsign\r\n",
-                           "     1. QQ3C         checked      36  scored      38  claimed -\r\n",
-                           "  QQ1A         1 of 11 (9.1 %)\r\n", "  QQ1A         -1.0 min\r\n"})
+  for (const char* part :
+       {"  notes.txt                not a Cabrillo log\r\n",
+        "  sub                      passed over (not a file)\r\n",
+        "  z.cbr                    no callsign\r\n",
+        "     1. QQ3C         checked      36  scored      38  claimed -\r\n",
+        "  QQ1A         1 of 11 (9.1 %)\r\n", "  QQ1A         -2.0 min from 5 QSOs\r\n",
+        "  Check logs\r\n"
+        "        QQ4D         checked       0  scored       0  claimed -\r\n",
+        "Busted calls (the call logged, the right call, how often):\r\n"
+        "  QQ2V         QQ2B         1\r\n"})
     EXPECT_NE(report.find(part), std::string::npos) << part << "\n" << report;
   // The logs are never written.
   for (const LogFile& log : handMadeContest())
@@ -211,7 +226,8 @@ TEST(Check, TheWindowsEdge) {
   for (const char* narrower : {"--window=4", "--window=00004", "--window=0000000000004"}) {
     CheckFolder g(handMadeContest());
     ASSERT_EQ(g.folder.run({"--check", narrower, "LOGS", "OUT"}).exitCode, 0) << narrower;
-    EXPECT_NE(g.out("qsos.csv").find("QQ1A,3,160,PH,2026-12-19,1735,QQ2B,NIL,,,,,2,0\r\n"),
+    EXPECT_NE(g.out("qsos.csv")
+                  .find("QQ1A,3,160,PH,2026-12-19,1735,QQ2B,NIL,QQ2B,2,5,OUTSIDE-WINDOW,2,0\r\n"),
               std::string::npos)
         << narrower;
   }

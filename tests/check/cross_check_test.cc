@@ -127,7 +127,8 @@ TEST(CrossCheck, PairsTakenInTheirOrder) {
        {{"QY2BB", 100}},
        {{"QY1AA", 102}, {"QY1AA", 98}},
        {"QY2BB#1"}},
-      {"outside the window", {{"QY2BB", 106}}, {{"QY1AA", 100}}, {"-"}},
+      // No pair: each is the other's near miss.
+      {"outside the window", {{"QY2BB", 106}}, {{"QY1AA", 100}}, {"QY2BB#1"}},
       {"at the window's edge", {{"QY2BB", 105}}, {{"QY1AA", 100}}, {"QY2BB#1"}},
       {"another band", {{"QY2BB", 100, 2}}, {{"QY1AA", 100, 1}}, {"-"}},
       {"phone logged as SSB against PH",
@@ -211,6 +212,7 @@ void plainPairs(Contest& c, int window) {
                                       c.stations.begin());
   };
   const auto each = [&](auto&& f) {
+    // (the QSOs of `c`, each with its place)
     for (std::uint32_t l = 0; l < c.logs.size(); ++l)
       for (std::uint32_t i = 0; i < c.logs[l].qsos.size(); ++i)
         f(qv::QsoRef{l, i}, c.at({l, i}));
@@ -238,6 +240,29 @@ void plainPairs(Contest& c, int window) {
     });
   });
   takePlain(c, busted, Verdict8::BustedCall, Verdict8::PartnerBusted);
+  // Near misses: of each QSO not taken with a station of a log other than its
+  // own, the QSO not taken of that station with it, of the same band and
+  // mode, fewest minutes apart, then lowest number.
+  each([&](qv::QsoRef rq, CheckQso& q) {
+    const std::uint32_t sa = station(rq.log);
+    if (q.taken || !q.hasMinute || q.workedStation == qv::kNone || q.workedStation == sa) return;
+    const CheckQso* best = nullptr;
+    qv::QsoRef bestRef{};
+    each([&](qv::QsoRef rr, const CheckQso& r) {
+      if (r.taken || !r.hasMinute || station(rr.log) != q.workedStation || r.workedStation != sa)
+        return;
+      if (r.band != q.band || r.mode != q.mode) return;
+      const std::int64_t d = std::llabs(r.minute - q.minute);
+      if (best == nullptr || d < std::llabs(best->minute - q.minute) ||
+          (d == std::llabs(best->minute - q.minute) && r.number < best->number)) {
+        best = &r;
+        bestRef = rr;
+      }
+    });
+    if (best == nullptr) return;
+    q.partnerLog = bestRef.log;
+    q.partnerQso = bestRef.qso;
+  });
 }
 
 TEST(CrossCheck, TheSamePairsAsEveryPairSortedAndTaken) {

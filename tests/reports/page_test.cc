@@ -486,9 +486,17 @@ std::vector<std::string> headingWords(const std::string& page) {
   for (std::size_t at = 0; (at = page.find("<table id=\"", at)) != std::string::npos; ++at) {
     const std::size_t row = page.find("</tr>", at);
     for (std::size_t th = at; (th = page.find("<th>", th)) < row; th += 4) {
-      std::string text = page.substr(th + 4, page.find("</th>", th) - th - 4);
-      for (std::size_t e; (e = text.find("&#39;")) != std::string::npos;)
-        text.replace(e, 5, "'");
+      // The heading's text, its "&#39;" an apostrophe again.
+      const std::string cell = page.substr(th + 4, page.find("</th>", th) - th - 4);
+      std::string text;
+      for (std::size_t i = 0; i < cell.size(); ++i) {
+        if (cell.compare(i, 5, "&#39;") == 0) {
+          text += '\'';
+          i += 4;
+        } else {
+          text += cell[i];
+        }
+      }
       std::istringstream in(text);
       for (std::string w; in >> w;)
         words.push_back(w);

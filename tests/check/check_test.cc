@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "check/csv_fields.h"
 #include "e2e/contest_folder.h"
 #include "e2e/expected.h"
 #include "faulty_run.h"
@@ -208,6 +209,86 @@ TEST(Check, AHandMadeContest) {
   // The logs are never written.
   for (const LogFile& log : handMadeContest())
     EXPECT_EQ(f.folder.read("LOGS/" + log.name), log.bytes) << log.name;
+}
+
+// A contest whose QQ1A's clock runs 7 minutes fast: QQ2B and QQ3C confirm
+// each other, and every QSO of QQ1A's is 7 minutes off the other log's.
+std::vector<LogFile> fastClockContest() {
+  const std::string a = qso("1707", "QQ1A", "1", "AA", "QQ2B", "1", "BB") +
+                        qso("1737", "QQ1A", "2", "AA", "QQ3C", "1", "CC") +
+                        qso("1807", "QQ1A", "3", "AA", "QQ2B", "3", "BB") +
+                        qso("1837", "QQ1A", "4", "AA", "QQ3C", "3", "CC") +
+                        qso("1840", "QQ1A", "5", "AA", "QQ1A", "5", "AA");  // its own call
+  const std::string b = qso("1700", "QQ2B", "1", "BB", "QQ1A", "1", "AA") +
+                        qso("1715", "QQ2B", "2", "BB", "QQ3C", "2", "CC") +
+                        qso("1800", "QQ2B", "3", "BB", "QQ1A", "3", "AA") +
+                        qso("1845", "QQ2B", "4", "BB", "QQ3C", "4", "CC");
+  const std::string c = qso("1730", "QQ3C", "1", "CC", "QQ1A", "2", "AA") +
+                        qso("1716", "QQ3C", "2", "CC", "QQ2B", "2", "BB") +
+                        qso("1830", "QQ3C", "3", "CC", "QQ1A", "4", "AA") +
+                        qso("1845", "QQ3C", "4", "CC", "QQ2B", "4", "BB");
+  return {{"a.cbr", cabrillo("CALLSIGN: QQ1A\r\nCATEGORY: SINGLE-OP\r\n", a)},
+          {"b.cbr", cabrillo("CALLSIGN: QQ2B\r\nCATEGORY: SINGLE-OP\r\n", b)},
+          {"c.cbr", cabrillo("CALLSIGN: QQ3C\r\nCATEGORY: SINGLE-OP\r\n", c)}};
+}
+
+TEST(Check, AClockSevenMinutesFast) {
+  CheckFolder f(fastClockContest());
+  ASSERT_EQ(f.folder.run({"--check", "LOGS", "OUT"}).exitCode, 0);
+  const std::string qsos = f.out("qsos.csv");
+  // Each of QQ1A's QSOs a NIL with its near miss 7 minutes before, and the
+  // other way round; its own call a NIL of none.
+  for (const char* line : {"QQ1A,1,160,PH,2026-12-19,1707,QQ2B,NIL,QQ2B,1,-7,OUTSIDE-WINDOW,",
+                           "QQ1A,4,160,PH,2026-12-19,1837,QQ3C,NIL,QQ3C,3,-7,OUTSIDE-WINDOW,",
+                           "QQ1A,5,160,PH,2026-12-19,1840,QQ1A,NIL,,,,OWN-CALL,",
+                           "QQ2B,1,160,PH,2026-12-19,1700,QQ1A,NIL,QQ1A,1,7,OUTSIDE-WINDOW,",
+                           "QQ3C,1,160,PH,2026-12-19,1730,QQ1A,NIL,QQ1A,2,7,OUTSIDE-WINDOW,",
+                           "QQ2B,2,160,PH,2026-12-19,1715,QQ3C,OK,QQ3C,2,1,,"})
+    EXPECT_NE(qsos.find(line), std::string::npos) << line << "\n" << qsos;
+  const std::string a = f.out("stations/QQ1A.txt");
+  for (const char* part :
+       {"  NIL: not in the log of the station you logged\r\n"
+        "  QQ2B's QSO 1 at 1700, 7 minutes before yours: outside the window of 5 minutes\r\n",
+        "QSO 5: 2026-12-19 1840 160 m PH QQ1A         sent 5 AA       rcvd 5 AA\r\n"
+        "  NIL: you logged your own call\r\n"
+        "  Points: 12 claimed, 0 checked\r\n",
+        "Clock offset (your minute minus your partners', the median): +7.0 min from 4 QSOs, more "
+        "than the window of 5 minutes\r\n"})
+    EXPECT_NE(a.find(part), std::string::npos) << part << "\n" << a;
+  // QQ2B: its two OK QSOs at 0 and -1 and its two near misses at -7: -4.
+  // QQ3C: +1, 0 and -7, -7: -3.5. Only QQ1A's stands on more than the window.
+  const std::string report = f.out("report.txt");
+  for (const char* part : {"  QQ1A         +7.0 min from 4 QSOs\r\n"
+                           "  QQ2B         -4.0 min from 4 QSOs\r\n"
+                           "  QQ3C         -3.5 min from 4 QSOs\r\n",
+                           "Logs whose clock is off by more than the window of 5 minutes:\r\n"
+                           "  QQ1A         +7.0 min from 4 QSOs\r\n\r\n"})
+    EXPECT_NE(report.find(part), std::string::npos) << part << "\n" << report;
+}
+
+TEST(Check, TheCategoryOfALog) {
+  const struct {
+    const char *header, *category;
+  } cases[] = {
+      {"CATEGORY: single-op\r\n", "SINGLE-OP"},
+      {"CATEGORY:\r\nCATEGORY: single-op\r\n", "SINGLE-OP"},  // the first with a value
+      {"CATEGORY: A\r\nCATEGORY: B\r\n", "A"},
+      {"CATEGORY-OPERATOR: SINGLE-OP\r\nCATEGORY-ASSISTED:\r\nCATEGORY-POWER: low\r\n",
+       "SINGLE-OP LOW"},
+      {"CATEGORY-OPERATOR:  single   op \r\nCATEGORY-POWER:\tlow\x01high\r\n",
+       "SINGLE OP LOW HIGH"},
+      {"CATEGORY-POWER: LOW\r\nCATEGORY: MULTI\r\n", "MULTI"},
+      {"CATEGORY:   \r\nCATEGORY-POWER: LOW\r\n", "LOW"},
+      {"", ""},
+  };
+  for (const auto& k : cases) {
+    CheckFolder f({{"a.cbr", cabrillo(std::string("CALLSIGN: QQ1A\r\n") + k.header,
+                                      qso("1700", "QQ1A", "1", "AA", "QQ2B", "1", "BB"))}});
+    ASSERT_EQ(f.folder.run({"--check", "LOGS", "OUT"}).exitCode, 0) << k.header;
+    const std::string results = f.out("results.csv");
+    const std::string second = results.substr(results.find("\r\n") + 2);
+    EXPECT_EQ(csvFields(second.substr(0, second.find("\r\n")))[1], k.category) << k.header;
+  }
 }
 
 TEST(Check, TheWindowsEdge) {

@@ -179,6 +179,44 @@ TEST(CrossCheck, VerdictsOfEachKind) {
   EXPECT_EQ(c.logs[0].notConfirmed, 0u);
 }
 
+TEST(CrossCheck, NearMisses) {
+  struct Case {
+    const char* what;
+    std::vector<QsoOf> a, b;
+    std::vector<std::string> partnersOfA;
+  };
+  const Case cases[] = {
+      // No pair within the window: each is the other's near miss.
+      {"7 minutes apart", {{"QY2BB", 107}}, {{"QY1AA", 100}}, {"QY2BB#1"}},
+      // The nearer of two, however far.
+      {"the nearer of two", {{"QY2BB", 300}}, {{"QY1AA", 100}, {"QY1AA", 292}}, {"QY2BB#2"}},
+      // Equally far: the lower QSO number of the other log.
+      {"equally far: the lower number",
+       {{"QY2BB", 100}},
+       {{"QY1AA", 110}, {"QY1AA", 90}},
+       {"QY2BB#1"}},
+      // The other log's QSO that a pair took is none.
+      {"one a pair took", {{"QY2BB", 100}, {"QY2BB", 140}}, {{"QY1AA", 100}}, {"QY2BB#1", "-"}},
+      {"another band is none", {{"QY2BB", 100, 2}}, {{"QY1AA", 200, 1}}, {"-"}},
+      {"a QSO without a minute has none", {{"QY2BB", -1}}, {{"QY1AA", 100}}, {"-"}},
+      // One QSO may be the near miss of several.
+      {"one for two", {{"QY2BB", 110}, {"QY2BB", 112}}, {{"QY1AA", 100}}, {"QY2BB#1", "QY2BB#1"}},
+  };
+  for (const Case& k : cases) {
+    Contest c = contestOf({logOf("QY1AA", k.a), logOf("QY2BB", k.b)});
+    qv::crossCheck(c, 5);
+    std::vector<std::string> partners;
+    for (const CheckQso& q : c.logs[0].qsos)
+      partners.push_back(partnerOf(c, q));
+    EXPECT_EQ(partners, k.partnersOfA) << k.what;
+  }
+  // A NIL of the log's own call has none.
+  Contest own = contestOf({logOf("QY1AA", {{"QY1AA", 100}, {"QY1AA", 102}})});
+  qv::crossCheck(own, 5);
+  EXPECT_EQ(own.logs[0].qsos[0].verdict, Verdict8::Nil);
+  EXPECT_EQ(partnerOf(own, own.logs[0].qsos[0]), "-");
+}
+
 // The rules' plain reading: every pair that might be, sorted, then taken.
 struct Plain {
   std::int64_t apart;

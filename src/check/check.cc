@@ -194,8 +194,8 @@ void writeOut(const FileSystem& fs, const CheckArgs& args, Contest& c, const Che
     std::vector<std::string> reports(n), pages(n);
     inParallel(n, threads, [&](std::size_t i) {
       CheckLog& log = c.logs[c.stations[from + i]];
-      judgeChecked(log, j);
-      pages[i] = judgeScoredWithPage(log, j);
+      judgeScored(log, j);
+      pages[i] = judgeCheckedWithPage(log, j);
       reports[i] = stationReport(c, log, args.window);
     });
     for (std::size_t i = 0; i < n; ++i) {

@@ -14,7 +14,8 @@ namespace {
 // Judges the QSOs of `log` as a station run of the station would judge the
 // log alone (with `checked`, without the QSOs the cross-check removed) into
 // `totals`, handing each judged one to `handle` with its index, fields,
-// country record and prefix, and verdict.
+// country record and prefix, and verdict; with `checked`, a removed QSO is
+// handed on too, unjudged, with a verdict of its band alone.
 template <typename Handle>
 void judgeEach(const CheckLog& log, const CheckJudging& j, bool checked, RunTotals& totals,
                Handle&& handle) {
@@ -24,12 +25,16 @@ void judgeEach(const CheckLog& log, const CheckJudging& j, bool checked, RunTota
     // A log of many QSOs gives way to a stop signal, which its caller acts on.
     if (i % 1024 == 0 && interruptPending()) return;
     const CheckQso& c = log.qsos[i];
-    if (checked && kRemoved[static_cast<int>(c.verdict)]) continue;
+    const bool removed = checked && kRemoved[static_cast<int>(c.verdict)];
     bool cut = false;
     dispatchLine(lineInMask(recordOf(log, c), j.mask, cut), j.rules, [&](const QsoFields& q) {
       const std::uint32_t record = countryRecordOf(j.country, q.callsign);
       const ShortText prefix = countryPrefixOf(j.country, record);
-      handle(i, q, record, prefix, judgeQso(q, prefix, category, totals, counted));
+      if (!removed)
+        return handle(i, q, record, prefix, judgeQso(q, prefix, category, totals, counted));
+      Verdict v;
+      v.band = factsOf(q, prefix).band;
+      handle(i, q, record, prefix, v);
     });
   }
 }
@@ -41,38 +46,42 @@ void setCheckJudging(CheckJudging& j) {
   j.mask = columnsOf(ShortText(kFormsMask));
 }
 
-void judgeChecked(CheckLog& log, const CheckJudging& j) {
-  for (CheckQso& c : log.qsos)
-    c.checkedPoints = 0;
+void judgeScored(CheckLog& log, const CheckJudging& j) {
   RunTotals totals;
-  judgeEach(log, j, true, totals,
+  judgeEach(log, j, false, totals,
             [&](std::size_t i, const QsoFields&, std::uint32_t, const ShortText&,
-                const Verdict& v) { log.qsos[i].checkedPoints = v.pointsSum; });
-  log.checked = totals.score;
+                const Verdict& v) { log.qsos[i].points = v.pointsSum; });
+  log.scored = totals.score;
 }
 
-std::string judgeScoredWithPage(CheckLog& log, const CheckJudging& j) {
+std::string judgeCheckedWithPage(CheckLog& log, const CheckJudging& j) {
   const CountryTable& country = j.country;
   PageNight night;
   night.station = log.station;
   night.category = log.category;
+  night.contest = log.contest;
   night.checked = true;
-  night.checkedScore = log.checked;
   night.claimed = log.claimed;
+  night.scoredScore = log.scored;
   if (country.loaded)
     night.home = countryPlaceOf(country, countryRecordOf(country, ShortText(log.station)));
-  judgeEach(log, j, false, night.totals,
+  std::uint32_t judged = 0;
+  judgeEach(log, j, true, night.totals,
             [&](std::size_t i, const QsoFields& q, std::uint32_t record, const ShortText& prefix,
                 const Verdict& v) {
               CheckQso& c = log.qsos[i];
-              c.points = v.pointsSum;
               const int verdict = static_cast<int>(c.verdict);
+              c.checkedPoints = v.pointsSum;
+              ++judged;
               addJudgedQso(night, q, v,
                            {prefix.view(), countryPlaceOf(country, record), record,
                             countryNameOf(country, record)},
                            kVerdictNames[verdict], kRemoved[verdict]);
             });
-  log.scored = night.totals.score;
+  // Every QSO of the log judged, the removed ones among them.
+  night.totals.rowsDone = judged;
+  log.checked = night.totals.score;
+  night.checkedScore = log.checked;
   return pageOf(night);
 }
 

@@ -23,13 +23,14 @@ struct CheckJudging {
 // Makes `j` the judging of the check's logs (its country table is read apart).
 void setCheckJudging(CheckJudging& j);
 
-// `log` judged alone over the QSOs the cross-check kept: its `checked` score
-// and each kept QSO's checked points set (a removed QSO has none).
-void judgeChecked(CheckLog& log, const CheckJudging& j);
+// `log` judged alone over all its QSOs, as a station run would judge it:
+// its `scored` score and each QSO's points set.
+void judgeScored(CheckLog& log, const CheckJudging& j);
 
-// `log` judged alone over all its QSOs, as a station run would judge it: its
-// `scored` score and each QSO's points set. Gives its station page, each QSO
-// with its cross-check verdict, beside its checked score (judgeChecked first).
-std::string judgeScoredWithPage(CheckLog& log, const CheckJudging& j);
+// `log` judged alone over the QSOs the cross-check kept: its `checked` score
+// and each QSO's checked points set (a removed QSO has none). Gives its
+// station page of that judging, every QSO of the log in it, the removed ones
+// marked, beside the claimed and the scored score (judgeScored first).
+std::string judgeCheckedWithPage(CheckLog& log, const CheckJudging& j);
 
 }  // namespace qv

@@ -91,6 +91,8 @@ void readHeaderLine(std::string_view text, CheckLog& log, LogHeader& header) {
     if (part.empty()) return;
     if (!header.categoryParts.empty()) header.categoryParts += ' ';
     header.categoryParts.append(part);
+  } else if (headerValue(text, "CONTEST:", value)) {
+    if (log.contest.empty()) log.contest = std::string(value);
   } else if (headerValue(text, "CLAIMED-SCORE:", value)) {
     log.claimed = std::string(value);
   }

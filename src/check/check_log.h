@@ -63,7 +63,7 @@ enum class LogKind : std::uint8_t { Station, NotCabrillo, NoCallsign, PassedOver
 struct CheckLog {
   std::string file;  // its name in LOGS
   LogKind kind = LogKind::NotCabrillo;
-  std::string station, category, claimed;
+  std::string station, category, claimed, contest;
   std::string reportName;
   std::vector<CheckQso> qsos;
   std::string texts;

@@ -147,7 +147,9 @@ void summaryParagraph(Html& h, const PageNight& n, const Stamps& stamps) {
   const auto [hourBest, hourFrom] = best(stamps.counted, 60);
   h.raw("<p id=\"summary\">").text(n.station);
   h.raw(" made ").num(t.rowsDone).raw(" QSO's, ").num(sumOfSix(t.qsosPerBand));
-  h.raw(" of which counted, for a claimed score of ").num(t.score).raw(" with ");
+  h.raw(n.checked ? " of which counted, for a checked score of "
+                  : " of which counted, for a claimed score of ");
+  h.num(t.score).raw(" with ");
   h.num(sumOfSix(t.newRegionsPerBand)).raw(" new regions");
   // The QSOs of calls the country file does not know are of no country.
   const auto countries = static_cast<std::int64_t>(
@@ -170,13 +172,17 @@ void scoreSection(Html& h, const PageNight& n) {
   row(h, {"Station", n.station}, 1);
   row(h, {"Category", n.category}, 1);
   row(h, {"Contest", n.contest}, 1);
-  row(h, {"Claimed score", number(t.score)}, 1);
+  if (n.checked) {
+    // The committee's check: the log's claim, the rules' score of the log
+    // alone, and what the cross-check left.
+    row(h, {"Claimed in the log", n.claimed}, 1);
+    row(h, {"Scored by the rules", number(n.scoredScore)}, 1);
+    row(h, {"Checked", number(n.checkedScore)}, 1);
+  } else {
+    row(h, {"Claimed score", number(t.score)}, 1);
+  }
   row(h, {"Counted QSO's", number(sumOfSix(t.qsosPerBand))}, 1);
   row(h, {"Judged QSO's", number(t.rowsDone)}, 1);
-  if (n.checked) {
-    row(h, {"Checked score", number(n.checkedScore)}, 1);
-    row(h, {"Claimed in the log", n.claimed}, 1);
-  }
   h.raw("</table>\n<table id=\"bands\">\n");
   row(h, {"Band", "QSO's", "Points", "New regions"}, 4);
   for (const int band : {kBand160, kBand80}) {
@@ -337,7 +343,12 @@ void qsoRow(Html& h, const PageNight& n, std::size_t i, bool dates) {
     h.raw("</td><td title=\"").text(kCauseWords[static_cast<int>(q.cause)]).raw("\">");
   }
   h.text(pageTextOf(n, q, kPageRemark));
-  if (n.checked) h.raw("</td><td>").text(pageTextOf(n, q, kPageVerdict));
+  // A removed QSO marked apart from a kept one.
+  if (n.checked) {
+    h.raw(q.removed ? "</td><td class=\"removed\">" : "</td><td>")
+        .text(pageTextOf(n, q, kPageVerdict));
+    if (q.removed) h.raw(" (removed)");
+  }
   h.raw("</td></tr>\n");
 }
 

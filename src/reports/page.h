@@ -84,7 +84,7 @@ struct PageNight {
   // The committee's check: the score the cross-check left and the one the
   // log claimed.
   bool checked = false;
-  std::int32_t checkedScore = 0;
+  std::int32_t checkedScore = 0, scoredScore = 0;
   std::string claimed;
 };
 

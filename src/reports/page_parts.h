@@ -27,8 +27,9 @@ inline std::string_view bandNameOf(const PageQso& q) {
   return bandNameOf(q.band);
 }
 
+// A QSO that counted: no Remark, and not removed by the committee's check.
 inline bool counted(const PageNight& n, const PageQso& q) {
-  return pageTextOf(n, q, kPageRemark).empty();
+  return !q.removed && pageTextOf(n, q, kPageRemark).empty();
 }
 
 // The contest period of a clock hour 17-22: '1', '2' or '3'.

@@ -77,7 +77,7 @@ std::vector<LogFile> handMadeContest() {
                         qso("1825", "QQ5E", "3", "EE", "QQ1A", "8", "AA");  // BUSTED-EXCHANGE
   return {
       {"a.log", cabrillo("CALLSIGN: QQ1A\r\nCATEGORY-OPERATOR: SINGLE-OP\r\nCATEGORY-POWER: low\r\n"
-                         "CLAIMED-SCORE: 100\r\n",
+                         "CLAIMED-SCORE: 100\r\nCONTEST: UR-160-80\r\n",
                          a)},
       {"b.cbr", cabrillo("CALLSIGN: qq2b\r\nCATEGORY: SINGLE-OP\r\n", b)},
       {"c.cbr", cabrillo("CALLSIGN: QQ3C\r\nCATEGORY: SINGLE-OP\r\n", c)},
@@ -157,14 +157,21 @@ TEST(Check, AHandMadeContest) {
       listDir(f.folder.dir.file("OUT/stations")),
       (std::vector<std::string>{"QQ1A.html", "QQ1A.txt", "QQ2B.html", "QQ2B.txt", "QQ3C.html",
                                 "QQ3C.txt", "QQ4D.html", "QQ4D.txt", "QQ5E.html", "QQ5E.txt"}));
-  // Each station's page: the checked score beside the claimed one, each
-  // QSO's verdict.
+  // Each station's page: the three scores named, the log's contest, the
+  // checked judging (its 4 OK, 1 UNIQUE and 1 NO-LOG QSOs kept, 6 counted
+  // of 11 judged), each QSO's verdict, a removed one marked and standing in
+  // the chart apart.
   const std::string page = f.out("stations/QQ1A.html");
   for (const char* part :
-       {"<tr><th>Claimed score</th><td>80</td></tr>", "<tr><th>Checked score</th><td>52</td></tr>",
-        "<tr><th>Claimed in the log</th><td>100</td></tr>",
-        "<td>QQ2V</td><td>AA0005</td><td>BB0003</td><td>2</td><td>0</td><td>2</td><td></td>"
-        "<td>BUSTED-CALL</td>"})
+       {"<tr><th>Claimed in the log</th><td>100</td></tr>",
+        "<tr><th>Scored by the rules</th><td>80</td></tr>", "<tr><th>Checked</th><td>52</td></tr>",
+        "<tr><th>Contest</th><td>UR-160-80</td></tr>", "<tr><th>Counted QSO&#39;s</th><td>6</td></tr>",
+        "<tr><th>Judged QSO&#39;s</th><td>11</td></tr>",
+        "<td>QQ2V</td><td>AA0005</td><td>BB0003</td><td>0</td><td>0</td><td>0</td><td></td>"
+        "<td class=\"removed\">BUSTED-CALL (removed)</td>",
+        "<td>QQ2B</td><td>AA0001</td><td>BB0001</td><td>2</td><td>10</td><td>12</td><td></td>"
+        "<td>OK</td>",
+        "<rect class=\"r-removed\"", "for a checked score of 52"})
     EXPECT_NE(page.find(part), std::string::npos) << part;
   // A station's report: each QSO that is not OK, with its reason, the
   // partner's own line and what it cost; then whom it failed to log.

@@ -12,6 +12,7 @@
 #include "base/parallel.h"
 #include "base/refusals.h"
 #include "base/stops.h"
+#include "check/check_index.h"
 #include "check/check_judging.h"
 #include "check/check_log.h"
 #include "check/check_out.h"
@@ -210,6 +211,7 @@ void writeOut(const FileSystem& fs, const CheckArgs& args, Contest& c, const Che
   writeOutFile(fs, made, inFolder(args.out, "results.csv"), resultsCsv(c));
   writeQsosCsv(fs, made, inFolder(args.out, "qsos.csv"), c, threads);
   writeOutFile(fs, made, inFolder(args.out, "report.txt"), committeeReport(c, args.window));
+  writeOutFile(fs, made, inFolder(args.out, "index.html"), indexPage(c, args.window));
 }
 
 }  // namespace

@@ -137,6 +137,23 @@ struct Html {
   }
 };
 
+// The page's style: on a narrow screen a wide table or a chart scrolls in a
+// box of its own and a chart keeps its size, so that its texts stay as high
+// as they are drawn; printed, on A4, every table whole and no scroll bar.
+inline constexpr const char* kPageStyle =
+    "body{font-family:sans-serif;margin:1em auto;max-width:60em;padding:0 1em;color:#111}"
+    "h1{font-size:1.4em}h2{font-size:1.15em;margin-top:1.6em}"
+    "table{border-collapse:collapse;margin:.5em 0;display:block;overflow-x:auto;max-width:100%}"
+    "th,td{border:1px solid #999;padding:.15em .5em;text-align:right}"
+    "th{background:#eee}td.l,th.l{text-align:left}#rates tr>th:first-child{white-space:nowrap}"
+    "#qsos td:nth-child(4),#qsos td:nth-child(n+10){text-align:left}"
+    ".wide{overflow-x:auto;max-width:100%}.chart svg{max-width:none;height:auto}"
+    "@page{size:A4;margin:12mm}"
+    "@media print{body{max-width:none;margin:0;padding:0;font-size:9pt}h2{break-after:avoid}"
+    ".wide,table{overflow:visible}table{display:table;font-size:7pt}"
+    ".chart svg{max-width:100%}th,td{padding:.1em .25em}th{white-space:normal}"
+    "#rates tr>th:first-child{white-space:normal}}";
+
 // A table row of cells; the first `headers` cells are header cells.
 void row(Html& h, std::initializer_list<std::string_view> cells, int headers = 0);
 

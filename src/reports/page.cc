@@ -13,23 +13,6 @@ namespace qv {
 
 namespace {
 
-// The page's style: on a narrow screen a wide table or a chart scrolls in a
-// box of its own and a chart keeps its size, so that its texts stay as high
-// as they are drawn; printed, on A4, every table whole and no scroll bar.
-const char* kStyle =
-    "body{font-family:sans-serif;margin:1em auto;max-width:60em;padding:0 1em;color:#111}"
-    "h1{font-size:1.4em}h2{font-size:1.15em;margin-top:1.6em}"
-    "table{border-collapse:collapse;margin:.5em 0;display:block;overflow-x:auto;max-width:100%}"
-    "th,td{border:1px solid #999;padding:.15em .5em;text-align:right}"
-    "th{background:#eee}td.l,th.l{text-align:left}#rates tr>th:first-child{white-space:nowrap}"
-    "#qsos td:nth-child(4),#qsos td:nth-child(n+10){text-align:left}"
-    ".wide{overflow-x:auto;max-width:100%}.chart svg{max-width:none;height:auto}"
-    "@page{size:A4;margin:12mm}"
-    "@media print{body{max-width:none;margin:0;padding:0;font-size:9pt}h2{break-after:avoid}"
-    ".wide,table{overflow:visible}table{display:table;font-size:7pt}"
-    ".chart svg{max-width:100%}th,td{padding:.1em .25em}th{white-space:normal}"
-    "#rates tr>th:first-child{white-space:normal}}";
-
 // The most QSOs within `minutes` consecutive minute stamps of `stamps`
 // (sorted), and the first stamp of the earliest such window.
 std::pair<std::size_t, std::int32_t> best(const std::vector<std::int32_t>& stamps, int minutes) {
@@ -473,7 +456,7 @@ void writePageOf(const PageNight& n, const std::function<void(std::string_view)>
       "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n"
       "<meta charset=\"utf-8\"/>\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n<title>");
-  h.text(n.station).raw(" - the night at a glance</title>\n<style>").raw(kStyle);
+  h.text(n.station).raw(" - the night at a glance</title>\n<style>").raw(kPageStyle);
   h.raw("</style>\n</head>\n<body>\n<h1>").text(n.station);
   if (!n.contest.empty()) h.raw(" - ").text(n.contest);
   h.raw("</h1>\n");

@@ -152,7 +152,8 @@ TEST(Check, AHandMadeContest) {
   EXPECT_EQ(f.out("results.csv"), crlf(kResults));
   EXPECT_EQ(f.out("qsos.csv"), crlf(kQsos));
   EXPECT_EQ(listDir(f.folder.dir.file("OUT")),
-            (std::vector<std::string>{"qsos.csv", "report.txt", "results.csv", "stations"}));
+            (std::vector<std::string>{"index.html", "qsos.csv", "report.txt", "results.csv",
+                                      "stations"}));
   EXPECT_EQ(
       listDir(f.folder.dir.file("OUT/stations")),
       (std::vector<std::string>{"QQ1A.html", "QQ1A.txt", "QQ2B.html", "QQ2B.txt", "QQ3C.html",
@@ -165,7 +166,8 @@ TEST(Check, AHandMadeContest) {
   for (const char* part :
        {"<tr><th>Claimed in the log</th><td>100</td></tr>",
         "<tr><th>Scored by the rules</th><td>80</td></tr>", "<tr><th>Checked</th><td>52</td></tr>",
-        "<tr><th>Contest</th><td>UR-160-80</td></tr>", "<tr><th>Counted QSO&#39;s</th><td>6</td></tr>",
+        "<tr><th>Contest</th><td>UR-160-80</td></tr>",
+        "<tr><th>Counted QSO&#39;s</th><td>6</td></tr>",
         "<tr><th>Judged QSO&#39;s</th><td>11</td></tr>",
         "<td>QQ2V</td><td>AA0005</td><td>BB0003</td><td>0</td><td>0</td><td>0</td><td></td>"
         "<td class=\"removed\">BUSTED-CALL (removed)</td>",
@@ -271,6 +273,80 @@ TEST(Check, AClockSevenMinutesFast) {
                            "Logs whose clock is off by more than the window of 5 minutes:\r\n"
                            "  QQ1A         +7.0 min from 4 QSOs\r\n\r\n"})
     EXPECT_NE(report.find(part), std::string::npos) << part << "\n" << report;
+}
+
+// The rows of the table `id` of `page`, each the texts of its cells (tags
+// left out) joined by "|".
+std::vector<std::string> tableRowsOf(const std::string& page, const std::string& id) {
+  std::vector<std::string> rows;
+  const std::size_t start = page.find("<table id=\"" + id + "\">");
+  if (start == std::string::npos) return rows;
+  const std::size_t end = page.find("</table>", start);
+  for (std::size_t at = page.find("<tr", start); at < end; at = page.find("<tr", at + 1)) {
+    const std::size_t close = page.find("</tr>", at);
+    std::string cells;
+    bool inTag = false, first = true;
+    for (std::size_t i = page.find('>', at) + 1; i < close; ++i) {
+      if (page[i] == '<') {
+        inTag = true;
+        if (page.compare(i, 3, "<td") == 0 || page.compare(i, 3, "<th") == 0) {
+          if (!first) cells += "|";
+          first = false;
+        }
+      } else if (page[i] == '>') {
+        inTag = false;
+      } else if (!inTag) {
+        cells += page[i];
+      }
+    }
+    for (std::size_t e; (e = cells.find("&#39;")) != std::string::npos;)
+      cells = cells.substr(0, e) + "'" + cells.substr(e + 5);
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+TEST(Check, TheResultsPage) {
+  CheckFolder f(fastClockContest());
+  const std::string d = "d.cbr";
+  writeFile(f.folder.dir.file("LOGS/" + d),
+            cabrillo("CALLSIGN: QQ4D\r\nCATEGORY: CHECKLOG\r\n",
+                     qso("1700", "QQ4D", "1", "DD", "QQ2B", "1", "BB")));
+  ASSERT_EQ(f.folder.run({"--check", "LOGS", "OUT"}).exitCode, 0);
+  const std::string page = f.out("index.html");
+  // No URL: every link relative, to a file of OUT that is there.
+  std::string rest = page;
+  rest.erase(rest.find("http://www.w3.org/1999/xhtml"), 28);
+  EXPECT_EQ(rest.find("://"), std::string::npos);
+  EXPECT_EQ(rest.find("<script"), std::string::npos);
+  int links = 0;
+  for (std::size_t at = 0; (at = page.find("href=\"", at)) != std::string::npos; at += 6) {
+    const std::string target = page.substr(at + 6, page.find('"', at + 6) - at - 6);
+    EXPECT_TRUE(fileExists(f.folder.dir.file("OUT/" + target))) << target;
+    ++links;
+  }
+  EXPECT_EQ(links, 3 + 2 * 4);  // the three files, each station's page and report
+  // The ranking: the rows of results.csv, by category and checked score, the
+  // check log apart without a place.
+  EXPECT_EQ(
+      tableRowsOf(page, "ranking"),
+      (std::vector<std::string>{
+          "Place|Station|Category|Checked|Scored|Claimed|QSO's|OK|Report",
+          "1|QQ2B|SINGLE-OP|14|28||4|50.00 %|report", "2|QQ3C|SINGLE-OP|14|28||4|50.00 %|report",
+          "3|QQ1A|SINGLE-OP|0|40||5|0.00 %|report", "|QQ4D|CHECKLOG|0|0||1|0.00 %|report"}));
+  const std::string results = f.out("results.csv");
+  // QQ2B: 12 and 12 for its new regions, 2 and 2 for the same again; kept
+  // its two OK QSOs, 12 and 2. QQ1A: 12, 12, 2, 2 and 12 for its own call.
+  for (const char* line : {"QQ2B,SINGLE-OP,b.cbr,4,,28,14,", "QQ3C,SINGLE-OP,c.cbr,4,,28,14,",
+                           "QQ1A,SINGLE-OP,a.cbr,5,,40,0,", "QQ4D,CHECKLOG,d.cbr,1,,0,0,"})
+    EXPECT_NE(results.find(line), std::string::npos) << line << "\n" << results;
+  EXPECT_EQ(tableRowsOf(page, "clocks"),
+            (std::vector<std::string>{"Station|Offset minutes|QSO's|Beyond the window",
+                                      "QQ1A|+7.00|4|yes", "QQ2B|-4.00|4|", "QQ3C|-3.50|4|"}));
+  EXPECT_EQ(tableRowsOf(page, "totals")[1], "Logs|4");
+  if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
+    EXPECT_EQ(std::system(("xmllint --noout " + f.folder.dir.file("OUT/index.html")).c_str()), 0);
+  }
 }
 
 TEST(Check, TheCategoryOfALog) {

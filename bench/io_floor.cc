@@ -36,7 +36,8 @@ void fill(const char* name, long bytes) {
   const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::memset(buffer, 'x', sizeof buffer);
   while (bytes > 0) {
-    const long k = bytes < static_cast<long>(sizeof buffer) ? bytes : static_cast<long>(sizeof buffer);
+    const long k =
+        bytes < static_cast<long>(sizeof buffer) ? bytes : static_cast<long>(sizeof buffer);
     if (::write(fd, buffer, static_cast<std::size_t>(k)) != k) std::exit(1);
     bytes -= k;
   }

@@ -119,8 +119,7 @@ int main(int argc, char** argv) {
       if (!keepBest(dir, "BENCH.LOG", "", best)) return 1;
       if (round == 0) reports = reportSizes(dir);
       ::sync();
-      const Timing f =
-          runIn(dir, {floorProgram, "BENCH.LOG", reports[0], reports[1]});
+      const Timing f = runIn(dir, {floorProgram, "BENCH.LOG", reports[0], reports[1]});
       floorBest = std::min(floorBest, f.seconds);
       if (!keepBest(dir, "BENCH.ADI", "of the ADIF log ", adifBest)) return 1;
       if (!keepBest(pageDir, "BENCH.LOG", "with the page ", pageBest)) return 1;

@@ -292,9 +292,9 @@ void forEachOwnPieceOfLines(LineFile& f, std::size_t atLeast,
 template <std::size_t N>
 using LineRoom = Room<N + 2>;
 
-// Where a line is put together, in place where it can be: the free part of the buffer of `f` when it is
-// open for writing and has as much room free as `own` (a LineRoom) has (the
-// line is then already in place), else `own`.
+// Where a line is put together, in place where it can be: the free part of the buffer of `f` when
+// it is open for writing and has as much room free as `own` (a LineRoom) has (the line is then
+// already in place), else `own`.
 template <std::size_t N>
 char* roomForLine(LineFile& f, Room<N>& own) {
   constexpr std::size_t kNeeds = sizeof own.chars;

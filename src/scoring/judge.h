@@ -62,9 +62,9 @@ inline constexpr std::string_view kCauseWords[kCauses] = {
     "a repeat within 30 minutes",
 };
 inline constexpr Remark kRemarkOfCause[kCauses] = {
-    Remark::None,          Remark::Chk, Remark::Chk, Remark::Chk, Remark::Chk, Remark::Chk,
-    Remark::Tt,            Remark::Tt,  Remark::Tt,  Remark::Over15Changes,
-    Remark::Within5Min,    Remark::Within30Min,
+    Remark::None, Remark::Chk,           Remark::Chk,        Remark::Chk,
+    Remark::Chk,  Remark::Chk,           Remark::Tt,         Remark::Tt,
+    Remark::Tt,   Remark::Over15Changes, Remark::Within5Min, Remark::Within30Min,
 };
 
 // What in a QSO is not what the contest expects, for the contester to be told:

@@ -68,6 +68,17 @@ std::string partnerOf(const Contest& c, const CheckQso& q) {
   return p.station + "#" + std::to_string(p.qsos[q.partnerQso].number);
 }
 
+// The partners of QY1AA's QSOs `a`, cross-checked with QY2BB's `b` in a
+// window of 5 minutes.
+std::vector<std::string> partnersOfQy1aa(const std::vector<QsoOf>& a, const std::vector<QsoOf>& b) {
+  Contest c = contestOf({logOf("QY1AA", a), logOf("QY2BB", b)});
+  qv::crossCheck(c, 5);
+  std::vector<std::string> partners;
+  for (const CheckQso& q : c.logs[0].qsos)
+    partners.push_back(partnerOf(c, q));
+  return partners;
+}
+
 TEST(CrossCheck, OneEditApart) {
   const struct {
     const char *a, *b;
@@ -140,12 +151,7 @@ TEST(CrossCheck, PairsTakenInTheirOrder) {
       {"each QSO once", {{"QY2BB", 100}, {"QY2BB", 100}}, {{"QY1AA", 100}}, {"QY2BB#1", "-"}},
   };
   for (const Case& k : cases) {
-    Contest c = contestOf({logOf("QY1AA", k.a), logOf("QY2BB", k.b)});
-    qv::crossCheck(c, 5);
-    std::vector<std::string> partners;
-    for (const CheckQso& q : c.logs[0].qsos)
-      partners.push_back(partnerOf(c, q));
-    EXPECT_EQ(partners, k.partnersOfA) << k.what;
+    EXPECT_EQ(partnersOfQy1aa(k.a, k.b), k.partnersOfA) << k.what;
   }
 }
 
@@ -203,12 +209,7 @@ TEST(CrossCheck, NearMisses) {
       {"one for two", {{"QY2BB", 110}, {"QY2BB", 112}}, {{"QY1AA", 100}}, {"QY2BB#1", "QY2BB#1"}},
   };
   for (const Case& k : cases) {
-    Contest c = contestOf({logOf("QY1AA", k.a), logOf("QY2BB", k.b)});
-    qv::crossCheck(c, 5);
-    std::vector<std::string> partners;
-    for (const CheckQso& q : c.logs[0].qsos)
-      partners.push_back(partnerOf(c, q));
-    EXPECT_EQ(partners, k.partnersOfA) << k.what;
+    EXPECT_EQ(partnersOfQy1aa(k.a, k.b), k.partnersOfA) << k.what;
   }
   // A NIL of the log's own call has none.
   Contest own = contestOf({logOf("QY1AA", {{"QY1AA", 100}, {"QY1AA", 102}})});

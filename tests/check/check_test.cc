@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "browser_check.h"
 #include "check/csv_fields.h"
 #include "e2e/contest_folder.h"
 #include "e2e/expected.h"
@@ -347,6 +348,10 @@ TEST(Check, TheResultsPage) {
   if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
     EXPECT_EQ(std::system(("xmllint --noout " + f.folder.dir.file("OUT/index.html")).c_str()), 0);
   }
+  // On a phone and on A4, as a station's page.
+  const std::string problems = phoneAndPrintProblems(f.folder.dir.file("OUT/index.html"));
+  if (problems.starts_with("skip: ")) GTEST_SKIP() << problems;
+  EXPECT_EQ(problems, "");
 }
 
 TEST(Check, TheCategoryOfALog) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "browser_check.h"
 #include "contest/calendar.h"
 #include "scoring/minute_stamp.h"
 #include "test_support.h"
@@ -467,85 +468,13 @@ TEST(Page, ARealBrowserLaysItOutCleanly) {
   EXPECT_GT(qvtest::readFile(dir.file("shot.png")).size(), 20000u);
 }
 
-// A probe for a phone's window: whether the page scrolls sideways and which
-// texts of its charts are drawn less than 9 pixels high.
-const char* kPhoneProbe =
-    "<script>window.addEventListener('load',function(){var bad=[];"
-    "var w=document.documentElement.scrollWidth,iw=window.innerWidth;"
-    "if(w>iw)bad.push('scrolls '+w+' in '+iw);"
-    "document.querySelectorAll('svg text').forEach(function(t,i){var r=t.getBoundingClientRect();"
-    "if(t.textContent.length>0&&r.height<9)bad.push('text '+i+' '+r.height.toFixed(1))});"
-    "var p=document.createElement('pre');p.id='probe';"
-    "p.textContent='phone: '+(bad.length?bad.slice(0,8).join(','):'ok')+' width '+iw;"
-    "document.body.appendChild(p)});</script>";
-
-// The words of every column heading of every table of `page` (its first
-// row's header cells).
-std::vector<std::string> headingWords(const std::string& page) {
-  std::vector<std::string> words;
-  for (std::size_t at = 0; (at = page.find("<table id=\"", at)) != std::string::npos; ++at) {
-    const std::size_t row = page.find("</tr>", at);
-    for (std::size_t th = at; (th = page.find("<th>", th)) < row; th += 4) {
-      // The heading's text, its "&#39;" an apostrophe again.
-      const std::string cell = page.substr(th + 4, page.find("</th>", th) - th - 4);
-      std::string text;
-      for (std::size_t i = 0; i < cell.size(); ++i) {
-        if (cell.compare(i, 5, "&#39;") == 0) {
-          text += '\'';
-          i += 4;
-        } else {
-          text += cell[i];
-        }
-      }
-      std::istringstream in(text);
-      for (std::string w; in >> w;)
-        words.push_back(w);
-    }
-  }
-  return words;
-}
-
 TEST(Page, ReadsOnAPhoneAndPrintsOnA4) {
-  const std::string program = browser();
-  if (program.empty())
+  if (qvtest::headlessBrowser().empty())
     GTEST_SKIP() << "no headless browser (Debian package chromium-headless-shell)";
   qvtest::TempDir dir;
-  const std::string path = realisticPage(dir);
-  std::string page = qvtest::readFile(path);
-  const std::string flags =
-      " --headless --disable-gpu --no-first-run --disable-background-networking "
-      "--disable-component-update --disable-sync --user-data-dir=" +
-      dir.file("profile") + (::geteuid() == 0 ? " --no-sandbox" : "");
-  // In a window 390 pixels wide: no sideways scroll, every chart text 9
-  // pixels high at least.
-  std::string probed = page;
-  probed.insert(probed.find("</body>"), kPhoneProbe);
-  qvtest::writeFile(dir.file("phone.html"), probed);
-  ASSERT_EQ(std::system((program + flags + " --window-size=390,900 --dump-dom file://" +
-                         dir.file("phone.html") + " >" + dir.file("phone.txt") + " 2>/dev/null")
-                            .c_str()),
-            0);
-  EXPECT_NE(qvtest::readFile(dir.file("phone.txt")).find("phone: ok width 390"), std::string::npos)
-      << qvtest::readFile(dir.file("phone.txt")).substr(0, 600);
-  // Printed by the browser: A4, and every column heading on paper.
-  if (std::system("command -v pdftotext >/dev/null 2>&1 && command -v pdfinfo >/dev/null 2>&1") !=
-      0)
-    GTEST_SKIP() << "no pdftotext (Debian package poppler-utils)";
-  const std::string pdf = dir.file("page.pdf");
-  ASSERT_EQ(std::system((program + flags + " --no-pdf-header-footer --print-to-pdf=" + pdf +
-                         " file://" + path + " >/dev/null 2>&1")
-                            .c_str()),
-            0);
-  ASSERT_EQ(std::system(("pdfinfo " + pdf + " >" + dir.file("info.txt") + " 2>/dev/null").c_str()),
-            0);
-  EXPECT_NE(qvtest::readFile(dir.file("info.txt")).find("(A4)"), std::string::npos)
-      << qvtest::readFile(dir.file("info.txt"));
-  ASSERT_EQ(std::system(("pdftotext " + pdf + " " + dir.file("page.txt")).c_str()), 0);
-  const std::string printed = qvtest::readFile(dir.file("page.txt"));
-  const std::vector<std::string> words = headingWords(page);
-  ASSERT_GT(words.size(), 40u);
-  for (const std::string& w : words)
-    EXPECT_NE(printed.find(w), std::string::npos) << "the heading word " << w << " not printed";
+  const std::string problems = qvtest::phoneAndPrintProblems(realisticPage(dir));
+  if (problems.starts_with("skip: ")) GTEST_SKIP() << problems;
+  EXPECT_EQ(problems, "");
 }
 #else
 QV_SKIPPED_TEST(Page, ARealBrowserLaysItOutCleanly, "the browser test runs on Linux")

@@ -91,6 +91,22 @@ namespace {
 
 // Every entry of LOGS, in byte order of its name, each file read on the
 // threads (links followed; a folder, a FIFO or any other kind never opened).
+// How many logs of stations from the `from`-th on are made at once on the
+// threads and then written: a few hundred at most, and no more than hold
+// some 4096 QSOs a thread, so that the texts made at once take little
+// memory whatever the size of the logs (one log at least).
+std::size_t logsAtOnce(const Contest& c, std::size_t from, unsigned threads) {
+  constexpr std::size_t kMostLogs = 256, kQsosOfThread = 4096;
+  const std::size_t most = std::max<std::size_t>(threads, 1) * kQsosOfThread;
+  std::size_t n = 0, qsos = 0;
+  while (from + n < c.stations.size() && n < kMostLogs) {
+    qsos += c.logs[c.stations[from + n]].qsos.size();
+    if (n > 0 && qsos > most) break;
+    ++n;
+  }
+  return n;
+}
+
 // Writes qsos.csv into the new file `name`: each station's lines made on the
 // threads, a few hundred stations at a time, and written in order.
 void writeQsosCsv(const FileSystem& fs, CheckMade& made, const PathName& name, const Contest& c,
@@ -100,9 +116,8 @@ void writeQsosCsv(const FileSystem& fs, CheckMade& made, const PathName& name, c
   made.files.emplace_back(name, FileIdentity{});
   createNew(*file, made.files.back().second);
   writeText(*file, kQsosCsvHead);
-  constexpr std::size_t kAtOnce = 256;
-  for (std::size_t from = 0; from < c.stations.size(); from += kAtOnce) {
-    const std::size_t n = std::min(kAtOnce, c.stations.size() - from);
+  for (std::size_t from = 0, n = 0; from < c.stations.size(); from += n) {
+    n = logsAtOnce(c, from, threads);
     std::vector<std::string> parts(n);
     inParallel(n, threads,
                [&](std::size_t i) { appendQsosCsv(c, c.logs[c.stations[from + i]], parts[i]); });
@@ -189,9 +204,8 @@ void writeOut(const FileSystem& fs, const CheckArgs& args, Contest& c, const Che
   const PathName stations = inFolder(args.out, "stations");
   if (!fs.makeFolder(stations, error)) stopWithError(error, Where::current());
   made.madeStations = true;
-  constexpr std::size_t kReportsAtOnce = 256;
-  for (std::size_t from = 0; from < c.stations.size(); from += kReportsAtOnce) {
-    const std::size_t n = std::min(kReportsAtOnce, c.stations.size() - from);
+  for (std::size_t from = 0, n = 0; from < c.stations.size(); from += n) {
+    n = logsAtOnce(c, from, threads);
     std::vector<std::string> reports(n), pages(n);
     inParallel(n, threads, [&](std::size_t i) {
       CheckLog& log = c.logs[c.stations[from + i]];

@@ -8,6 +8,7 @@
 #include "base/ascii.h"
 #include "base/console.h"
 #include "base/file_names.h"
+#include "base/interrupt.h"
 #include "base/line_file.h"
 #include "base/parallel.h"
 #include "base/refusals.h"
@@ -204,23 +205,48 @@ void writeOut(const FileSystem& fs, const CheckArgs& args, Contest& c, const Che
   const PathName stations = inFolder(args.out, "stations");
   if (!fs.makeFolder(stations, error)) stopWithError(error, Where::current());
   made.madeStations = true;
-  for (std::size_t from = 0, n = 0; from < c.stations.size(); from += n) {
-    n = logsAtOnce(c, from, threads);
-    std::vector<std::string> reports(n), pages(n);
-    inParallel(n, threads, [&](std::size_t i) {
-      CheckLog& log = c.logs[c.stations[from + i]];
+  // While this thread writes the files of one group of logs, the helpers
+  // judge the next group and make its reports and pages.
+  struct Group {
+    std::size_t from = 0, n = 0;
+    std::vector<std::string> reports, pages;
+    PoolJob job;
+  };
+  Group groups[2];
+  // After the groups: its helpers end before what they work on goes.
+  WorkerPool pool;
+  startWorkers(pool, threads);
+  const auto start = [&](Group& g, std::size_t from) {
+    g.from = from;
+    g.n = logsAtOnce(c, from, threads);
+    g.reports.assign(g.n, std::string());
+    g.pages.assign(g.n, std::string());
+    startJob(pool, g.job, g.n, [&c, &j, &g, &args](std::size_t i) {
+      // A stop signal is acted on once the group's items have ended.
+      if (interruptPending()) return;
+      CheckLog& log = c.logs[c.stations[g.from + i]];
       judgeScored(log, j);
-      pages[i] = judgeCheckedWithPage(log, j);
-      reports[i] = stationReport(c, log, args.window);
+      g.pages[i] = judgeCheckedWithPage(log, j);
+      g.reports[i] = stationReport(c, log, args.window);
     });
-    for (std::size_t i = 0; i < n; ++i) {
-      const CheckLog& log = c.logs[c.stations[from + i]];
-      writeOutFile(fs, made, inFolder(stations, log.reportName), reports[i]);
+  };
+  if (!c.stations.empty()) start(groups[0], 0);
+  for (std::size_t k = 0, from = 0; from < c.stations.size(); ++k) {
+    Group& g = groups[k % 2];
+    finishJob(pool, g.job);
+    actOnInterrupt();
+    from = g.from + g.n;
+    if (from < c.stations.size()) start(groups[(k + 1) % 2], from);
+    for (std::size_t i = 0; i < g.n; ++i) {
+      const CheckLog& log = c.logs[c.stations[g.from + i]];
+      writeOutFile(fs, made, inFolder(stations, log.reportName), g.reports[i]);
       const std::string_view name(log.reportName);
       writeOutFile(fs, made,
                    inFolder(stations, std::string(name.substr(0, name.size() - 4)) + ".html"),
-                   pages[i]);
+                   g.pages[i]);
     }
+    std::vector<std::string>().swap(g.reports);
+    std::vector<std::string>().swap(g.pages);
   }
   writeOutFile(fs, made, inFolder(args.out, "results.csv"), resultsCsv(c));
   writeQsosCsv(fs, made, inFolder(args.out, "qsos.csv"), c, threads);

@@ -378,9 +378,12 @@ TEST(OwnFiles, EveryMemoryLimitEndsIn203OrTheNormalRun) {
     // while loading shared libraries", or its own "out of memory"): it never
     // started, and wrote nothing of its own. The loader's needs vary from run
     // to run with where it maps them, so this may come above a limit at which
-    // the program did start.
-    const bool notLoaded =
-        r.exitCode == 127 && r.out.empty() && r.console.find("QUORVANT") == std::string::npos;
+    // the program did start. Below the lowest limit at which the program has
+    // started, a limit smaller than the program's file and the loader
+    // together kills the loader itself (a signal, 1000 + its number here)
+    // before any code of the program runs.
+    const bool silent = r.out.empty() && r.console.find("QUORVANT") == std::string::npos;
+    const bool notLoaded = silent && (r.exitCode == 127 || (!started && r.exitCode > 1000));
     if (notLoaded) continue;
     started = true;
     if (r.exitCode == 0) {

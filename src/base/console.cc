@@ -136,6 +136,24 @@ void finishProgress() {
   actOnInterrupt();
 }
 
+void consoleStatusLine(std::string_view text) {
+  if (console.column != 1) emit("\n");
+  emit(text);
+  if (console.terminal) {
+    track(text);
+  } else {
+    emit("\n");
+    console.column = 1;
+  }
+}
+
+void consoleLastLine(std::string_view text) {
+  if (console.column != 1) emit("\n");
+  emit(text);
+  emit("\n");
+  console.column = 1;
+}
+
 void consoleInterrupted() {
   emit("^C\n");
   console.column = 1;

@@ -43,4 +43,12 @@ void finishProgress();
 // Writes "^C" and a line end, as the user interrupt does before it stops.
 void consoleInterrupted();
 
+// A status line below the lines before it: on a terminal it stays without a
+// line end, so that the screen keeps it until it is written again; elsewhere
+// a line of its own. Acts on no interrupt.
+void consoleStatusLine(std::string_view text);
+
+// A last line of its own, after the status line; acts on no interrupt.
+void consoleLastLine(std::string_view text);
+
 }  // namespace qv

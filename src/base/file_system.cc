@@ -8,7 +8,7 @@ const FileSystem& systemFileSystem() {
       sys::fileSize,       sys::readAt,           sys::truncateAt,       sys::seekToEnd,
       sys::isFolderHandle, sys::identityOfHandle, sys::entryKind,        sys::identityOfPath,
       sys::isFolder,       sys::linkTarget,       sys::eraseEntry,       sys::makeFolder,
-      sys::removeFolder,   sys::listFolder,       sys::missingNameError,
+      sys::removeFolder,   sys::listFolder,       sys::missingNameError, sys::lookAtPath,
   };
   return table;
 }

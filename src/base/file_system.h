@@ -42,6 +42,8 @@ struct FileSystem {
                               const std::function<void(std::string_view name)>& each)>
       listFolder;
   std::function<std::uint16_t(const PathName& path)> missingNameError;
+  // A look at an entry without opening it, as in system.h.
+  std::function<sys::FileLook(const PathName& path)> lookAtPath;
 };
 
 // The table whose every call is the system's own.

@@ -76,6 +76,18 @@ enum class EntryKind { None, File, Folder, Link, Other };
 EntryKind entryKind(const PathName& path);
 // The file `path` leads to, links followed; not existing when there is none.
 FileIdentity identityOfPath(const PathName& path);
+// What a look at `path` (links followed) finds without opening it: whether
+// it exists, whether it is a plain file, its size and when it was last
+// written (in the system's own units). Two looks that differ in any of them
+// find a changed file.
+struct FileLook {
+  bool exists = false;
+  bool regular = false;
+  std::int64_t size = 0;
+  std::int64_t written = 0;
+  bool operator==(const FileLook&) const = default;
+};
+FileLook lookAtPath(const PathName& path);
 // True when `path`, links followed, names a folder.
 bool isFolder(const PathName& path);
 // Where the link `path` points, as written in it; nothing when it is no link

@@ -201,6 +201,13 @@ FileIdentity identityOfPath(const PathName& path) {
   return identityOfStat(st);
 }
 
+FileLook lookAtPath(const PathName& path) {
+  struct stat st;
+  if (path.tooLong || ::stat(path.c_str(), &st) != 0) return {};
+  return FileLook{true, S_ISREG(st.st_mode), static_cast<std::int64_t>(st.st_size),
+                  static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
 bool isFolder(const PathName& path) {
   struct stat st;
   return !path.tooLong && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

@@ -228,6 +228,19 @@ FileIdentity identityOfPath(const PathName& path) {
   return ok ? identityOfInfo(info) : FileIdentity{};
 }
 
+FileLook lookAtPath(const PathName& path) {
+  if (path.tooLong || path.empty()) return {};
+  // The attributes alone, read without opening the file.
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExW(wide(path.view()).c_str(), GetFileExInfoStandard, &data)) return {};
+  return FileLook{true, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0,
+                  static_cast<std::int64_t>(static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 |
+                                            data.nFileSizeLow),
+                  static_cast<std::int64_t>(
+                      static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32 |
+                      data.ftLastWriteTime.dwLowDateTime)};
+}
+
 bool isFolder(const PathName& path) {
   if (path.tooLong || path.empty()) return false;
   const DWORD attributes = ::GetFileAttributesW(wide(path.view()).c_str());

@@ -120,8 +120,9 @@ void joinLog(LineFile& input, LineFile& output, const MaskColumns& mask, JoinedL
 }
 
 // Opens the log of argument `arg` through `input`, past its byte-order mark.
-void openLog(std::string_view arg, LineFile& input, const FileIdentity& made) {
+void openLog(std::string_view arg, LineFile& input, const FileIdentity& made, bool plainOnly) {
   bindName(input, PathName(arg));
+  if (plainOnly) expectPlainFile(input);
   openRead(input);
   // A name of the joined log itself (/dev/fd/N) would read what it writes.
   if (sameFile(identityOfOpen(input), made)) refuseOverwrite(arg);
@@ -147,7 +148,7 @@ std::uint64_t qsoNumberOf(const JoinedLog& log, std::uint64_t k) {
 
 ShortText joinLogs(const CommandLine& words, const ShortText& mask, const PathName& joinedName,
                    LineFile& output, LineFile& input, FileIdentity& made,
-                   std::vector<JoinedLog>& logs) {
+                   std::vector<JoinedLog>& logs, bool plainLogsOnly) {
   bindName(output, joinedName);
   createNew(output, made);
   const auto count = static_cast<std::size_t>(words.count);
@@ -159,7 +160,7 @@ ShortText joinLogs(const CommandLine& words, const ShortText& mask, const PathNa
   for (std::size_t i = 0; i < count; ++i) {
     const std::string_view arg = argWord(words, static_cast<int>(i + 1));
     checkFilePresent(fileSystemOf(input), arg);
-    openLog(arg, input, made);
+    openLog(arg, input, made, plainLogsOnly);
     logs[i].form = formOfOpenLog(arg, input);
     if (identityOfOpen(input).regular) {
       closeFile(input);
@@ -180,7 +181,7 @@ ShortText joinLogs(const CommandLine& words, const ShortText& mask, const PathNa
     LineFile* log = keptOpen[i].get();
     if (log == nullptr) {
       log = &input;
-      openLog(argWord(words, static_cast<int>(i + 1)), input, made);
+      openLog(argWord(words, static_cast<int>(i + 1)), input, made, plainLogsOnly);
     }
     joinLog(*log, output, *qsoMask, logs[i]);
     keptOpen[i].reset();

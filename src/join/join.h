@@ -49,9 +49,10 @@ std::uint64_t qsoNumberOf(const JoinedLog& log, std::uint64_t k);
 // or a Cabrillo log as a line in the run's mask, which it gives: the
 // settings' `mask`, or kFormsMask when a log is an ADIF or Cabrillo log and
 // either that mask lacks a field or no log is a DOS logger's. `logs` gets an
-// entry per log.
+// entry per log. With `plainLogsOnly` a log that is no plain file (a pipe
+// put in its place) stops the run at once, never waited on.
 ShortText joinLogs(const CommandLine& words, const ShortText& mask, const PathName& joinedName,
                    LineFile& output, LineFile& input, FileIdentity& made,
-                   std::vector<JoinedLog>& logs);
+                   std::vector<JoinedLog>& logs, bool plainLogsOnly = false);
 
 }  // namespace qv

@@ -455,9 +455,14 @@ void writePageOf(const PageNight& n, const std::function<void(std::string_view)>
   h.raw(
       "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n"
       "<meta charset=\"utf-8\"/>\n"
-      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n<title>");
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n");
+  // A followed night's page is written again as the log grows.
+  if (n.live) h.raw("<meta http-equiv=\"refresh\" content=\"30\"/>\n");
+  h.raw("<title>");
   h.text(n.station).raw(" - the night at a glance</title>\n<style>").raw(kPageStyle);
-  h.raw("</style>\n</head>\n<body>\n<h1>").text(n.station);
+  h.raw("</style>\n</head>\n<body>\n");
+  if (n.live) liveSection(h, n);
+  h.raw("<h1>").text(n.station);
   if (!n.contest.empty()) h.raw(" - ").text(n.contest);
   h.raw("</h1>\n");
   if (threads > 1 && n.qsos.size() >= 2 * kRowsOfPart) {

@@ -67,9 +67,32 @@ struct PageTextHash {
   std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
+// Where the judge stands after the latest QSO of the night (the latest minute
+// of a real day and time; of several QSOs at it, the last judged), so that a
+// followed night shows what the rules do with the next QSO.
+struct LiveMark {
+  bool any = false;         // a QSO with a date and time of their forms
+  std::int64_t key = 0;     // its day's place x 1440 + its minute of the day: the order of days
+  std::int64_t minute = 0;  // absolute UTC minutes
+  std::uint64_t qso = 0;    // its place among the judged QSOs, from 0
+  std::int32_t stamp = 0;   // its minute stamp
+  std::uint8_t band = 0;    // its BandIndex; 0 for none
+  std::uint8_t currentBand = 0;  // the band the judge is on after it; 0 before any
+  std::int32_t entryStamp = 0;   // the minute stamp of the move onto the current band
+  std::uint32_t bandChangesInHour = 0;
+  char period = '0';
+};
+
+// "hh:mm" of the time of day of a minute stamp.
+std::string clockOfStamp(std::int32_t stamp);
+
 struct PageNight {
   std::string station, category, contest;
   RunTotals totals;
+  // A followed night: the page refreshes itself and begins with the night as
+  // it stands at `mark`.
+  bool live = false;
+  LiveMark mark;
   std::vector<PageQso> qsos;
   std::string texts;
   std::vector<PageCountry> countries;  // in the order first worked

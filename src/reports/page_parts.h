@@ -72,4 +72,7 @@ void rateChart(Html& h, const PageNight& n, const std::vector<std::uint32_t>& or
 // The countries worked, as a table and as a map around the station.
 void countriesSection(Html& h, const PageNight& n);
 
+// The table of a followed night, first on its page.
+void liveSection(Html& h, const PageNight& n);
+
 }  // namespace qv

@@ -48,6 +48,7 @@ constexpr const char* kVersion = "QUORVANT " QUORVANT_VERSION "\n";
 constexpr const char* kHelp =
     "USAGE: QUORVANT <FILENAME> [<FILENAME> ...]\n"
     "       QUORVANT --check [--window=N] <LOGS> <OUT>\n"
+    "       QUORVANT --follow <FILENAME> [<FILENAME> ...]\n"
     "\n"
     "Scores the logs of the 160 m and 80 m contest and writes CALL.sum and CALL.cbr\n"
     "into the current folder, which holds QUORVANT.INI and CTY.DAT; with the line\n"
@@ -55,6 +56,7 @@ constexpr const char* kHelp =
     "With --check, checks every Cabrillo log in the folder LOGS against the others\n"
     "and writes the results into the new folder OUT (N: the time window in\n"
     "minutes, 5 when not given).\n"
+    "With --follow, scores the logs again whenever they change.\n"
     "\n"
     "  --help, -h   show this text\n"
     "  --version    show the version\n";
@@ -101,6 +103,8 @@ struct RunState {
   // The committee's check.
   unsigned threads = 0;
   CheckMade checkMade;
+  // A run of a followed night.
+  bool live = false;
 };
 
 [[noreturn]] void showUsage() {
@@ -227,6 +231,8 @@ void writePage(RunState& st) {
   st.pass.night.category = st.settings.category.str();
   st.pass.night.contest = st.settings.contest.str();
   st.pass.night.totals = st.pass.totals;
+  st.pass.night.live = st.live;
+  st.pass.night.mark = st.pass.live;
   // The map is drawn around the station's own country.
   if (st.pass.country.loaded) {
     const ShortText myCall(withoutTrailingBlanks(st.settings.myCall.view()));
@@ -414,7 +420,11 @@ void runSequence(RunState& st) {
   clearScreen();
   consoleWriteLine(kBanner);
   consoleWriteLine("");
-  if (st.words.count >= 1 && argWord(st.words, 1) == "--check") return runCheckSequence(st);
+  if (st.words.count >= 1 && argWord(st.words, 1) == "--check") {
+    // A committee's check is no night to follow.
+    if (st.live) showUsage();
+    return runCheckSequence(st);
+  }
   if (st.words.count == 0) showUsage();
   checkFilePresent(st.fs, kCountryFile, kWhereLookedFor);
   checkFilePresent(st.fs, kSettingsFile, kWhereLookedFor);
@@ -431,7 +441,7 @@ void runSequence(RunState& st) {
   // Every line of the run is cut by the mask the QSOs of ADIF and Cabrillo
   // logs were written in.
   st.mask = joinLogs(st.words, st.settings.mask, kCombinedLog, st.output, st.input,
-                     st.made.combinedLog, st.logs);
+                     st.made.combinedLog, st.logs, st.live);
   st.rules = lineRulesOf(st.settings, st.mask);
   st.anyQsoLine = std::any_of(st.logs.begin(), st.logs.end(),
                               [](const JoinedLog& log) { return log.anyQsoLine; });
@@ -507,26 +517,29 @@ int stopForWantOfMemory(const char* file, int line) {
   return finishStop(stop, runSourceNumber(stop.sourceFile));
 }
 
-int runProgram(int argc, const char* const* argv, const RunSetup& setup) {
-  openClosedStandardStreams();
-  // Asked for help or the version alone: nothing is cleared, checked or made.
-  if (argc == 2) {
-    const std::string_view only = argv[1];
-    if (only == "--help" || only == "-h") {
-      return writeStandardOutput(kHelp) ? kExitDone : kExitRefused;
-    }
-    if (only == "--version") return writeStandardOutput(kVersion) ? kExitDone : kExitRefused;
-  }
+// The console's status line of a followed night's run that ended well.
+std::string liveStatusOf(const RunState& st) {
+  const LiveMark& m = st.pass.live;
+  if (!m.any) return {};
+  const RunTotals& t = st.pass.totals;
+  const std::string nextFree = clockOfStamp(m.currentBand != 0 ? m.entryStamp + 5 : m.stamp);
+  return "Live: " + std::to_string(t.score) + " from " + std::to_string(sumOfSix(t.qsosPerBand)) +
+         " of " + std::to_string(t.rowsDone) + " QSO's; band changes this hour " +
+         std::to_string(m.bandChangesInHour) + " of 15; next band change free at " + nextFree + ".";
+}
+
+StationRun runStation(int argc, const char* const* argv, const RunSetup& setup, bool live) {
   openConsole(setup.console);
   RunStop stop;
+  StationRun ran;
   std::unique_ptr<RunState> st;
-  std::unique_ptr<sys::SignalGuard> signals;
   try {
-    signals = std::make_unique<sys::SignalGuard>();
     st = std::make_unique<RunState>(setup.files != nullptr ? *setup.files : systemFileSystem());
     st->words = commandLineOf(argc, argv);
     st->threads = setup.threads;
+    st->live = live;
     runSequence(*st);
+    if (live) ran.status = liveStatusOf(*st);
   } catch (const RunStop& s) {
     stop = s;
   } catch (const std::bad_alloc&) {
@@ -545,7 +558,32 @@ int runProgram(int argc, const char* const* argv, const RunSetup& setup) {
     if (st->pageUnfinished) eraseIfStill(st->fs, st->pageName, st->pageMade);
   }
   st.reset();
-  const int code = finishStop(stop, runSourceNumber(stop.sourceFile));
+  if (stop.exitCode != kExitDone) ran.status.clear();
+  ran.bySignal = !stop.runtimeError && (stop.exitCode == kExitInterrupted ||
+                                        stop.exitCode == kExitSignalBase + kHangUpSignal ||
+                                        stop.exitCode == kExitSignalBase + kTerminateSignal);
+  ran.exitCode = finishStop(stop, runSourceNumber(stop.sourceFile));
+  return ran;
+}
+
+int runProgram(int argc, const char* const* argv, const RunSetup& setup) {
+  openClosedStandardStreams();
+  // Asked for help or the version alone: nothing is cleared, checked or made.
+  if (argc == 2) {
+    const std::string_view only = argv[1];
+    if (only == "--help" || only == "-h") {
+      return writeStandardOutput(kHelp) ? kExitDone : kExitRefused;
+    }
+    if (only == "--version") return writeStandardOutput(kVersion) ? kExitDone : kExitRefused;
+  }
+  if (argc >= 2 && std::string_view(argv[1]) == "--follow") return runFollow(argc, argv, setup);
+  std::unique_ptr<sys::SignalGuard> signals;
+  try {
+    signals = std::make_unique<sys::SignalGuard>();
+  } catch (const std::bad_alloc&) {
+    return stopForWantOfMemory(__FILE__, __LINE__);
+  }
+  const int code = runStation(argc, argv, setup, false).exitCode;
   signals.reset();
   return code;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "base/command_line.h"
@@ -27,6 +28,25 @@ struct RunSetup {
 // interrupt, 128 + the signal for another signal that ends it, otherwise the
 // error number of a run-time error stop).
 int runProgram(int argc, const char* const* argv, const RunSetup& setup = {});
+
+// How one station run of a followed night ended: its exit code, whether a
+// signal stopped it, and the console's status line it leaves (empty when it
+// leaves none).
+struct StationRun {
+  int exitCode = 0;
+  bool bySignal = false;
+  std::string status;
+};
+
+// One station run of `argv` (the program's name first) under signals the
+// caller guards; `live` for a run of a followed night, whose page refreshes
+// itself and shows the night as it stands.
+StationRun runStation(int argc, const char* const* argv, const RunSetup& setup, bool live);
+
+// `quorvant --follow LOG...`: a station run, then another whenever a log
+// changes and settles, until a signal ends it between runs; `argv` as the
+// program was given it.
+int runFollow(int argc, const char* const* argv, const RunSetup& setup);
 
 // The number of the source file `fileName` (a path or a base name) in the
 // run-time error message: every source whose calls can stop the run has one,

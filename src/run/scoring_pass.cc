@@ -11,6 +11,7 @@
 #include "base/console.h"
 #include "base/line_stops.h"
 #include "base/system.h"
+#include "contest/calendar.h"
 #include "reports/cabrillo.h"
 #include "scoring/judge.h"
 
@@ -251,6 +252,29 @@ void startPreparing(const PassRun& st, PassState& ps, PassPiece& piece) {
   });
 }
 
+// The judge's state after a QSO moved between bands, kept when the QSO is
+// the night's latest by its day and time (the last judged of its minute).
+void markLive(PassOutputs& out, const PassQso& p, const PassStep& step) {
+  const std::uint64_t qso = out.moved++;
+  if (p.notes.date || p.notes.time) return;
+  const std::int32_t ofDay = step.now % 1440;
+  const std::int64_t key = std::int64_t{step.datePlace} * 1440 + ofDay;
+  LiveMark& m = out.live;
+  if (m.any && key < m.key) return;
+  const int place = step.datePlace;
+  m.any = true;
+  m.key = key;
+  m.minute = daysFromCivil(2000 + place / 372, place % 372 / 31 + 1, place % 31 + 1) * 1440 + ofDay;
+  m.qso = qso;
+  m.stamp = step.now;
+  m.band = step.band;
+  const RunTotals& t = out.totals;
+  m.currentBand = static_cast<std::uint8_t>(t.lastBand);
+  m.entryStamp = t.lastBand != 0 ? t.bandEntryStamp[t.lastBand - 1] : 0;
+  m.bandChangesInHour = t.bandChangesInHour;
+  m.period = periodOfHour(std::string_view(step.hour, step.hourLength));
+}
+
 // The QSOs' moves between bands, in their order.
 void moveSlices(PassRun& st, PassPiece& piece) {
   QsoFacts f;
@@ -260,6 +284,7 @@ void moveSlices(PassRun& st, PassPiece& piece) {
       f.now = step.now;
       f.hour = std::string_view(step.hour, step.hourLength);
       step.move = moveBand(f, st.out.totals);
+      markLive(st.out, piece.slices[s].qsos[&step - piece.slices[s].steps.data()], step);
     }
   }
 }

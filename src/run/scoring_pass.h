@@ -100,6 +100,10 @@ struct PassOutputs {
   NightDates dates;
   // The page's QSOs, when it is asked for.
   PageNight night;
+  // Where the judge stands after the night's latest QSO, and the QSOs moved
+  // between bands so far.
+  LiveMark live;
+  std::uint64_t moved = 0;
   CabrilloLines cabrillo;
 };
 

@@ -16,6 +16,7 @@ using Names = std::vector<std::string>;
 const std::string kHelp =
     "USAGE: QUORVANT <FILENAME> [<FILENAME> ...]\n"
     "       QUORVANT --check [--window=N] <LOGS> <OUT>\n"
+    "       QUORVANT --follow <FILENAME> [<FILENAME> ...]\n"
     "\n"
     "Scores the logs of the 160 m and 80 m contest and writes CALL.sum and CALL.cbr\n"
     "into the current folder, which holds QUORVANT.INI and CTY.DAT; with the line\n"
@@ -23,6 +24,7 @@ const std::string kHelp =
     "With --check, checks every Cabrillo log in the folder LOGS against the others\n"
     "and writes the results into the new folder OUT (N: the time window in\n"
     "minutes, 5 when not given).\n"
+    "With --follow, scores the logs again whenever they change.\n"
     "\n"
     "  --help, -h   show this text\n"
     "  --version    show the version\n";

@@ -13,6 +13,7 @@
 #include "contest_folder.h"
 #include "fake_file_system.h"
 #include "faulty_run.h"
+#include "base/interrupt.h"
 #include "test_support.h"
 
 #ifndef _WIN32
@@ -38,8 +39,6 @@ std::string withoutLive(std::string page) {
   return page;
 }
 
-#ifndef _WIN32
-
 // Waits, for at most `seconds`, until `ready` holds.
 bool waitUntil(const std::function<bool()>& ready, double seconds = 20) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -54,8 +53,8 @@ void append(const std::string& path, const std::string& bytes) {
   writeFile(path, (fileExists(path) ? readFile(path) : std::string()) + bytes);
 }
 
-// The reports the followed folder holds when they are those of a fresh
-// station run on a copy of its logs; empty when they are not (yet).
+// The reports of a folder, the page without what only a followed night's
+// page has; all empty before the page is there.
 struct Reports {
   std::string sum, cbr, page;
   bool operator==(const Reports&) const = default;
@@ -69,6 +68,8 @@ Reports reportsIn(const ContestFolder& f) {
   return r;
 }
 
+// The reports of a fresh station run of the built program on a copy of the
+// followed folder's logs.
 Reports freshRunOn(const std::vector<std::string>& logs, const ContestFolder& followed) {
   ContestFolder copy(kPageSettings, ContestFolder::exampleFile("CTY.DAT"));
   for (const std::string& log : logs)
@@ -76,6 +77,26 @@ Reports freshRunOn(const std::vector<std::string>& logs, const ContestFolder& fo
   const RunResult r = copy.run(logs);
   EXPECT_EQ(r.exitCode, 0) << r.console;
   return reportsIn(copy);
+}
+
+// The follow run in the test's own process on `logs` while `drive` changes
+// them on a thread of its own and then asks it to end, as Ctrl-C does.
+RunResult followWhile(const ContestFolder& f, const std::vector<std::string>& logs,
+                      const std::function<void()>& drive) {
+  return runInChild(f.dir.path, [&] {
+    std::vector<const char*> argv = {"quorvant", "--follow"};
+    for (const std::string& log : logs)
+      argv.push_back(log.c_str());
+    qv::RunSetup setup;
+    setup.console = qv::ConsoleKind::Plain;
+    std::thread driver([&] {
+      drive();
+      qv::interruptFlag = qv::kInterruptSignal;
+    });
+    const int code = qv::runProgram(static_cast<int>(argv.size()), argv.data(), setup);
+    driver.join();
+    return code;
+  });
 }
 
 TEST(Follow, EveryRunWritesTheReportsOfAFreshRunAsTheLogsGrow) {
@@ -96,31 +117,33 @@ TEST(Follow, EveryRunWritesTheReportsOfAFreshRunAsTheLogsGrow) {
        "<CALL:5>EW1AA<BAND:3>80m<MODE:3>SSB<QSO_DATE:8>20261219<TIME_ON:4>1722"
        "<STX:1>5<SRX:1>9<SRX_STRING:2>MI<EOR>\n"},
   };
-  std::vector<std::string> args = {"--follow"};
-  args.insert(args.end(), logs.begin(), logs.end());
-  int matched = 0;
-  RunOptions options;
-  options.whileRunning = [&](int pid) {
-    Reports expected = freshRunOn(logs, f);
-    if (waitUntil([&] { return reportsIn(f) == expected; })) ++matched;
-    for (const auto& [log, line] : steps) {
-      append(f.dir.file(log), line);
-      const Reports before = expected;
-      expected = freshRunOn(logs, f);
+  // Whether the followed folder came to hold each step's reports as a fresh
+  // run writes them, and whether work files were left between runs: the
+  // driver's findings, in a file, for the run may be a child process.
+  TempDir findings;
+  const std::string found = findings.file("found");
+  const RunResult r = followWhile(f, logs, [&] {
+    std::string text;
+    Reports before;
+    for (std::size_t i = 0; i <= steps.size(); ++i) {
+      if (i > 0) append(f.dir.file(steps[i - 1].first), steps[i - 1].second);
+      const Reports expected = freshRunOn(logs, f);
       // Each step changes the summary: no step is matched by the reports of the one before.
-      EXPECT_NE(expected.sum, before.sum);
-      if (waitUntil([&] { return reportsIn(f) == expected; })) ++matched;
+      text += expected.sum != before.sum ? "new " : "same ";
+      text += waitUntil([&] { return reportsIn(f) == expected; }) ? "matched\n" : "differs\n";
+      before = expected;
     }
-    // Nothing is left of a run between runs but its reports.
-    EXPECT_FALSE(fileExists(f.dir.file("common.log")));
-    EXPECT_FALSE(fileExists(f.dir.file("$")));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ::kill(pid, SIGTERM);
-  };
-  const RunResult r = f.run(args, options);
-  EXPECT_EQ(matched, 1 + static_cast<int>(steps.size()));
-  EXPECT_EQ(r.exitCode, 0);
-  const std::string last = "Followed " + std::to_string(1 + steps.size()) + " runs.\n";
+    const bool left = fileExists(f.dir.file("common.log")) || fileExists(f.dir.file("$"));
+    text += left ? "work files left\n" : "no work files\n";
+    writeFile(found, text);
+  });
+  std::string all;
+  for (std::size_t i = 0; i <= steps.size(); ++i)
+    all += "new matched\n";
+  EXPECT_EQ(readFile(found), all + "no work files\n");
+  EXPECT_EQ(r.exitCode, 0) << r.console;
+  const std::string last = "^C\nFollowed " + std::to_string(1 + steps.size()) + " runs.\n";
   ASSERT_GE(r.console.size(), last.size());
   EXPECT_EQ(r.console.substr(r.console.size() - last.size()), last) << r.console;
   // Each run's closing line, then its status line. The logs are joined in
@@ -132,6 +155,8 @@ TEST(Follow, EveryRunWritesTheReportsOfAFreshRunAsTheLogsGrow) {
             std::string::npos)
       << r.console;
 }
+
+#ifndef _WIN32
 
 TEST(Follow, ASignalBetweenRunsEndsItWithTheNumberOfRuns) {
   struct Case {
@@ -155,24 +180,14 @@ TEST(Follow, ASignalBetweenRunsEndsItWithTheNumberOfRuns) {
   }
 }
 
-TEST(Follow, ALogGoneOnlyStopsARunAndAFifoInItsPlaceIsNeverWaitedOn) {
+TEST(Follow, ALogReplacedByAFifoIsNeverWaitedOn) {
   ContestFolder f;
   const std::string log = f.dir.file("NIGHT.LOG");
   f.put("NIGHT.LOG", "160CW  19-Dec-26 21:30  12 QQ2AB        KV  15 VL\r\n");
   RunOptions options;
-  std::string afterGone, afterBack;
   options.whileRunning = [&](int pid) {
     waitUntil([&] { return fileExists(f.dir.file("QY2BB.cbr")); });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    // Removed: the next run stops as a station run on a missing log does.
-    std::remove(log.c_str());
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    // Put back, one QSO more: the reports follow it.
-    f.put("NIGHT.LOG",
-          "160CW  19-Dec-26 21:30  12 QQ2AB        KV  15 VL\r\n"
-          "160CW  19-Dec-26 21:40  13 QQ3CD        KV  16 VL\r\n");
-    waitUntil([&] { return f.read("QY2BB.cbr").find("QQ3CD") != std::string::npos; });
-    afterBack = f.read("QY2BB.cbr");
     // A FIFO in its place: the run refuses it at once rather than wait for a writer.
     std::remove(log.c_str());
     ::mkfifo(log.c_str(), 0600);
@@ -180,22 +195,46 @@ TEST(Follow, ALogGoneOnlyStopsARunAndAFifoInItsPlaceIsNeverWaitedOn) {
     ::kill(pid, SIGTERM);
   };
   const RunResult r = f.run({"--follow", "NIGHT.LOG"}, options);
-  EXPECT_NE(afterBack.find("QQ3CD"), std::string::npos);
   // The last run stopped on the FIFO: its exit code is the follow's.
   EXPECT_EQ(r.exitCode, 5) << r.console;
-  const std::string end = "Followed 4 runs.\n";
+  EXPECT_NE(r.out.find("Runtime error 005"), std::string::npos) << r.out;
+  const std::string end = "Followed 2 runs.\n";
   ASSERT_GE(r.console.size(), end.size());
   EXPECT_EQ(r.console.substr(r.console.size() - end.size()), end) << r.console;
-  EXPECT_NE(r.console.find("File NIGHT.LOG not found!"), std::string::npos) << r.console;
-  EXPECT_NE(r.out.find("Runtime error 005"), std::string::npos) << r.out;
 }
 
 #else
-QV_SKIPPED_TEST(Follow, EveryRunWritesTheReportsOfAFreshRunAsTheLogsGrow,
-                "a signal ends the follow; sent with kill on POSIX")
 QV_SKIPPED_TEST(Follow, ASignalBetweenRunsEndsItWithTheNumberOfRuns, "signals are sent with kill")
-QV_SKIPPED_TEST(Follow, ALogGoneOnlyStopsARunAndAFifoInItsPlaceIsNeverWaitedOn, "FIFOs are POSIX")
+QV_SKIPPED_TEST(Follow, ALogReplacedByAFifoIsNeverWaitedOn, "FIFOs are POSIX")
 #endif
+
+TEST(Follow, ALogRemovedOnlyStopsARunAndIsFollowedAgainWhenPutBack) {
+  ContestFolder f;
+  const std::string log = f.dir.file("NIGHT.LOG");
+  const std::string first = "160CW  19-Dec-26 21:30  12 QQ2AB        KV  15 VL\r\n";
+  f.put("NIGHT.LOG", first);
+  TempDir findings;
+  const std::string found = findings.file("found");
+  const RunResult r = followWhile(f, {"NIGHT.LOG"}, [&] {
+    waitUntil([&] { return fileExists(f.dir.file("QY2BB.cbr")); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Removed: the next run stops as a station run on a missing log does.
+    std::remove(log.c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    // Put back, one QSO more: the reports follow it.
+    f.put("NIGHT.LOG", first + "160CW  19-Dec-26 21:40  13 QQ3CD        KV  16 VL\r\n");
+    const bool back =
+        waitUntil([&] { return f.read("QY2BB.cbr").find("QQ3CD") != std::string::npos; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    writeFile(found, back ? "back" : "not back");
+  });
+  EXPECT_EQ(readFile(found), "back");
+  EXPECT_EQ(r.exitCode, 0) << r.console;
+  EXPECT_NE(r.console.find("File NIGHT.LOG not found!"), std::string::npos) << r.console;
+  const std::string end = "^C\nFollowed 3 runs.\n";
+  ASSERT_GE(r.console.size(), end.size());
+  EXPECT_EQ(r.console.substr(r.console.size() - end.size()), end) << r.console;
+}
 
 TEST(Follow, ASignalWithinARunEndsItAsItEndsThatRun) {
   ContestFolder f;

@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include "base/interrupt.h"
 #include "contest_folder.h"
 #include "fake_file_system.h"
 #include "faulty_run.h"
-#include "base/interrupt.h"
 #include "test_support.h"
 
 #ifndef _WIN32

@@ -237,17 +237,23 @@ TEST(Follow, ALogRemovedOnlyStopsARunAndIsFollowedAgainWhenPutBack) {
 }
 
 TEST(Follow, ASignalWithinARunEndsItAsItEndsThatRun) {
-  ContestFolder f;
-  f.put("NIGHT.LOG", "160CW  19-Dec-26 21:30  12 QQ2AB        KV  15 VL\r\n");
-  Faults faults;
-  faults.trigger = "common.log";
-  faults.then = Faults::Then::Signal;
-  faults.signal = 2;
-  const RunResult r = runWithFaults(f.dir.path, faults, {"--follow", "NIGHT.LOG"});
-  EXPECT_EQ(r.exitCode, 255);
-  EXPECT_NE(r.console.find("^C\n"), std::string::npos) << r.console;
-  EXPECT_EQ(r.console.find("Followed"), std::string::npos) << r.console;
-  EXPECT_FALSE(fileExists(f.dir.file("common.log")));
+  struct Case {
+    int signal, exitCode;
+    bool caret;
+  };
+  for (const Case& c : {Case{2, 255, true}, Case{15, 143, false}, Case{1, 129, false}}) {
+    ContestFolder f;
+    f.put("NIGHT.LOG", "160CW  19-Dec-26 21:30  12 QQ2AB        KV  15 VL\r\n");
+    Faults faults;
+    faults.trigger = "common.log";
+    faults.then = Faults::Then::Signal;
+    faults.signal = c.signal;
+    const RunResult r = runWithFaults(f.dir.path, faults, {"--follow", "NIGHT.LOG"});
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.signal;
+    EXPECT_EQ(r.console.find("^C\n") != std::string::npos, c.caret) << r.console;
+    EXPECT_EQ(r.console.find("Followed"), std::string::npos) << r.console;
+    EXPECT_FALSE(fileExists(f.dir.file("common.log")));
+  }
 }
 
 TEST(Follow, AUsageErrorOrARefusalOfTheFirstRunEndsItAtOnce) {

@@ -213,7 +213,14 @@ namespace lines {
 void stopAfter(LineFile& f, Where at) {
   const std::uint16_t error = st(f).error;
   st(f).error = 0;
-  if (error == kInterrupted || interruptPending()) actOnInterrupt();
+  if (error == kInterrupted || error == 0 || interruptPending()) {
+    actOnInterrupt();
+    // Another thread took the signal between the look and the act: this one
+    // stops as that one does, never with an error of no number.
+    const int signal = firstStopSignal;
+    if (signal != 0)
+      stopRun(signal == kInterruptSignal ? kExitInterrupted : kExitSignalBase + signal);
+  }
   stopWithError(error, at);
 }
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qvbench {
@@ -31,11 +32,10 @@ struct Timing {
   int status = -1;
 };
 
-// Runs `argv` in `dir` with its output thrown away; `threads`, when not
-// empty, is the QUORVANT_THREADS it sees.
-inline Timing runIn(const std::string& dir, std::vector<std::string> argv,
-                    const std::string& threads = "") {
-  const auto start = std::chrono::steady_clock::now();
+// Starts `argv` in `dir` with its output thrown away; `threads`, when not
+// empty, is the QUORVANT_THREADS it sees. Gives its process id.
+inline pid_t startIn(const std::string& dir, std::vector<std::string> argv,
+                     const std::string& threads = "") {
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int devnull = ::open("/dev/null", O_RDWR);
@@ -51,6 +51,14 @@ inline Timing runIn(const std::string& dir, std::vector<std::string> argv,
     ::execv(args[0], args.data());
     ::_exit(127);
   }
+  return pid;
+}
+
+// Runs `argv` in `dir` as startIn() does and takes its wall time.
+inline Timing runIn(const std::string& dir, std::vector<std::string> argv,
+                    const std::string& threads = "") {
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = startIn(dir, std::move(argv), threads);
   int status = 0;
   ::waitpid(pid, &status, 0);
   Timing t;

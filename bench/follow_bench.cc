@@ -2,7 +2,6 @@
 // page: the program follows a generated night of each size, a QSO line is
 // appended as a logger appends it, and the page is read until it is whole
 // and new. Printed beside the one-second settling time that is part of it.
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,20 +27,6 @@ namespace {
 
 constexpr int kChanges = 7;
 constexpr double kSettling = 1.0;
-
-pid_t startFollow(const std::string& dir, const std::string& program) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int devnull = ::open("/dev/null", O_RDWR);
-    ::dup2(devnull, 0);
-    ::dup2(devnull, 1);
-    ::dup2(devnull, 2);
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    ::execl(program.c_str(), program.c_str(), "--follow", "BENCH.LOG", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  return pid;
-}
 
 bool wholePage(const std::string& page) {
   return page.size() > 8 && page.compare(page.size() - 8, 8, "</html>\n") == 0;
@@ -76,7 +61,7 @@ int main(int argc, char** argv) {
     writeAll(dir + "/CTY.DAT", country);
     writeAll(dir + "/BENCH.LOG", log);
     const std::string page = dir + "/QY2BB.html";
-    const pid_t pid = startFollow(dir, program);
+    const pid_t pid = qvbench::startIn(dir, {program, "--follow", "BENCH.LOG"});
     // The first run's page.
     while (!wholePage(readAll(page)))
       std::this_thread::sleep_for(std::chrono::milliseconds(5));

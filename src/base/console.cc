@@ -58,6 +58,14 @@ void drawProgress() {
   console.lastDraw = std::chrono::steady_clock::now();
 }
 
+// Ends the line the cursor stands on, if it has begun.
+void endBegunLine() {
+  if (console.column != 1) {
+    emit("\n");
+    console.column = 1;
+  }
+}
+
 }  // namespace
 
 void openClosedStandardStreams() {
@@ -103,10 +111,7 @@ void consoleWriteLine(std::string_view text) {
 }
 
 void consoleStartLine() {
-  if (console.column != 1) {
-    emit("\n");
-    console.column = 1;
-  }
+  endBegunLine();
   actOnInterrupt();
 }
 
@@ -137,21 +142,16 @@ void finishProgress() {
 }
 
 void consoleStatusLine(std::string_view text) {
-  if (console.column != 1) emit("\n");
+  endBegunLine();
   emit(text);
-  if (console.terminal) {
-    track(text);
-  } else {
-    emit("\n");
-    console.column = 1;
-  }
+  track(text);
+  if (!console.terminal) endBegunLine();
 }
 
 void consoleLastLine(std::string_view text) {
-  if (console.column != 1) emit("\n");
+  endBegunLine();
   emit(text);
   emit("\n");
-  console.column = 1;
 }
 
 void consoleInterrupted() {

@@ -86,6 +86,13 @@ struct LiveMark {
 // "hh:mm" of the time of day of a minute stamp.
 std::string clockOfStamp(std::int32_t stamp);
 
+// The first minute at which a QSO on another band is no longer within 5
+// minutes of the move onto the current band: that move's minute + 5 (the
+// latest QSO's own minute before any band).
+inline std::int32_t nextFreeChangeOf(const LiveMark& m) {
+  return m.currentBand != 0 ? m.entryStamp + 5 : m.stamp;
+}
+
 struct PageNight {
   std::string station, category, contest;
   RunTotals totals;

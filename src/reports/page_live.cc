@@ -73,10 +73,7 @@ void liveSection(Html& h, const PageNight& n) {
   row(h, {"Counted in the last 60 minutes", number(inSixty)}, 1);
   row(h, {"Band", m.band != 0 ? std::string(bandNameOf(m.band)) + " m" : std::string("none")}, 1);
   row(h, {"Band changes this hour", number(m.bandChangesInHour) + " of 15"}, 1);
-  row(h,
-      {"Next band change free at",
-       m.currentBand != 0 ? clockOfStamp(m.entryStamp + 5) : clockOfStamp(m.stamp)},
-      1);
+  row(h, {"Next band change free at", clockOfStamp(nextFreeChangeOf(m))}, 1);
   std::string period = "none";
   for (const PeriodEnd& p : kPeriodEnds) {
     if (p.period == m.period)

@@ -522,7 +522,7 @@ std::string liveStatusOf(const RunState& st) {
   const LiveMark& m = st.pass.live;
   if (!m.any) return {};
   const RunTotals& t = st.pass.totals;
-  const std::string nextFree = clockOfStamp(m.currentBand != 0 ? m.entryStamp + 5 : m.stamp);
+  const std::string nextFree = clockOfStamp(nextFreeChangeOf(m));
   return "Live: " + std::to_string(t.score) + " from " + std::to_string(sumOfSix(t.qsosPerBand)) +
          " of " + std::to_string(t.rowsDone) + " QSO's; band changes this hour " +
          std::to_string(m.bandChangesInHour) + " of 15; next band change free at " + nextFree + ".";

@@ -11,7 +11,6 @@
 #include "base/console.h"
 #include "base/line_stops.h"
 #include "base/system.h"
-#include "contest/calendar.h"
 #include "reports/cabrillo.h"
 #include "scoring/judge.h"
 
@@ -261,10 +260,9 @@ void markLive(PassOutputs& out, const PassQso& p, const PassStep& step) {
   const std::int64_t key = std::int64_t{step.datePlace} * 1440 + ofDay;
   LiveMark& m = out.live;
   if (m.any && key < m.key) return;
-  const int place = step.datePlace;
   m.any = true;
   m.key = key;
-  m.minute = daysFromCivil(2000 + place / 372, place % 372 / 31 + 1, place % 31 + 1) * 1440 + ofDay;
+  m.minute = NightDates::daysOf(step.datePlace) * 1440 + ofDay;
   m.qso = qso;
   m.stamp = step.now;
   m.band = step.band;
@@ -279,12 +277,14 @@ void markLive(PassOutputs& out, const PassQso& p, const PassStep& step) {
 void moveSlices(PassRun& st, PassPiece& piece) {
   QsoFacts f;
   for (std::size_t s = 0; s < piece.sliceCount; ++s) {
-    for (PassStep& step : piece.slices[s].steps) {
+    PassSlice& slice = piece.slices[s];
+    for (std::size_t i = 0; i < slice.steps.size(); ++i) {
+      PassStep& step = slice.steps[i];
       f.band = step.band;
       f.now = step.now;
       f.hour = std::string_view(step.hour, step.hourLength);
       step.move = moveBand(f, st.out.totals);
-      markLive(st.out, piece.slices[s].qsos[&step - piece.slices[s].steps.data()], step);
+      markLive(st.out, slice.qsos[i], step);
     }
   }
 }

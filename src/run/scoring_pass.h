@@ -14,6 +14,7 @@
 #include "base/parallel.h"
 #include "base/path_name.h"
 #include "contest/bands.h"
+#include "contest/calendar.h"
 #include "country/country.h"
 #include "decode/dispatch.h"
 #include "reports/page.h"
@@ -47,6 +48,10 @@ struct NightDates {
   static int placeOf(const char* date) {
     const auto two = [&](int at) { return (date[at] - '0') * 10 + (date[at + 1] - '0'); };
     return two(2) * 372 + (two(5) - 1) * 31 + (two(8) - 1);
+  }
+  // Days from 1970-01-01 of the date of `place`.
+  static std::int64_t daysOf(int place) {
+    return daysFromCivil(2000 + place / 372, place % 372 / 31 + 1, place % 31 + 1);
   }
   static std::string dateOf(int place) {
     const int parts[3] = {place / 372, place % 372 / 31 + 1, place % 31 + 1};

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 
 #include "test_support.h"
 
@@ -123,15 +124,22 @@ RunResult runQuorvant(const std::string& dir, const std::vector<std::string>& ar
     commandLine += L" " + quoted(wide(a));
   PROCESS_INFORMATION pi = {};
   BOOL started = FALSE;
-  {
+  DWORD why = 0;
+  // Wine's server now and then refuses a start while many processes come and
+  // go at once; the same start a moment later goes through. A start refused
+  // five times over a second is a failure of the test.
+  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+    if (attempt > 0) ::Sleep(200);
     const PathSetting path(options);
     started = ::CreateProcessW(wide(binary).c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
                                nullptr, wide(dir).c_str(), &si, &pi);
+    if (!started) why = ::GetLastError();
   }
   ::CloseHandle(out);
   ::CloseHandle(err);
   ::CloseHandle(in);
-  if (!started) throw std::runtime_error("cannot start " + binary);
+  if (!started)
+    throw std::runtime_error("cannot start " + binary + " (error " + std::to_string(why) + ")");
   if (options.whileRunning) options.whileRunning(static_cast<int>(pi.dwProcessId));
   ::WaitForSingleObject(pi.hProcess, INFINITE);
   DWORD code = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "base/ascii.h"
 #include "base/bytes16.h"
@@ -589,6 +590,46 @@ void readAdif(AdifReader& r, std::string_view bytes, const OnQso& onQso) {
         stepInTag(r, c, onQso);
         break;
     }
+  }
+}
+
+std::size_t pastRecordEnd(std::string_view bytes, std::size_t from) {
+  while (from < bytes.size()) {
+    const void* open = std::memchr(bytes.data() + from, '<', bytes.size() - from);
+    if (open == nullptr) return std::string_view::npos;
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(open) - bytes.data());
+    if (bytes.size() - at < 5) return std::string_view::npos;
+    if (upperChar(bytes[at + 1]) == 'E' && upperChar(bytes[at + 2]) == 'O' &&
+        upperChar(bytes[at + 3]) == 'R' && bytes[at + 4] == '>')
+      return at + 5;
+    from = at + 1;
+  }
+  return std::string_view::npos;
+}
+
+void startAfterRecord(AdifReader& r) {
+  r.state = AdifReader::State::Text;
+  r.inHeader = false;
+  // No field is of the QSO being read; each is emptied as it is read.
+  r.generation = 1;
+  std::fill(std::begin(r.generationOf), std::end(r.generationOf), 0);
+  r.qsosSeen = 0;
+  r.stationFound = false;
+  r.stationCall.length = 0;
+}
+
+bool atRecordStart(const AdifReader& r) {
+  if (r.state != AdifReader::State::Text || r.inHeader) return false;
+  for (const std::uint64_t g : r.generationOf)
+    if (g == r.generation) return false;
+  return true;
+}
+
+void carryOver(const AdifReader& r, AdifReader& later) {
+  later.qsosSeen += r.qsosSeen;
+  if (r.stationFound) {
+    later.stationFound = true;
+    later.stationCall = r.stationCall;
   }
 }
 

@@ -101,4 +101,28 @@ struct AdifReader {
 void readAdif(AdifReader& r, std::string_view bytes,
               const std::function<void(const QsoRecord&)>& onQso);
 
+// The bytes of a log can be read in parts on several readers at once, each
+// part but the first from just after an <EOR>: a reader that stands where
+// the part before ends reads on as a new reader made for it by
+// startAfterRecord() would, when atRecordStart() holds of it. A cut that
+// falls inside a field's data is found so, and the bytes after it are read
+// again in order.
+
+// The place just past the first "<EOR>" (in any case) at or after `from`;
+// npos when there is none.
+std::size_t pastRecordEnd(std::string_view bytes, std::size_t from);
+
+// Makes `r` a reader of bytes that begin just after an <EOR> past the header,
+// with no QSO seen.
+void startAfterRecord(AdifReader& r);
+
+// Whether `r` stands between tags, past the header, with no field of the QSO
+// being read: where a reader made by startAfterRecord() stands.
+bool atRecordStart(const AdifReader& r);
+
+// Makes `later`, which read on from where `r` stands at a record's start,
+// the reader of both: the QSOs both saw, the station of the first that named
+// one.
+void carryOver(const AdifReader& r, AdifReader& later);
+
 }  // namespace qv

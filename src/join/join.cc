@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "base/parallel.h"
 #include "base/refusals.h"
 #include "contest/bands.h"
 #include "forms/adif.h"
@@ -15,24 +16,149 @@ namespace qv {
 
 namespace {
 
-// Reads the open ADIF log `input` to its end, handing each QSO on with its
-// number in the file. Kept apart from the join of the other forms: made in
-// the same function, the reader cost the join 7 more instructions on every
-// line of a DOS log (callgrind).
-template <typename OnQso>
-[[gnu::noinline]] void readAdifLog(LineFile& input, std::uint64_t& qsos, bool& namesStation,
-                                   std::string& station, OnQso& onQso) {
-  const auto reader = std::make_unique<AdifReader>();
-  const AdifReader& r = *reader;
-  const std::function<void(const QsoRecord&)> each = [&](const QsoRecord& q) {
-    onQso(q, r.qsosSeen);
-  };
+// An ADIF log is read in batches of its bytes, each cut into parts at
+// <EOR>s and the parts read on the helpers at once while this thread reads
+// the next batch; the first part by the log's own reader, each other by a
+// reader of its own that goes on for the log's when the one before ends at a
+// record's start (carryOver). The QSOs of a part wait as lines in the run's
+// mask until the parts before them are joined: the joined log is the same
+// bytes whatever the threads.
+constexpr std::size_t kAdifBatchBytes = 1u << 20;
+
+// A part of a batch and the QSOs read from it, numbered as its reader counts.
+struct AdifPart {
   std::string_view bytes;
-  while (readBytes(input, bytes))
-    readAdif(*reader, bytes, each);
-  qsos = reader->qsosSeen;
-  if (reader->stationFound) station = reader->stationCall.str();
-  namesStation = reader->stationFound;
+  AdifReader* reader = nullptr;
+  std::string lines;  // each ended in CR LF, as the joined log takes them
+  bool anyQsoLine = false;
+  struct Qso {
+    std::uint64_t number;
+    bool cut;  // a field cut to its columns
+  };
+  std::vector<Qso> qsos;
+};
+
+void readPart(AdifPart& part, const MaskColumns& mask) {
+  part.lines.clear();
+  part.qsos.clear();
+  part.anyQsoLine = false;
+  const AdifReader& r = *part.reader;
+  readAdif(*part.reader, part.bytes, [&](const QsoRecord& q) {
+    bool cut = false;
+    const ShortText line = lineInMask(q, mask, cut);
+    part.lines.append(line.view());
+    part.lines.append("\r\n");
+    if (!part.anyQsoLine && isQsoLine(line)) part.anyQsoLine = true;
+    part.qsos.push_back({r.qsosSeen, cut});
+  });
+}
+
+// The next batch of `input`'s bytes in `batch`; false when none is left.
+bool readBatch(LineFile& input, std::string& batch) {
+  batch.clear();
+  std::string_view bytes;
+  while (batch.size() < kAdifBatchBytes && readBytes(input, bytes))
+    batch.append(bytes);
+  return !batch.empty();
+}
+
+// Cuts `batch` into parts of about the same size, as many as `parts` holds
+// at most, each after the first starting just past an <EOR>; gives how many.
+std::size_t cutIntoParts(std::string_view batch, std::vector<AdifPart>& parts) {
+  std::size_t n = 0, from = 0;
+  for (std::size_t t = 1; t < parts.size(); ++t) {
+    const std::size_t cut = pastRecordEnd(batch, std::max(from, batch.size() * t / parts.size()));
+    if (cut == std::string_view::npos || cut >= batch.size()) break;
+    parts[n++].bytes = batch.substr(from, cut - from);
+    from = cut;
+  }
+  parts[n++].bytes = batch.substr(from);
+  return n;
+}
+
+// A batch of the log's bytes and its parts.
+struct AdifBatch {
+  std::string bytes;
+  std::vector<AdifPart> parts;
+  std::size_t count = 0;  // the parts in use
+  PoolJob job;            // their reading
+};
+
+// The readers of the parts of a batch, by part: the first is the log's
+// own, the others read from a record's start.
+using AdifReaders = std::vector<std::unique_ptr<AdifReader>>;
+
+// Starts reading `batch` on the helpers, each part by its reader.
+void startBatch(WorkerPool& pool, AdifBatch& batch, AdifReaders& readers, const MaskColumns& mask) {
+  batch.count = cutIntoParts(batch.bytes, batch.parts);
+  for (std::size_t i = 0; i < batch.count; ++i) {
+    if (i > 0) startAfterRecord(*readers[i]);
+    batch.parts[i].reader = readers[i].get();
+  }
+  startJob(pool, batch.job, batch.count,
+           [&batch, &mask](std::size_t i) { readPart(batch.parts[i], mask); });
+}
+
+// Once `batch` is read: the reader of each part after the first made the
+// log's own when the one before ends at a record's start; from the first
+// part where it does not (a cut inside a field's data) the rest of the
+// batch read again in order by the log's reader, as the batch's last part.
+void settleBatch(AdifBatch& batch, AdifReaders& readers, const MaskColumns& mask) {
+  for (std::size_t i = 1; i < batch.count; ++i) {
+    AdifPart& part = batch.parts[i];
+    if (atRecordStart(*readers[0])) {
+      const std::uint64_t before = readers[0]->qsosSeen;
+      carryOver(*readers[0], *readers[i]);
+      readers[0].swap(readers[i]);
+      for (AdifPart::Qso& q : part.qsos)
+        q.number += before;
+      continue;
+    }
+    part.bytes = std::string_view(batch.bytes)
+                     .substr(static_cast<std::size_t>(part.bytes.data() - batch.bytes.data()));
+    part.reader = readers[0].get();
+    readPart(part, mask);
+    batch.count = i + 1;
+    return;
+  }
+}
+
+// Reads the open ADIF log `input` to its end on `threads` threads, handing
+// each part on in order, its QSOs numbered as in the file: while the helpers
+// read one batch, this thread joins the parts of the one before and reads
+// the next.
+template <typename OnPart>
+[[gnu::noinline]] void readAdifLog(LineFile& input, const MaskColumns& mask, unsigned threads,
+                                   JoinedLog& joined, OnPart& onPart) {
+  // More parts than threads, so that none waits long for the last.
+  const std::size_t parts = threads > 1 ? std::size_t{4} * threads : 1;
+  AdifReaders readers(parts);
+  for (std::unique_ptr<AdifReader>& r : readers)
+    r = std::make_unique<AdifReader>();
+  AdifBatch batches[2];
+  for (AdifBatch& b : batches)
+    b.parts.resize(parts);
+  // Last, so that its helpers end before the batches they read go.
+  WorkerPool pool;
+  startWorkers(pool, threads);
+  std::uint64_t k = 0;
+  bool more = readBatch(input, batches[0].bytes);
+  if (more) startBatch(pool, batches[0], readers, mask);
+  while (more) {
+    AdifBatch& now = batches[k % 2];
+    AdifBatch& after = batches[(k + 1) % 2];
+    more = readBatch(input, after.bytes);
+    finishJob(pool, now.job);
+    settleBatch(now, readers, mask);
+    if (more) startBatch(pool, after, readers, mask);
+    for (std::size_t i = 0; i < now.count; ++i)
+      onPart(now.parts[i]);
+    ++k;
+  }
+  const AdifReader& reader = *readers[0];
+  joined.qsos = reader.qsosSeen;
+  if (reader.stationFound) joined.station = reader.stationCall.str();
+  joined.namesStation = reader.stationFound;
   closeFile(input);
 }
 
@@ -77,7 +203,8 @@ void joinDosText(std::string_view text, LineFile& output, JoinedLog& joined) {
 }
 
 // Joins the open log `input`, of the form `joined.form`, into `output`.
-void joinLog(LineFile& input, LineFile& output, const MaskColumns& mask, JoinedLog& joined) {
+void joinLog(LineFile& input, LineFile& output, const MaskColumns& mask, unsigned threads,
+             JoinedLog& joined) {
   auto joinLine = [&](const ShortText& line) __attribute__((always_inline)) {
     ++joined.lines;
     if (!joined.anyQsoLine && isQsoLine(line)) joined.anyQsoLine = true;
@@ -90,6 +217,15 @@ void joinLog(LineFile& input, LineFile& output, const MaskColumns& mask, JoinedL
     const ShortText line = lineInMask(q, mask, cut);
     if (cut && joined.cut++ == 0) joined.firstCut = number;
     joinLine(line);
+  };
+  auto joinAdifPart = [&](const AdifPart& part) {
+    for (const AdifPart::Qso& q : part.qsos) {
+      notJoinedUpTo(joined, q.number);
+      if (q.cut && joined.cut++ == 0) joined.firstCut = q.number;
+      ++joined.lines;
+    }
+    if (part.anyQsoLine) joined.anyQsoLine = true;
+    writeText(output, std::string_view(part.lines));
   };
   bool callsignSeen = false;
   switch (joined.form) {
@@ -113,7 +249,7 @@ void joinLog(LineFile& input, LineFile& output, const MaskColumns& mask, JoinedL
           });
       break;
     case LogForm::Adif:
-      readAdifLog(input, joined.qsos, joined.namesStation, joined.station, joinQso);
+      readAdifLog(input, mask, threads, joined, joinAdifPart);
       break;
   }
   notJoinedUpTo(joined, joined.qsos + 1);
@@ -148,7 +284,7 @@ std::uint64_t qsoNumberOf(const JoinedLog& log, std::uint64_t k) {
 
 ShortText joinLogs(const CommandLine& words, const ShortText& mask, const PathName& joinedName,
                    LineFile& output, LineFile& input, FileIdentity& made,
-                   std::vector<JoinedLog>& logs, bool plainLogsOnly) {
+                   std::vector<JoinedLog>& logs, bool plainLogsOnly, unsigned threads) {
   bindName(output, joinedName);
   createNew(output, made);
   const auto count = static_cast<std::size_t>(words.count);
@@ -183,7 +319,7 @@ ShortText joinLogs(const CommandLine& words, const ShortText& mask, const PathNa
       log = &input;
       openLog(argWord(words, static_cast<int>(i + 1)), input, made, plainLogsOnly);
     }
-    joinLog(*log, output, *qsoMask, logs[i]);
+    joinLog(*log, output, *qsoMask, threads, logs[i]);
     keptOpen[i].reset();
   }
   closeFile(output);

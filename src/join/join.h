@@ -50,9 +50,11 @@ std::uint64_t qsoNumberOf(const JoinedLog& log, std::uint64_t k);
 // settings' `mask`, or kFormsMask when a log is an ADIF or Cabrillo log and
 // either that mask lacks a field or no log is a DOS logger's. `logs` gets an
 // entry per log. With `plainLogsOnly` a log that is no plain file (a pipe
-// put in its place) stops the run at once, never waited on.
+// put in its place) stops the run at once, never waited on. An ADIF log is
+// read on up to `threads` threads; the joined log is the same whatever they are.
 ShortText joinLogs(const CommandLine& words, const ShortText& mask, const PathName& joinedName,
                    LineFile& output, LineFile& input, FileIdentity& made,
-                   std::vector<JoinedLog>& logs, bool plainLogsOnly = false);
+                   std::vector<JoinedLog>& logs, bool plainLogsOnly = false,
+                   unsigned threads = 1);
 
 }  // namespace qv

@@ -441,7 +441,7 @@ void runSequence(RunState& st) {
   // Every line of the run is cut by the mask the QSOs of ADIF and Cabrillo
   // logs were written in.
   st.mask = joinLogs(st.words, st.settings.mask, kCombinedLog, st.output, st.input,
-                     st.made.combinedLog, st.logs, st.live);
+                     st.made.combinedLog, st.logs, st.live, passThreads(st.threads));
   st.rules = lineRulesOf(st.settings, st.mask);
   st.anyQsoLine = std::any_of(st.logs.begin(), st.logs.end(),
                               [](const JoinedLog& log) { return log.anyQsoLine; });

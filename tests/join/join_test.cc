@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/command_line.h"
@@ -104,6 +107,75 @@ TEST(JoinLogs, QsosOfAFileNumberedAsItHoldsThem) {
   EXPECT_EQ(files.files["common.log"].bytes,
             "160" + blanks + "A1          \r\n" + " 80" + blanks + "A1          \r\n" +
                 "160SSB 19-Dec-26 18:00    1 A1" + std::string(17, ' ') + "2\r\n");
+}
+
+// An export read on several threads, in parts cut at its <EOR>s, is joined
+// as on one: the same lines and the same numbers, whatever falls on a cut
+// (an "<EOR>" inside a field's data, a field longer than a part, a header
+// holding one, the station named late, QSOs not joined, fields cut short).
+TEST(JoinLogs, AnExportReadOnThreadsIsJoinedAsOnOne) {
+  const auto join = [](const std::string& bytes, unsigned threads, std::vector<JoinedLog>& logs) {
+    qvtest::MemoryFiles files;
+    const FileSystem fs = qvtest::memoryFileSystem(files);
+    files.put("A.ADI", bytes);
+    const char* args[] = {"quorvant", "A.ADI"};
+    LineFile output(fs), input(fs);
+    FileIdentity made;
+    joinLogs(commandLineOf(2, args), ShortText(), "common.log", output, input, made, logs, false,
+             threads);
+    return files.files["common.log"].bytes;
+  };
+  const auto field = [](const std::string& name, const std::string& data) {
+    return "<" + name + ":" + std::to_string(data.size()) + ">" + data;
+  };
+  // Each seed sets one kind of trap for the cuts, in a few QSOs: data with
+  // "<EOR>" before any field of the QSO (what follows it looks like a QSO of
+  // its own), in the middle of one, data that is just "<EOR>", and a field
+  // longer than a part.
+  for (std::uint32_t seed = 0; seed < 4; ++seed) {
+    std::mt19937 random(seed);
+    const auto chance = [&](int percent) { return static_cast<int>(random() % 100) < percent; };
+    std::string log = seed == 2 ? "" : "Exported <EOR> by hand\r\n<EOH>\r\n";
+    for (int i = 0; log.size() < (3u << 20); ++i) {
+      const bool trap = chance(3);
+      if (trap && seed == 0) log += field("COMMENT", "a<EOR><CALL:4>QZ9Z<BAND:4>160M<EOR>");
+      log += field("CALL", chance(1) ? std::string(20, 'C') : "QY" + std::to_string(i % 97) + "AB");
+      log += field("BAND", chance(5) ? "2m" : chance(50) ? "160m" : "80M");
+      log += field("QSO_DATE", "20261219") + field("TIME_ON", "18" + std::to_string(10 + i % 50));
+      if (trap && seed == 1) log += field("COMMENT", "x<EOR><CALL:3>Q1Z<eor>");
+      if (trap && seed == 2) log += field("COMMENT", "<EOR>");
+      if (seed == 3 && i % 1500 == 700) {
+        std::string notes;
+        while (notes.size() < 100000)
+          notes += "<EOR>" + std::to_string(notes.size());
+        log += field("NOTES", notes);
+      }
+      if (i == 3000) log += field("STATION_CALLSIGN", "qy2bb");
+      log += field("SRX_STRING", std::to_string(i % 999) + " DL") +
+             (chance(50) ? "<EOR>\r\n" : "<eor>");
+    }
+    std::vector<JoinedLog> one, many;
+    const std::string alone = join(log, 1, one);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_GT(one[0].notJoined, 0u);
+    EXPECT_GT(one[0].cut, 0u);
+    EXPECT_EQ(one[0].station, "QY2BB");
+    for (const unsigned threads : {2u, 3u, 8u}) {
+      const std::string shared = join(log, threads, many);
+      ASSERT_EQ(many.size(), 1u);
+      EXPECT_TRUE(shared == alone) << "seed " << seed << ", " << threads << " threads";
+      const JoinedLog &a = one[0], &b = many[0];
+      EXPECT_EQ(std::tie(a.lines, a.qsos, a.notJoined, a.firstNotJoined, a.cut, a.firstCut,
+                         a.namesStation, a.station, a.anyQsoLine),
+                std::tie(b.lines, b.qsos, b.notJoined, b.firstNotJoined, b.cut, b.firstCut,
+                         b.namesStation, b.station, b.anyQsoLine))
+          << "seed " << seed << ", " << threads << " threads";
+      ASSERT_EQ(a.gaps.size(), b.gaps.size());
+      for (std::size_t g = 0; g < a.gaps.size(); ++g)
+        EXPECT_EQ(std::tie(a.gaps[g].joinedBefore, a.gaps[g].count),
+                  std::tie(b.gaps[g].joinedBefore, b.gaps[g].count));
+    }
+  }
 }
 
 }  // namespace

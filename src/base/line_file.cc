@@ -497,6 +497,39 @@ bool readBytes(LineFile& f, std::string_view& bytes, Where at) {
   return !bytes.empty();
 }
 
+bool appendBytes(LineFile& f, std::string& to, std::size_t most, Where at) {
+  LineFileState& s = st(f);
+  if (s.mode != FileMode::Reading) fail(f, kNotOpenForReading);
+  const std::size_t before = to.size();
+  // What the buffer holds first, then reads into `to` itself.
+  if (!failed(f) && s.pos < s.fill) {
+    const auto n = std::min<std::size_t>(most, static_cast<std::size_t>(s.fill - s.pos));
+    to.append(s.buffer + s.pos, n);
+    s.pos += static_cast<int>(n);
+  }
+  while (!failed(f) && !s.endOfData && to.size() - before < most) {
+    actOnInterrupt();
+    const std::size_t had = to.size();
+    to.resize(before + most);
+    std::uint16_t error = 0;
+    const long n = s.fs->readFile(s.handle, to.data() + had, before + most - had, error);
+    to.resize(had + static_cast<std::size_t>(std::max(n, 0L)));
+    if (n <= 0) {
+      if (n < 0) fail(f, error);
+      s.endOfData = true;
+    }
+  }
+  lines::settle(f, at);
+  // At a Ctrl-Z the text ends: nothing after it is read.
+  const std::size_t mark = to.find(kCtrlZ, before);
+  if (mark != std::string::npos) {
+    to.resize(mark);
+    s.endOfData = true;
+    s.pos = s.fill;
+  }
+  return to.size() > before;
+}
+
 namespace {
 
 // The pieces of forEachPieceOfLines(): those put together from reads to

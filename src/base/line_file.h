@@ -165,6 +165,10 @@ std::string_view peekBytes(LineFile& f, Where at = Where::current());
 // The next bytes of the file opened for reading, as many as its buffer holds,
 // up to a Ctrl-Z, which ends the text and is never read; false at the end.
 bool readBytes(LineFile& f, std::string_view& bytes, Where at = Where::current());
+// Appends to `to` the next bytes of `f`, up to `most` of them, as readBytes()
+// would give them (nothing after a Ctrl-Z), reading past the buffer straight
+// into `to`; false when none is left.
+bool appendBytes(LineFile& f, std::string& to, std::size_t most, Where at = Where::current());
 // Creates or empties the file and opens it for writing.
 void openWrite(LineFile& f, Where at = Where::current());
 // Creates the file by exactly its bound name and opens it for writing; fails

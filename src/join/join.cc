@@ -56,10 +56,7 @@ void readPart(AdifPart& part, const MaskColumns& mask) {
 // The next batch of `input`'s bytes in `batch`; false when none is left.
 bool readBatch(LineFile& input, std::string& batch) {
   batch.clear();
-  std::string_view bytes;
-  while (batch.size() < kAdifBatchBytes && readBytes(input, bytes))
-    batch.append(bytes);
-  return !batch.empty();
+  return appendBytes(input, batch, kAdifBatchBytes);
 }
 
 // Cuts `batch` into parts of about the same size, as many as `parts` holds
@@ -76,47 +73,56 @@ std::size_t cutIntoParts(std::string_view batch, std::vector<AdifPart>& parts) {
   return n;
 }
 
-// A batch of the log's bytes and its parts.
+// A batch of the log's bytes, its parts and the readers of those after the
+// first, by part.
 struct AdifBatch {
   std::string bytes;
   std::vector<AdifPart> parts;
+  std::vector<std::unique_ptr<AdifReader>> readers;
   std::size_t count = 0;  // the parts in use
-  PoolJob job;            // their reading
+  PoolJob later;          // the reading of the parts after the first
+  PoolJob first;          // of the first
 };
 
-// The readers of the parts of a batch, by part: the first is the log's
-// own, the others read from a record's start.
-using AdifReaders = std::vector<std::unique_ptr<AdifReader>>;
-
-// Starts reading `batch` on the helpers, each part by its reader.
-void startBatch(WorkerPool& pool, AdifBatch& batch, AdifReaders& readers, const MaskColumns& mask) {
+// Starts reading the parts of `batch` after the first on the helpers, each
+// by its own reader from a record's start.
+void startLaterParts(WorkerPool& pool, AdifBatch& batch, const MaskColumns& mask) {
   batch.count = cutIntoParts(batch.bytes, batch.parts);
-  for (std::size_t i = 0; i < batch.count; ++i) {
-    if (i > 0) startAfterRecord(*readers[i]);
-    batch.parts[i].reader = readers[i].get();
+  for (std::size_t i = 1; i < batch.count; ++i) {
+    startAfterRecord(*batch.readers[i]);
+    batch.parts[i].reader = batch.readers[i].get();
   }
-  startJob(pool, batch.job, batch.count,
-           [&batch, &mask](std::size_t i) { readPart(batch.parts[i], mask); });
+  startJob(pool, batch.later, batch.count - 1,
+           [&batch, &mask](std::size_t i) { readPart(batch.parts[i + 1], mask); });
+}
+
+// Starts reading the first part of `batch` by the log's reader `r`, where
+// the batch before left it.
+void startFirstPart(WorkerPool& pool, AdifBatch& batch, AdifReader& r, const MaskColumns& mask) {
+  batch.parts[0].reader = &r;
+  // Before the parts of the batch after it, which wait for it to be joined.
+  startJob(
+      pool, batch.first, 1, [&batch, &mask](std::size_t) { readPart(batch.parts[0], mask); }, true);
 }
 
 // Once `batch` is read: the reader of each part after the first made the
-// log's own when the one before ends at a record's start; from the first
-// part where it does not (a cut inside a field's data) the rest of the
-// batch read again in order by the log's reader, as the batch's last part.
-void settleBatch(AdifBatch& batch, AdifReaders& readers, const MaskColumns& mask) {
+// log's own, `r`, when `r` ends at a record's start; from the first part
+// where it does not (a cut inside a field's data) the rest of the batch read
+// again in order by `r`, as the batch's last part.
+void settleBatch(AdifBatch& batch, std::unique_ptr<AdifReader>& r, const MaskColumns& mask) {
   for (std::size_t i = 1; i < batch.count; ++i) {
     AdifPart& part = batch.parts[i];
-    if (atRecordStart(*readers[0])) {
-      const std::uint64_t before = readers[0]->qsosSeen;
-      carryOver(*readers[0], *readers[i]);
-      readers[0].swap(readers[i]);
+    if (atRecordStart(*r)) {
+      const std::uint64_t before = r->qsosSeen;
+      carryOver(*r, *batch.readers[i]);
+      r.swap(batch.readers[i]);
       for (AdifPart::Qso& q : part.qsos)
         q.number += before;
       continue;
     }
     part.bytes = std::string_view(batch.bytes)
                      .substr(static_cast<std::size_t>(part.bytes.data() - batch.bytes.data()));
-    part.reader = readers[0].get();
+    part.reader = r.get();
     readPart(part, mask);
     batch.count = i + 1;
     return;
@@ -124,41 +130,48 @@ void settleBatch(AdifBatch& batch, AdifReaders& readers, const MaskColumns& mask
 }
 
 // Reads the open ADIF log `input` to its end on `threads` threads, handing
-// each part on in order, its QSOs numbered as in the file: while the helpers
-// read one batch, this thread joins the parts of the one before and reads
-// the next.
+// each part on in order, its QSOs numbered as in the file. While the helpers
+// read one batch, this thread reads the next and starts its parts after the
+// first, then settles the one read and starts the next one's first part
+// where it left the log's reader, then joins the parts of the one read.
 template <typename OnPart>
 [[gnu::noinline]] void readAdifLog(LineFile& input, const MaskColumns& mask, unsigned threads,
                                    JoinedLog& joined, OnPart& onPart) {
   // More parts than threads, so that none waits long for the last.
   const std::size_t parts = threads > 1 ? std::size_t{4} * threads : 1;
-  AdifReaders readers(parts);
-  for (std::unique_ptr<AdifReader>& r : readers)
-    r = std::make_unique<AdifReader>();
+  auto reader = std::make_unique<AdifReader>();
   AdifBatch batches[2];
-  for (AdifBatch& b : batches)
+  for (AdifBatch& b : batches) {
     b.parts.resize(parts);
+    b.readers.resize(parts);
+    for (std::size_t i = 1; i < parts; ++i)
+      b.readers[i] = std::make_unique<AdifReader>();
+  }
   // Last, so that its helpers end before the batches they read go.
   WorkerPool pool;
   startWorkers(pool, threads);
   std::uint64_t k = 0;
   bool more = readBatch(input, batches[0].bytes);
-  if (more) startBatch(pool, batches[0], readers, mask);
+  if (more) {
+    startLaterParts(pool, batches[0], mask);
+    startFirstPart(pool, batches[0], *reader, mask);
+  }
   while (more) {
     AdifBatch& now = batches[k % 2];
     AdifBatch& after = batches[(k + 1) % 2];
     more = readBatch(input, after.bytes);
-    finishJob(pool, now.job);
-    settleBatch(now, readers, mask);
-    if (more) startBatch(pool, after, readers, mask);
+    if (more) startLaterParts(pool, after, mask);
+    finishJob(pool, now.first);
+    finishJob(pool, now.later);
+    settleBatch(now, reader, mask);
+    if (more) startFirstPart(pool, after, *reader, mask);
     for (std::size_t i = 0; i < now.count; ++i)
       onPart(now.parts[i]);
     ++k;
   }
-  const AdifReader& reader = *readers[0];
-  joined.qsos = reader.qsosSeen;
-  if (reader.stationFound) joined.station = reader.stationCall.str();
-  joined.namesStation = reader.stationFound;
+  joined.qsos = reader->qsosSeen;
+  if (reader->stationFound) joined.station = reader->stationCall.str();
+  joined.namesStation = reader->stationFound;
   closeFile(input);
 }
 

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -392,6 +393,30 @@ void growHeapsInLargeSteps() {
   // Each thread's heap grows by 4 MiB of address space at a time; its pages
   // are still given only as they are first touched.
   mallopt(M_TOP_PAD, 4 << 20);
+#endif
+}
+
+void takeMemoryInLargePages() {
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+  static bool taken = false;
+  if (taken) return;
+  taken = true;
+  constexpr std::size_t kHeapStep = std::size_t{64} << 20, kLargePage = std::size_t{2} << 20;
+  // Blocks below the step come from the heap rather than from maps of their
+  // own, and the heap is neither grown nor given back in small steps.
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kHeapStep));
+  mallopt(M_TOP_PAD, static_cast<int>(kHeapStep));
+  mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * kHeapStep));
+  // A block that grows the heap by the step; the heap from the first large
+  // page in it to its end is then backed by large pages as it is touched.
+  void* block = std::malloc(kLargePage);
+  if (block == nullptr) return;
+  const auto from = (reinterpret_cast<std::uintptr_t>(block) + kLargePage - 1) & ~(kLargePage - 1);
+  const auto end = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+  // Only a block of the heap itself (a checking allocator's is elsewhere).
+  if (from < end && end - from <= 2 * kHeapStep)
+    ::madvise(reinterpret_cast<void*>(from), end - from, MADV_HUGEPAGE);
+  std::free(block);
 #endif
 }
 

@@ -404,6 +404,11 @@ void growHeapsInLargeSteps() {
   // The Windows heap is left as it comes.
 }
 
+void takeMemoryInLargePages() {
+  // Large pages need a right ("Lock pages in memory") that a user's account
+  // lacks: nothing is asked.
+}
+
 void keepSignalsAway() {
   // Console events come on a thread of their own: none to keep away.
 }

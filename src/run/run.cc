@@ -426,6 +426,7 @@ void runSequence(RunState& st) {
     return runCheckSequence(st);
   }
   if (st.words.count == 0) showUsage();
+  sys::takeMemoryInLargePages();
   checkFilePresent(st.fs, kCountryFile, kWhereLookedFor);
   checkFilePresent(st.fs, kSettingsFile, kWhereLookedFor);
   st.settings = readSettings(st.fs, kSettingsFileOpened);

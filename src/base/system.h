@@ -159,9 +159,10 @@ void growHeapsInLargeSteps();
 // For a station run, whose memory is mostly touched once and kept to the
 // end: has the C library give this thread's allocations from its main heap,
 // grown in one step, and asks the system to back that heap by large pages
-// where it can (a run of 100,000 QSOs on one thread: some 4,600 of its
-// 5,800 page faults gone, a fifth of its time). Once; the later calls do
-// nothing.
+// where it can (a run of 100,000 QSOs on one thread: some 4,800 of its
+// 5,800 page faults gone, a fifth of its time). Not under a limit of memory,
+// nor when the step finds no room: the heap then grows as it comes. Once;
+// the later calls do nothing.
 void takeMemoryInLargePages();
 
 // Keeps the signals that stop a run away from this thread, a helper of the

@@ -6,6 +6,7 @@
 #endif
 #include <pthread.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -401,6 +402,12 @@ void takeMemoryInLargePages() {
   static bool taken = false;
   if (taken) return;
   taken = true;
+  // Under a limit of memory the heap grows as it comes: a step of its size
+  // would run into the limit long before the run's tables do.
+  for (const int limited : {RLIMIT_AS, RLIMIT_DATA}) {
+    struct rlimit limit = {};
+    if (::getrlimit(limited, &limit) != 0 || limit.rlim_cur != RLIM_INFINITY) return;
+  }
   constexpr std::size_t kHeapStep = std::size_t{64} << 20, kLargePage = std::size_t{2} << 20;
   // Blocks below the step come from the heap rather than from maps of their
   // own, and the heap is neither grown nor given back in small steps.
@@ -410,7 +417,13 @@ void takeMemoryInLargePages() {
   // A block that grows the heap by the step; the heap from the first large
   // page in it to its end is then backed by large pages as it is touched.
   void* block = std::malloc(kLargePage);
-  if (block == nullptr) return;
+  if (block == nullptr) {
+    // No room for the step: the heap as it was.
+    mallopt(M_MMAP_THRESHOLD, 128 << 10);
+    mallopt(M_TOP_PAD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 10);
+    return;
+  }
   const auto from = (reinterpret_cast<std::uintptr_t>(block) + kLargePage - 1) & ~(kLargePage - 1);
   const auto end = reinterpret_cast<std::uintptr_t>(::sbrk(0));
   // Only a block of the heap itself (a checking allocator's is elsewhere).

@@ -29,7 +29,7 @@ void judgeEach(const CheckLog& log, const CheckJudging& j, bool checked, RunTota
     bool cut = false;
     dispatchLine(lineInMask(recordOf(log, c), j.mask, cut), j.rules, [&](const QsoFields& q) {
       const std::uint32_t record = countryRecordOf(j.country, q.callsign);
-      const ShortText prefix = countryPrefixOf(j.country, record);
+      const ShortText& prefix = countryPrefixOf(j.country, record);
       if (!removed)
         return handle(i, q, record, prefix, judgeQso(q, prefix, category, totals, counted));
       Verdict v;

@@ -167,12 +167,9 @@ void readCountryFile(const FileSystem& fs, const PathName& name, CountryTable& t
   table.loaded = true;
 }
 
-ShortText countryPrefixOf(const CountryTable& table, std::uint32_t record) {
-  if (record == kNoCountry) return "????";
-  // The primary prefix of the record, its characters alone copied.
-  ShortText prefix;
-  prefix.assign(table.primaryPrefixes[record].view());
-  return prefix;
+const ShortText& countryPrefixOf(const CountryTable& table, std::uint32_t record) {
+  static const ShortText kUnknown("????");
+  return record == kNoCountry ? kUnknown : table.primaryPrefixes[record];
 }
 
 std::string_view countryNameOf(const CountryTable& table, std::uint32_t record) {
@@ -184,7 +181,10 @@ CountryPlace countryPlaceOf(const CountryTable& table, std::uint32_t record) {
 }
 
 ShortText lookupCountry(const CountryTable& table, const ShortText& callsign) {
-  return countryPrefixOf(table, countryRecordOf(table, callsign));
+  // Its characters alone copied.
+  ShortText prefix;
+  prefix.assign(countryPrefixOf(table, countryRecordOf(table, callsign)).view());
+  return prefix;
 }
 
 namespace {

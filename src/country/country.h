@@ -70,8 +70,8 @@ void readCountryFile(const FileSystem& fs, const PathName& file, CountryTable& t
 inline constexpr std::uint32_t kNoCountry = 0xFFFFFFFFu;
 std::uint32_t countryRecordOf(const CountryTable& table, const ShortText& callsign);
 
-// The CountryPrefix of `record`, "????" for kNoCountry.
-ShortText countryPrefixOf(const CountryTable& table, std::uint32_t record);
+// The CountryPrefix of `record`, "????" for kNoCountry; kept as long as `table`.
+const ShortText& countryPrefixOf(const CountryTable& table, std::uint32_t record);
 
 // The place of `record`; none for kNoCountry.
 CountryPlace countryPlaceOf(const CountryTable& table, std::uint32_t record);

@@ -598,13 +598,52 @@ void forEachPieceOfLines(LineFile& f, std::size_t atLeast,
 
 void forEachOwnPieceOfLines(LineFile& f, std::size_t atLeast,
                             const std::function<void(std::string&)>& onPiece, Where at) {
-  piecesOfLines(
-      f, atLeast, onPiece,
-      [&](std::string_view text) {
-        std::string whole(text);
-        onPiece(whole);
-      },
-      at);
+  constexpr std::size_t kRead = sizeof st(f).buffer;
+  if (atLeast <= kRead) {
+    return piecesOfLines(
+        f, atLeast, onPiece,
+        [&](std::string_view text) {
+          std::string whole(text);
+          onPiece(whole);
+        },
+        at);
+  }
+  // Pieces larger than the buffer are read straight into their strings,
+  // never copied from the buffer (the pass over a 100,000-QSO log copies
+  // 5 MB less); the start of the line after a piece's last goes on to the
+  // next.
+  std::string piece, next;
+  std::size_t lineStart = 0;  // before it only whole lines in `piece`
+  bool skipLf = false;        // `piece` was handed on after a CR, whose LF may come next
+  bool any = false;
+  piece.reserve(atLeast + kRead);
+  for (;;) {
+    const std::size_t before = piece.size();
+    if (!appendBytes(f, piece, std::max(kRead, atLeast - std::min(atLeast, before)), at)) break;
+    any = true;
+    if (skipLf && piece[before] == '\n') piece.erase(before, 1);
+    skipLf = false;
+    const std::size_t last =
+        before + lines::pastLastLineEnd(piece.data() + before, piece.size() - before);
+    if (last == before) {
+      // All of one line: of a long one only what it keeps and one more.
+      if (piece.size() - lineStart > kMaxText + 1) piece.resize(lineStart + kMaxText + 1);
+      continue;
+    }
+    lineStart = last;
+    if (last < atLeast) continue;
+    skipLf = piece[last - 1] == '\r' && last == piece.size();
+    next.assign(piece, last);
+    piece.resize(last);
+    onPiece(piece);
+    // What is left in its place is of no piece; its room is taken for the next.
+    piece.assign(next);
+    if (piece.capacity() < atLeast + kRead) piece.reserve(atLeast + kRead);
+    lineStart = 0;
+  }
+  if (!any) piece = "\r\n";
+  if (!piece.empty()) onPiece(piece);
+  closeFile(f, at);
 }
 
 void writeText(LineFile& f, std::string_view s, int width, Where at) {

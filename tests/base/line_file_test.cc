@@ -180,7 +180,8 @@ TEST(LineFile, PiecesOfLinesAsTheReadLoopCutsThem) {
   for (const std::string& text : texts) {
     const std::vector<std::string> expected = readAll(text);
     for (const std::size_t atLeast :
-         {std::size_t{0}, std::size_t{1}, std::size_t{777}, std::size_t{1} << 20}) {
+         {std::size_t{0}, std::size_t{1}, std::size_t{777}, std::size_t{65537},
+          std::size_t{256} << 10, std::size_t{1} << 20}) {
       EXPECT_EQ(readInPieces(text, atLeast), expected)
           << "pieces of " << atLeast << " of " << testing::PrintToString(text.substr(0, 40));
       EXPECT_EQ(readInPieces(text, atLeast, true), expected)

@@ -75,6 +75,12 @@ void appendQsoLine(std::string& lines, const QsoFields& q, const ShortText& myCa
   lines.append(own.chars, static_cast<std::size_t>(pen.at - own.chars));
 }
 
+char* putQsoLineAt(char* at, const QsoFields& q, const ShortText& myCall) {
+  LinePen pen = putQsoLine(at, q, myCall);
+  pen.put("\r\n");
+  return pen.at;
+}
+
 void writeCabrilloTrailer(LineFile& out) {
   headerLine(out, "END-OF-LOG:", "");
   closeFile(out);

@@ -24,6 +24,9 @@ inline constexpr std::size_t kQsoLineRoom = 10 * kMaxText + 40;
 void writeQsoLine(LineFile& out, const QsoFields& q, const ShortText& myCall);
 // The same line with its CR LF, appended to `lines`.
 void appendQsoLine(std::string& lines, const QsoFields& q, const ShortText& myCall);
+// The same line with its CR LF, put from `at`, where kQsoLineRoom bytes may be
+// written; gives the place past it.
+char* putQsoLineAt(char* at, const QsoFields& q, const ShortText& myCall);
 
 // Writes "END-OF-LOG:" and closes the file.
 void writeCabrilloTrailer(LineFile& out);

@@ -209,8 +209,8 @@ void runPass(RunState& st) {
 // lines, and its last line.
 void writeCabrilloLog(RunState& st) {
   writeCabrilloHeader(st.output, st.cabrilloName, st.settings, st.pass.totals.score);
-  for (const std::string& lines : st.pass.cabrillo.lines)
-    writeText(st.output, std::string_view(lines));
+  for (const std::string_view lines : st.pass.cabrillo.lines)
+    writeText(st.output, lines);
   if (st.pass.cabrillo.full) {
     // The QSOs past those the scoring pass kept the lines of, from the joined log.
     std::uint64_t qsos = 0;

@@ -103,8 +103,12 @@ struct alignas(kCacheLine) PassSlice {
   std::string keys;      // its QSOs' keys
   std::string rowHeads;  // its QSOs' summary rows as far as no verdict makes them
   std::string rows;      // its summary rows
-  std::string cabrillo;  // its Cabrillo lines, while they are kept
-  PageNight page;        // its QSOs as the page keeps them, when asked for
+  // Its Cabrillo lines, while they are kept: in its room, then what the room
+  // could not hold.
+  char* cabrilloRoom = nullptr;
+  std::size_t cabrilloRoomSize = 0, cabrilloUsed = 0;
+  std::string cabrillo;
+  PageNight page;  // its QSOs as the page keeps them, when asked for
 };
 
 // The verdicts of a band's QSOs of a piece, in their order: each band's
@@ -206,11 +210,43 @@ void judgingKept(const PassQso& p, const PassStep& step, std::string_view keys, 
   j.workFileLine.assign(keys.substr(p.repeatLength + p.regionLength, p.workLineLength));
 }
 
+// The most bytes a block of Cabrillo lines holds, but for a room larger.
+constexpr std::size_t kCabrilloBlock = std::size_t{4} << 20;
+
+// A room for the Cabrillo lines of each slice of `piece`, twice its text
+// and one more line: a Cabrillo line is rarely twice as long as its QSO's.
+void giveCabrilloRooms(CabrilloLines& kept, PassPiece& piece) {
+  for (std::size_t s = 0; s < piece.sliceCount; ++s) {
+    PassSlice& slice = piece.slices[s];
+    const std::size_t room = 2 * slice.text.size() + kQsoLineRoom;
+    if (kept.blocks.empty() || kept.blockSize - kept.blockUsed < room) {
+      kept.blockSize = std::max(kCabrilloBlock, room);
+      kept.blocks.push_back(std::make_unique_for_overwrite<char[]>(kept.blockSize));
+      kept.blockUsed = 0;
+    }
+    slice.cabrilloRoom = kept.blocks.back().get() + kept.blockUsed;
+    slice.cabrilloRoomSize = room;
+    kept.blockUsed += room;
+  }
+}
+
+// The Cabrillo line of `q` kept among the slice's: in its room while a whole
+// line fits, then spilled.
+void keepCabrilloLine(PassSlice& slice, const QsoFields& q, const ShortText& myCall) {
+  if (slice.cabrillo.empty() && slice.cabrilloRoomSize - slice.cabrilloUsed >= kQsoLineRoom) {
+    char* const at = slice.cabrilloRoom + slice.cabrilloUsed;
+    slice.cabrilloUsed += static_cast<std::size_t>(putQsoLineAt(at, q, myCall) - at);
+    return;
+  }
+  appendQsoLine(slice.cabrillo, q, myCall);
+}
+
 // The steps of a slice that need no other QSO before the judge: its lines
 // cut out, each QSO decoded, its country found, its own rules checked, its
 // Cabrillo line made.
 void startPreparing(const PassRun& st, PassState& ps, PassPiece& piece) {
   const bool keepCabrillo = piece.keepCabrillo;
+  if (keepCabrillo) giveCabrilloRooms(st.out.cabrillo, piece);
   const bool page = st.in.settings.page;
   startSlices(ps, piece, [&st, keepCabrillo, page](PassSlice& slice) {
     if (page) clearPageQsos(slice.page);
@@ -219,8 +255,7 @@ void startPreparing(const PassRun& st, PassState& ps, PassPiece& piece) {
     slice.keys.clear();
     slice.rowHeads.clear();
     slice.cabrillo.clear();
-    // A Cabrillo line is not twice as long as the QSO's line.
-    if (keepCabrillo) slice.cabrillo.reserve(2 * slice.text.size());
+    slice.cabrilloUsed = 0;
     slice.lines = 0;
     forEachLineOf(slice.text, [&](std::string_view text) {
       const std::uint64_t lineOfSlice = slice.lines++;
@@ -239,7 +274,7 @@ void startPreparing(const PassRun& st, PassState& ps, PassPiece& piece) {
       p.rowHead = static_cast<std::uint32_t>(slice.rowHeads.size());
       appendSummaryRowHead(slice.rowHeads, q);
       p.rowHeadLength = static_cast<std::uint16_t>(slice.rowHeads.size() - p.rowHead);
-      if (keepCabrillo) appendQsoLine(slice.cabrillo, q, st.in.settings.myCall);
+      if (keepCabrillo) keepCabrilloLine(slice, q, st.in.settings.myCall);
       // Its page record, found by its record in the country file in the slice
       // and the night; its verdict comes when it is reported.
       if (page)
@@ -396,9 +431,15 @@ void writeSlices(PassRun& st, PassPiece& piece) {
     PassSlice& slice = piece.slices[s];
     appendSummaryRows(st.out.rows, slice.rows);
     if (piece.keepCabrillo) {
-      st.out.cabrillo.bytes += slice.cabrillo.size();
-      st.out.cabrillo.lines.push_back(std::move(slice.cabrillo));
-      slice.cabrillo = std::string();
+      CabrilloLines& kept = st.out.cabrillo;
+      kept.lines.emplace_back(slice.cabrilloRoom, slice.cabrilloUsed);
+      kept.bytes += slice.cabrilloUsed;
+      if (!slice.cabrillo.empty()) {
+        kept.bytes += slice.cabrillo.size();
+        kept.spilled.push_back(std::make_unique<std::string>(std::move(slice.cabrillo)));
+        kept.lines.emplace_back(*kept.spilled.back());
+        slice.cabrillo = std::string();
+      }
     }
     if (st.in.settings.page) addPageQsos(st.out.night, slice.page);
     qsos += slice.qsos.size();

@@ -6,7 +6,9 @@
 
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/file_system.h"
@@ -76,11 +78,18 @@ struct PassInputs {
   unsigned threads = 1;
 };
 
-// The Cabrillo log's QSO lines made in the pass: the slices' own texts,
-// taken over as they come rather than copied into one, until they fill their
-// room; the lines of the QSOs after them are made from the joined log again.
+// The Cabrillo log's QSO lines made in the pass, until they fill their room;
+// the lines of the QSOs after them are made from the joined log again. Each
+// slice's lines are written straight into a room of its own in the pass's
+// blocks, which are made on this thread as one piece after another is
+// begun: the helpers take no new memory for them. What a room cannot hold
+// (QSO lines far shorter than their Cabrillo lines) is spilled to a text of
+// its own.
 struct CabrilloLines {
-  std::vector<std::string> lines;
+  std::vector<std::unique_ptr<char[]>> blocks;
+  std::size_t blockSize = 0, blockUsed = 0;  // of the last block
+  std::vector<std::string_view> lines;       // in their order
+  std::vector<std::unique_ptr<std::string>> spilled;
   std::size_t bytes = 0;
   std::uint64_t kept = 0;  // the QSOs whose lines they are
   bool full = false;

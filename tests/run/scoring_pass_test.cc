@@ -53,7 +53,7 @@ OneByOne judgedOneByOne(const FileSystem& fs, const Settings& settings, const Li
   return o;
 }
 
-void passAsOneByOne() {
+void passAsOneByOne(const std::string& myCall) {
   const std::string country = qvtest::readFile(qvtest::realCountryFile());
   qvbench::LogShape shape;
   shape.qsos = 6000;  // several pieces of the joined log
@@ -65,7 +65,7 @@ void passAsOneByOne() {
   shape.shortLine = 0.05;
   const std::string log = qvbench::generateLog(shape, qvbench::prefixesOfCountryFile(country));
   Settings settings;
-  settings.myCall = ShortText("QY2BB       ");
+  settings.myCall = ShortText(myCall);
   settings.mask = ShortText(shape.mask);
   const LineRules rules = lineRulesOf(settings, settings.mask);
 
@@ -96,7 +96,7 @@ void passAsOneByOne() {
     EXPECT_EQ(files.files["rows"].bytes, expected.rows) << threads;
     EXPECT_EQ(files.files["$"].bytes, expected.workFile) << threads;
     std::string cabrillo;
-    for (const std::string& lines : made->cabrillo.lines)
+    for (const std::string_view lines : made->cabrillo.lines)
       cabrillo += lines;
     EXPECT_FALSE(made->cabrillo.full);
     EXPECT_EQ(made->cabrillo.kept, expected.qsos);
@@ -112,7 +112,10 @@ void passAsOneByOne() {
 TEST(ScoringPass, WithoutTheRunAsOneByOne) {
   // A file operation that fails stops with its place.
   try {
-    passAsOneByOne();
+    passAsOneByOne("QY2BB       ");
+    // A call so long that the Cabrillo lines outgrow the room a slice's QSO
+    // lines give them, and spill.
+    passAsOneByOne("QY2BB/" + std::string(150, 'P'));
   } catch (const RunStop& s) {
     FAIL() << "stopped with " << s.exitCode << " at " << s.sourceFile << ":" << s.sourceLine;
   }

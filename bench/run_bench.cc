@@ -5,7 +5,10 @@
 // files); then the same for the night as
 // an ADIF export, with the ratio of its wall time to the DOS log's; then the
 // same night with the station page asked for: its wall time, peak memory,
-// the ratio to the run without the page and the page's bytes per QSO.
+// the ratio to the run without the page and the page's bytes per QSO. The
+// program and the floor take turns, nine rounds of each; each time is the
+// best of the nine, each ratio that of the bests, and a second line gives
+// the medians and their ratios.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,7 +34,7 @@ using qvbench::runIn;
 using qvbench::Timing;
 using qvbench::writeAll;
 
-constexpr int kRounds = 7;
+constexpr int kRounds = 9;
 
 // The sizes of the two reports a run wrote, as the floor's arguments.
 std::vector<std::string> reportSizes(const std::string& dir) {
@@ -46,6 +49,12 @@ double peakMegabytes(const std::string& dir, const std::string& helper, const st
   const std::string out = dir + "/PEAK.OUT";
   if (runIn(dir, {helper, out, program, log}).status != 0) return -1;
   return std::atof(readAll(out).c_str()) / 1024.0;
+}
+
+// The best of `times`, or their median.
+double pick(std::vector<double> times, bool median) {
+  std::sort(times.begin(), times.end());
+  return median ? times[times.size() / 2] : times.front();
 }
 
 }  // namespace
@@ -97,42 +106,44 @@ int main(int argc, char** argv) {
 
     // The program and the floor take turns, each run starting with no
     // dirty pages left from the one before, so that both meet the same
-    // machine; the best of seven of each is kept.
-    Timing best, adifBest, pageBest;
-    best.seconds = adifBest.seconds = pageBest.seconds = 1e9;
-    double floorBest = 1e9;
+    // machine.
+    std::vector<double> runs, floors, adifRuns, pageRuns;
     std::vector<std::string> reports;
-    // A run of the program in `folder` on `log`, kept when it is the best so
-    // far; false when it failed.
-    const auto keepBest = [&](const std::string& folder, const char* log, const char* what,
-                              Timing& kept) {
+    // A run of the program in `folder` on `log`, its time kept; false when
+    // it failed.
+    const auto keep = [&](const std::string& folder, const char* log, const char* what,
+                          std::vector<double>& kept) {
       ::sync();
       const Timing t = runIn(folder, {program, log});
       if (t.status != 0) {
         std::fprintf(stderr, "the run %son %d QSOs ended with %d\n", what, qsos, t.status);
         return false;
       }
-      if (t.seconds < kept.seconds) kept = t;
+      kept.push_back(t.seconds);
       return true;
     };
     for (int round = 0; round < kRounds; ++round) {
-      if (!keepBest(dir, "BENCH.LOG", "", best)) return 1;
+      if (!keep(dir, "BENCH.LOG", "", runs)) return 1;
       if (round == 0) reports = reportSizes(dir);
       ::sync();
-      const Timing f = runIn(dir, {floorProgram, "BENCH.LOG", reports[0], reports[1]});
-      floorBest = std::min(floorBest, f.seconds);
-      if (!keepBest(dir, "BENCH.ADI", "of the ADIF log ", adifBest)) return 1;
-      if (!keepBest(pageDir, "BENCH.LOG", "with the page ", pageBest)) return 1;
+      floors.push_back(runIn(dir, {floorProgram, "BENCH.LOG", reports[0], reports[1]}).seconds);
+      if (!keep(dir, "BENCH.ADI", "of the ADIF log ", adifRuns)) return 1;
+      if (!keep(pageDir, "BENCH.LOG", "with the page ", pageRuns)) return 1;
     }
     const double peak = peakMegabytes(dir, peakProgram, program, "BENCH.LOG");
     const double adifPeak = peakMegabytes(dir, peakProgram, program, "BENCH.ADI");
     const double pagePeak = peakMegabytes(pageDir, peakProgram, program, "BENCH.LOG");
     const double pageBytes = static_cast<double>(fs::file_size(pageDir + "/QY2BB.html"));
-    std::printf(
-        "%8d %10.1f %12.2f %10.1f %10.1f %8.2f %10.1f %10.1f %10.2f %10.1f %10.1f %10.2f %10.1f\n",
-        qsos, best.seconds * 1e3, best.seconds * 1e6 / qsos, peak, floorBest * 1e3,
-        best.seconds / floorBest, adifBest.seconds * 1e3, adifPeak, adifBest.seconds / best.seconds,
-        pageBest.seconds * 1e3, pagePeak, pageBest.seconds / best.seconds, pageBytes / qsos);
+    for (const bool median : {false, true}) {
+      const double run = pick(runs, median), floor = pick(floors, median),
+                   adif = pick(adifRuns, median), page = pick(pageRuns, median);
+      std::printf(
+          "%8s %10.1f %12.2f %10.1f %10.1f %8.2f %10.1f %10.1f %10.2f %10.1f %10.1f %10.2f "
+          "%10.1f\n",
+          median ? "median" : std::to_string(qsos).c_str(), run * 1e3, run * 1e6 / qsos, peak,
+          floor * 1e3, run / floor, adif * 1e3, adifPeak, adif / run, page * 1e3, pagePeak,
+          page / run, pageBytes / qsos);
+    }
     std::fflush(stdout);
     fs::remove_all(dir);
   }

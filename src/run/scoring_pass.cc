@@ -12,6 +12,7 @@
 #include "base/line_stops.h"
 #include "base/system.h"
 #include "reports/cabrillo.h"
+#include "reports/summary.h"
 #include "scoring/judge.h"
 
 namespace qv {
@@ -174,10 +175,8 @@ void cutIntoSlices(PassPiece& ps, std::string_view piece) {
   }
 }
 
-// What of the QSO's judging needs no other QSO, kept in `p`, `step` and the
-// slice's keys.
-void keepJudging(PassQso& p, PassStep& step, const QsoJudging& j, std::string& keys,
-                 const QsoFields& q) {
+// What the steps on this thread read of the QSO `q` judged as far as `j`.
+void keepStep(PassStep& step, const QsoJudging& j, const QsoFields& q) {
   step.now = j.facts.now;
   step.band = static_cast<std::uint8_t>(j.facts.band);
   // Its hour as it is: two characters, or fewer of a short date and time.
@@ -187,6 +186,14 @@ void keepJudging(PassQso& p, PassStep& step, const QsoJudging& j, std::string& k
   const QsoNotes& n = j.notes;
   step.noted = n.date || n.time || n.mode || n.band || n.sentNumber;
   if (!n.date) step.datePlace = static_cast<std::uint16_t>(NightDates::placeOf(q.date.chars));
+}
+
+// What of the QSO's judging needs no other QSO, kept in `p`, `step` and the
+// slice's keys.
+void keepJudging(PassQso& p, PassStep& step, const QsoJudging& j, std::string& keys,
+                 const QsoFields& q) {
+  keepStep(step, j, q);
+  const QsoNotes& n = j.notes;
   p.checks = j.checks;
   p.notes = n;
   p.keys = static_cast<std::uint32_t>(keys.size());
@@ -288,9 +295,9 @@ void startPreparing(const PassRun& st, PassState& ps, PassPiece& piece) {
 
 // The judge's state after a QSO moved between bands, kept when the QSO is
 // the night's latest by its day and time (the last judged of its minute).
-void markLive(PassOutputs& out, const PassQso& p, const PassStep& step) {
+void markLive(PassOutputs& out, const QsoNotes& notes, const PassStep& step) {
   const std::uint64_t qso = out.moved++;
-  if (p.notes.date || p.notes.time) return;
+  if (notes.date || notes.time) return;
   const std::int32_t ofDay = step.now % 1440;
   const std::int64_t key = std::int64_t{step.datePlace} * 1440 + ofDay;
   LiveMark& m = out.live;
@@ -319,7 +326,7 @@ void moveSlices(PassRun& st, PassPiece& piece) {
       f.now = step.now;
       f.hour = std::string_view(step.hour, step.hourLength);
       step.move = moveBand(f, st.out.totals);
-      markLive(st.out, slice.qsos[i], step);
+      markLive(st.out, slice.qsos[i].notes, step);
     }
   }
 }
@@ -509,6 +516,70 @@ void finishPieces(PassRun& st, PassState& ps) {
     stepPieces(st, ps, k);
 }
 
+// The QSO `q` of the joined log's line `line` judged whole, as the judge
+// composes its steps, and counted and reported at once: the pass on one
+// thread, where nothing is gained by keeping a QSO between steps (a whole
+// run of a 100,000-QSO log: some 15 % fewer instructions than the steps
+// over slices on one thread, callgrind). Its rows, Cabrillo line and page
+// record go to `slice`, where it is the `index`-th.
+void scoreQsoAlone(PassRun& st, PassSlice& slice, const QsoFields& q, std::uint64_t line,
+                   std::size_t index, bool keepCabrillo) {
+  PassOutputs& out = st.out;
+  const std::uint32_t record = countryRecordOf(out.country, q.callsign);
+  const ShortText& prefix = countryPrefixOf(out.country, record);
+  const QsoJudging j = judgingOf(q, prefix, st.in.settings.category);
+  const Verdict v = judgeInOrder(j, out.totals, out.countedOfBand[j.facts.band]);
+  PassStep step;
+  keepStep(step, j, q);
+  markLive(out, j.notes, step);
+  if (v.band != 0) openWorkFile(out.workFile);
+  if (v.qsoPoints != 0) appendWorkFileLine(out.workFile, v.workFileLine.view());
+  if (v.cause != Cause::None) {
+    Noted& n = out.causes[static_cast<int>(v.cause)];
+    if (n.count++ == 0) n.firstLine = line;
+  }
+  if (step.noted) noteQso(out.notes, j.notes, line);
+  if (!j.notes.date) noteDate(out.dates, step.datePlace);
+  showProgress(out.totals.rowsDone, " QSO's done.");
+  appendSummaryRowText(slice.rows, q, v);
+  if (keepCabrillo) appendQsoLine(slice.cabrillo, q, st.in.settings.myCall);
+  if (st.in.settings.page) {
+    addDecodedQso(slice.page, q, j.facts.band,
+                  {prefix.view(), countryPlaceOf(out.country, record), record,
+                   countryNameOf(out.country, record)});
+    setPageVerdict(slice.page, index, v);
+  }
+}
+
+// The piece of the joined log `text`, whole lines, scored QSO by QSO on this
+// thread; its rows, Cabrillo lines and page records handed on as the
+// pieces' are.
+void scorePieceAlone(PassRun& st, PassState& ps, const std::string& text) {
+  if (st.in.anyQsoLine && !st.out.country.loaded)
+    readCountryFile(st.fs, st.in.countryFile, st.out.country);
+  PassSlice& slice = ps.pieces[0].slices[0];
+  slice.rows.clear();
+  if (st.in.settings.page) clearPageQsos(slice.page);
+  const bool keepCabrillo = !st.out.cabrillo.full;
+  std::uint64_t qsos = 0;
+  forEachLineOf(text, [&](std::string_view lineText) {
+    const std::uint64_t line = ++ps.linesBefore;
+    const ShortText text(lineText);
+    if (!isQsoLine(text)) return;
+    scoreQsoAlone(st, slice, qsoOfLine(text, st.in.rules), line, qsos++, keepCabrillo);
+  });
+  appendSummaryRows(st.out.rows, slice.rows);
+  if (st.in.settings.page) addPageQsos(st.out.night, slice.page);
+  if (!keepCabrillo) return;
+  CabrilloLines& kept = st.out.cabrillo;
+  kept.bytes += slice.cabrillo.size();
+  kept.spilled.push_back(std::make_unique<std::string>(std::move(slice.cabrillo)));
+  kept.lines.emplace_back(*kept.spilled.back());
+  slice.cabrillo = std::string();
+  kept.kept += qsos;
+  kept.full = kept.bytes > kCabrilloLinesKept;
+}
+
 }  // namespace
 
 unsigned threadsAsked(unsigned asked) {
@@ -528,9 +599,14 @@ void runScoringPass(const FileSystem& fs, const PassInputs& in, PassOutputs& out
   PassRun st{fs, in, out};
   const auto pass = std::make_unique<PassState>();
   pass->threads = in.threads;
-  forEachOwnPieceOfLines(input, kPieceBytes,
-                         [&](std::string& piece) { scorePiece(st, *pass, piece); });
-  finishPieces(st, *pass);
+  if (in.threads <= 1) {
+    forEachOwnPieceOfLines(input, kPieceBytes,
+                           [&](std::string& piece) { scorePieceAlone(st, *pass, piece); });
+  } else {
+    forEachOwnPieceOfLines(input, kPieceBytes,
+                           [&](std::string& piece) { scorePiece(st, *pass, piece); });
+    finishPieces(st, *pass);
+  }
   closeWorkFile(out.workFile);
   closeSummaryRows(out.rows);
   finishProgress();

@@ -106,13 +106,18 @@ int main(int argc, char** argv) {
 
     // The program and the floor take turns, each run starting with no
     // dirty pages left from the one before, so that both meet the same
-    // machine.
+    // machine, and writing its reports as new files, as the floor writes its
+    // own: written over the reports of the run before, whose blocks are on
+    // the disk by then, they are first freed there (some 4 ms for the 13 MB
+    // of this night's, on this machine).
     std::vector<double> runs, floors, adifRuns, pageRuns;
     std::vector<std::string> reports;
     // A run of the program in `folder` on `log`, its time kept; false when
     // it failed.
     const auto keep = [&](const std::string& folder, const char* log, const char* what,
                           std::vector<double>& kept) {
+      for (const char* report : {"/QY2BB.sum", "/QY2BB.cbr", "/QY2BB.html"})
+        fs::remove(folder + report);
       ::sync();
       const Timing t = runIn(folder, {program, log});
       if (t.status != 0) {

@@ -137,10 +137,15 @@ void settleBatch(AdifBatch& batch, std::unique_ptr<AdifReader>& r, const MaskCol
 template <typename OnPart>
 [[gnu::noinline]] void readAdifLog(LineFile& input, const MaskColumns& mask, unsigned threads,
                                    JoinedLog& joined, OnPart& onPart) {
+  AdifBatch batches[2];
+  bool more = readBatch(input, batches[0].bytes);
+  const bool second = more && readBatch(input, batches[1].bytes);
+  // A log of one batch (a night's export) is read on this thread alone: the
+  // helpers would cost more to start than they gain.
+  if (!second) threads = 1;
   // More parts than threads, so that none waits long for the last.
   const std::size_t parts = threads > 1 ? std::size_t{4} * threads : 1;
   auto reader = std::make_unique<AdifReader>();
-  AdifBatch batches[2];
   for (AdifBatch& b : batches) {
     b.parts.resize(parts);
     b.readers.resize(parts);
@@ -151,7 +156,6 @@ template <typename OnPart>
   WorkerPool pool;
   startWorkers(pool, threads);
   std::uint64_t k = 0;
-  bool more = readBatch(input, batches[0].bytes);
   if (more) {
     startLaterParts(pool, batches[0], mask);
     startFirstPart(pool, batches[0], *reader, mask);
@@ -159,7 +163,8 @@ template <typename OnPart>
   while (more) {
     AdifBatch& now = batches[k % 2];
     AdifBatch& after = batches[(k + 1) % 2];
-    more = readBatch(input, after.bytes);
+    // The second batch was read with the first.
+    more = k == 0 ? second : readBatch(input, after.bytes);
     if (more) startLaterParts(pool, after, mask);
     finishJob(pool, now.first);
     finishJob(pool, now.later);

@@ -220,19 +220,12 @@ void joinDosText(std::string_view text, LineFile& output, JoinedLog& joined) {
   writeText(output, std::string_view(asRead, static_cast<std::size_t>(p - asRead)));
 }
 
-// Joins the open log `input`, of the form `joined.form`, into `output`;
-// `onQsoLine` is called once a QSO line is joined (and may be called again).
+// Joins the open log `input`, of the form `joined.form`, into `output`.
 void joinLog(LineFile& input, LineFile& output, const MaskColumns& mask, unsigned threads,
-             JoinedLog& joined, const std::function<void()>& onQsoLine) {
-  const auto told = [&] {
-    if (joined.anyQsoLine && onQsoLine) onQsoLine();
-  };
+             JoinedLog& joined) {
   auto joinLine = [&](const ShortText& line) __attribute__((always_inline)) {
     ++joined.lines;
-    if (!joined.anyQsoLine && isQsoLine(line)) {
-      joined.anyQsoLine = true;
-      told();
-    }
+    if (!joined.anyQsoLine && isQsoLine(line)) joined.anyQsoLine = true;
     writeTextFast(output, line.view());
     endLine(output);
   };
@@ -249,20 +242,14 @@ void joinLog(LineFile& input, LineFile& output, const MaskColumns& mask, unsigne
       if (q.cut && joined.cut++ == 0) joined.firstCut = q.number;
       ++joined.lines;
     }
-    if (part.anyQsoLine && !joined.anyQsoLine) {
-      joined.anyQsoLine = true;
-      told();
-    }
+    if (part.anyQsoLine) joined.anyQsoLine = true;
     writeText(output, std::string_view(part.lines));
   };
   bool callsignSeen = false;
   switch (joined.form) {
     case LogForm::Dos:
-      forEachPieceOfLines(input, 0, [&](std::string_view text) {
-        const bool before = joined.anyQsoLine;
-        joinDosText(text, output, joined);
-        if (!before) told();
-      });
+      forEachPieceOfLines(input, 0,
+                          [&](std::string_view text) { joinDosText(text, output, joined); });
       return;
     case LogForm::Cabrillo:
       readCabrilloLog(
@@ -315,8 +302,7 @@ std::uint64_t qsoNumberOf(const JoinedLog& log, std::uint64_t k) {
 
 ShortText joinLogs(const CommandLine& words, const ShortText& mask, const PathName& joinedName,
                    LineFile& output, LineFile& input, FileIdentity& made,
-                   std::vector<JoinedLog>& logs, bool plainLogsOnly, unsigned threads,
-                   const std::function<void()>& onQsoLine) {
+                   std::vector<JoinedLog>& logs, bool plainLogsOnly, unsigned threads) {
   bindName(output, joinedName);
   createNew(output, made);
   const auto count = static_cast<std::size_t>(words.count);
@@ -351,7 +337,7 @@ ShortText joinLogs(const CommandLine& words, const ShortText& mask, const PathNa
       log = &input;
       openLog(argWord(words, static_cast<int>(i + 1)), input, made, plainLogsOnly);
     }
-    joinLog(*log, output, *qsoMask, threads, logs[i], onQsoLine);
+    joinLog(*log, output, *qsoMask, threads, logs[i]);
     keptOpen[i].reset();
   }
   closeFile(output);

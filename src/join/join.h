@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,11 +52,9 @@ std::uint64_t qsoNumberOf(const JoinedLog& log, std::uint64_t k);
 // entry per log. With `plainLogsOnly` a log that is no plain file (a pipe
 // put in its place) stops the run at once, never waited on. An ADIF log is
 // read on up to `threads` threads; the joined log is the same whatever they are.
-// `onQsoLine`, when given, is called as soon as a QSO line of the run is
-// joined, and may be called again later.
 ShortText joinLogs(const CommandLine& words, const ShortText& mask, const PathName& joinedName,
                    LineFile& output, LineFile& input, FileIdentity& made,
-                   std::vector<JoinedLog>& logs, bool plainLogsOnly = false, unsigned threads = 1,
-                   const std::function<void()>& onQsoLine = {});
+                   std::vector<JoinedLog>& logs, bool plainLogsOnly = false,
+                   unsigned threads = 1);
 
 }  // namespace qv

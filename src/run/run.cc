@@ -4,7 +4,6 @@
 #include <bitset>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
@@ -13,8 +12,6 @@
 #include <optional>
 #include <span>
 #include <string_view>
-#include <system_error>
-#include <thread>
 
 #include "base/ascii.h"
 #include "base/interrupt.h"
@@ -108,12 +105,6 @@ struct RunState {
   CheckMade checkMade;
   // A run of a followed night.
   bool live = false;
-  // The country file, read on a thread of its own while the join goes on
-  // from the run's first QSO line, and what stopped that read. After the
-  // pass's outputs, so that it ends before they go.
-  bool countryBegun = false;
-  std::exception_ptr countryFailure;
-  std::jthread countryReader;
 };
 
 [[noreturn]] void showUsage() {
@@ -203,33 +194,9 @@ void openJoinedLog(LineFile& input, const FileIdentity& made) {
   openRead(input);
 }
 
-// Begins reading the country file on a thread of its own, once: a run with
-// a QSO line reads it before its first QSO is judged, and the read need not
-// wait for the join (a run of a 100,000-QSO log: some 1 ms, a twentieth of
-// its time). Without a thread to be had, the pass reads it.
-void readCountryFileAhead(RunState& st) {
-  if (st.countryBegun) return;
-  st.countryBegun = true;
-  try {
-    st.countryReader = std::jthread([&st] {
-      sys::keepSignalsAway();
-      try {
-        readCountryFile(st.fs, PathName(kCountryFileOpened), st.pass.country);
-      } catch (...) {
-        st.countryFailure = std::current_exception();
-      }
-    });
-  } catch (const std::system_error&) {
-  }
-}
-
 // Every QSO judged: its country looked up, its summary row written and the
 // count shown.
 void runPass(RunState& st) {
-  // The country file read during the join; what stopped its read stops the
-  // run here, where the pass would have read it.
-  if (st.countryReader.joinable()) st.countryReader.join();
-  if (st.countryFailure) std::rethrow_exception(st.countryFailure);
   st.pass.workFile.made = st.made.workFile;
   st.pass.rows.name = st.summaryName;
   const PassInputs in{st.settings, st.rules, PathName(kCountryFileOpened), st.anyQsoLine,
@@ -474,9 +441,8 @@ void runSequence(RunState& st) {
   }
   // Every line of the run is cut by the mask the QSOs of ADIF and Cabrillo
   // logs were written in.
-  st.mask =
-      joinLogs(st.words, st.settings.mask, kCombinedLog, st.output, st.input, st.made.combinedLog,
-               st.logs, st.live, passThreads(st.threads), [&st] { readCountryFileAhead(st); });
+  st.mask = joinLogs(st.words, st.settings.mask, kCombinedLog, st.output, st.input,
+                     st.made.combinedLog, st.logs, st.live, passThreads(st.threads));
   st.rules = lineRulesOf(st.settings, st.mask);
   st.anyQsoLine = std::any_of(st.logs.begin(), st.logs.end(),
                               [](const JoinedLog& log) { return log.anyQsoLine; });

@@ -661,8 +661,10 @@ TEST(HostileInput, GigabyteLogRunsInConstantMemory) {
     EXPECT_EQ(r.exitCode, 0) << r.out;
     peak[i] = r.peakKb;
   }
-  // A thousand megabytes more input, and no more memory than for eight.
-  EXPECT_LT(peak[1] - peak[0], 2048) << peak[0] << " KB, then " << peak[1] << " KB";
+  // A thousand megabytes more input, and no more memory than for eight, but
+  // for the pages it comes in: a station run's heap is backed by pages of
+  // 2 MiB where the system gives them, and one more of them is no growth.
+  EXPECT_LT(peak[1] - peak[0], 4096) << peak[0] << " KB, then " << peak[1] << " KB";
 }
 #else
 QV_SKIPPED_TEST(HostileInput, GigabyteLogRunsInConstantMemory,

@@ -54,7 +54,6 @@ std::uint64_t qsoNumberOf(const JoinedLog& log, std::uint64_t k);
 // read on up to `threads` threads; the joined log is the same whatever they are.
 ShortText joinLogs(const CommandLine& words, const ShortText& mask, const PathName& joinedName,
                    LineFile& output, LineFile& input, FileIdentity& made,
-                   std::vector<JoinedLog>& logs, bool plainLogsOnly = false,
-                   unsigned threads = 1);
+                   std::vector<JoinedLog>& logs, bool plainLogsOnly = false, unsigned threads = 1);
 
 }  // namespace qv

@@ -248,6 +248,45 @@ void keepCabrilloLine(PassSlice& slice, const QsoFields& q, const ShortText& myC
   appendQsoLine(slice.cabrillo, q, myCall);
 }
 
+// The Cabrillo lines of the slices of `piece`, whose QSOs are `qsos`, kept
+// in their order: each room as far as it is used, then what it spilled.
+void keepPieceLines(CabrilloLines& kept, PassPiece& piece, std::uint64_t qsos) {
+  for (std::size_t s = 0; s < piece.sliceCount; ++s) {
+    PassSlice& slice = piece.slices[s];
+    kept.lines.emplace_back(slice.cabrilloRoom, slice.cabrilloUsed);
+    kept.bytes += slice.cabrilloUsed;
+    if (slice.cabrillo.empty()) continue;
+    kept.bytes += slice.cabrillo.size();
+    kept.spilled.push_back(std::make_unique<std::string>(std::move(slice.cabrillo)));
+    kept.lines.emplace_back(*kept.spilled.back());
+    slice.cabrillo = std::string();
+  }
+  kept.kept += qsos;
+  kept.full = kept.bytes > kCabrilloLinesKept;
+}
+
+// The country file is read at the first lookup: a run without QSO lines
+// never opens it. Read for the first piece, it is read before any QSO is
+// judged.
+void readCountryFileFirst(PassRun& st) {
+  if (st.in.anyQsoLine && !st.out.country.loaded)
+    readCountryFile(st.fs, st.in.countryFile, st.out.country);
+}
+
+// What the contester is told of a judged QSO of the joined log's line
+// `line`: why it did not count (the line of the first of each cause), what
+// it is warned of and its date; and the QSOs done shown.
+void tellOfJudged(PassOutputs& out, Cause cause, const QsoNotes& notes, const PassStep& step,
+                  std::uint64_t line) {
+  if (cause != Cause::None) {
+    Noted& n = out.causes[static_cast<int>(cause)];
+    if (n.count++ == 0) n.firstLine = line;
+  }
+  if (step.noted) noteQso(out.notes, notes, line);
+  if (!notes.date) noteDate(out.dates, step.datePlace);
+  showProgress(out.totals.rowsDone, " QSO's done.");
+}
+
 // The steps of a slice that need no other QSO before the judge: its lines
 // cut out, each QSO decoded, its country found, its own rules checked, its
 // Cabrillo line made.
@@ -381,19 +420,8 @@ void countSlices(PassRun& st, PassState& ps, PassPiece& piece) {
         appendWorkFileLine(st.out.workFile,
                            std::string_view(slice.keys).substr(at, p.workLineLength));
       }
-      // Why it did not count; the line of the first of each cause.
-      if (verdict.cause != Cause::None) {
-        Noted& n = st.out.causes[static_cast<int>(verdict.cause)];
-        if (n.count++ == 0) n.firstLine = ps.linesBefore + slice.qsos[i].lineOfSlice + 1;
-      }
-      if (step.noted) {
-        const PassQso& p = slice.qsos[i];
-        noteQso(st.out.notes, p.notes, ps.linesBefore + p.lineOfSlice + 1);
-        if (!p.notes.date) noteDate(st.out.dates, step.datePlace);
-      } else {
-        noteDate(st.out.dates, step.datePlace);
-      }
-      showProgress(st.out.totals.rowsDone, " QSO's done.");
+      const PassQso& p = slice.qsos[i];
+      tellOfJudged(st.out, verdict.cause, p.notes, step, ps.linesBefore + p.lineOfSlice + 1);
     }
     ps.linesBefore += slice.lines;
   }
@@ -433,28 +461,14 @@ void startReporting(const PassRun& st, PassState& ps, PassPiece& piece) {
 // The reported slices handed to the summary file, the kept Cabrillo lines
 // and the page in order.
 void writeSlices(PassRun& st, PassPiece& piece) {
-  std::size_t qsos = 0;
+  std::uint64_t qsos = 0;
   for (std::size_t s = 0; s < piece.sliceCount; ++s) {
-    PassSlice& slice = piece.slices[s];
+    const PassSlice& slice = piece.slices[s];
     appendSummaryRows(st.out.rows, slice.rows);
-    if (piece.keepCabrillo) {
-      CabrilloLines& kept = st.out.cabrillo;
-      kept.lines.emplace_back(slice.cabrilloRoom, slice.cabrilloUsed);
-      kept.bytes += slice.cabrilloUsed;
-      if (!slice.cabrillo.empty()) {
-        kept.bytes += slice.cabrillo.size();
-        kept.spilled.push_back(std::make_unique<std::string>(std::move(slice.cabrillo)));
-        kept.lines.emplace_back(*kept.spilled.back());
-        slice.cabrillo = std::string();
-      }
-    }
     if (st.in.settings.page) addPageQsos(st.out.night, slice.page);
     qsos += slice.qsos.size();
   }
-  if (piece.keepCabrillo) {
-    st.out.cabrillo.kept += qsos;
-    st.out.cabrillo.full = st.out.cabrillo.bytes > kCabrilloLinesKept;
-  }
+  if (piece.keepCabrillo) keepPieceLines(st.out.cabrillo, piece, qsos);
 }
 
 // The pieces before the `k`-th moved on by a step, once it is begun: the
@@ -487,11 +501,7 @@ void stepPieces(PassRun& st, PassState& ps, std::uint64_t k) {
 // while the pieces before it are moved, judged, counted, reported and
 // written (stepPieces).
 void scorePiece(PassRun& st, PassState& ps, std::string& text) {
-  // The country file is read at the first lookup: a run without QSO lines
-  // never opens it. Read for the first piece, it is read before any QSO is
-  // judged.
-  if (st.in.anyQsoLine && !st.out.country.loaded)
-    readCountryFile(st.fs, st.in.countryFile, st.out.country);
+  readCountryFileFirst(st);
   // A joined log of one piece is done on this thread alone.
   if (!ps.started && text.size() >= kPieceBytes) {
     startWorkers(ps.pool, ps.threads);
@@ -534,15 +544,9 @@ void scoreQsoAlone(PassRun& st, PassSlice& slice, const QsoFields& q, std::uint6
   markLive(out, j.notes, step);
   if (v.band != 0) openWorkFile(out.workFile);
   if (v.qsoPoints != 0) appendWorkFileLine(out.workFile, v.workFileLine.view());
-  if (v.cause != Cause::None) {
-    Noted& n = out.causes[static_cast<int>(v.cause)];
-    if (n.count++ == 0) n.firstLine = line;
-  }
-  if (step.noted) noteQso(out.notes, j.notes, line);
-  if (!j.notes.date) noteDate(out.dates, step.datePlace);
-  showProgress(out.totals.rowsDone, " QSO's done.");
+  tellOfJudged(out, v.cause, j.notes, step, line);
   appendSummaryRowText(slice.rows, q, v);
-  if (keepCabrillo) appendQsoLine(slice.cabrillo, q, st.in.settings.myCall);
+  if (keepCabrillo) keepCabrilloLine(slice, q, st.in.settings.myCall);
   if (st.in.settings.page) {
     addDecodedQso(slice.page, q, j.facts.band,
                   {prefix.view(), countryPlaceOf(out.country, record), record,
@@ -555,12 +559,18 @@ void scoreQsoAlone(PassRun& st, PassSlice& slice, const QsoFields& q, std::uint6
 // thread; its rows, Cabrillo lines and page records handed on as the
 // pieces' are.
 void scorePieceAlone(PassRun& st, PassState& ps, const std::string& text) {
-  if (st.in.anyQsoLine && !st.out.country.loaded)
-    readCountryFile(st.fs, st.in.countryFile, st.out.country);
-  PassSlice& slice = ps.pieces[0].slices[0];
+  readCountryFileFirst(st);
+  // The piece as one slice.
+  PassPiece& piece = ps.pieces[0];
+  piece.sliceCount = 1;
+  PassSlice& slice = piece.slices[0];
+  slice.text = text;
   slice.rows.clear();
   if (st.in.settings.page) clearPageQsos(slice.page);
-  const bool keepCabrillo = !st.out.cabrillo.full;
+  piece.keepCabrillo = !st.out.cabrillo.full;
+  const bool keepCabrillo = piece.keepCabrillo;
+  if (keepCabrillo) giveCabrilloRooms(st.out.cabrillo, piece);
+  slice.cabrilloUsed = 0;
   std::uint64_t qsos = 0;
   forEachLineOf(text, [&](std::string_view lineText) {
     const std::uint64_t line = ++ps.linesBefore;
@@ -570,14 +580,7 @@ void scorePieceAlone(PassRun& st, PassState& ps, const std::string& text) {
   });
   appendSummaryRows(st.out.rows, slice.rows);
   if (st.in.settings.page) addPageQsos(st.out.night, slice.page);
-  if (!keepCabrillo) return;
-  CabrilloLines& kept = st.out.cabrillo;
-  kept.bytes += slice.cabrillo.size();
-  kept.spilled.push_back(std::make_unique<std::string>(std::move(slice.cabrillo)));
-  kept.lines.emplace_back(*kept.spilled.back());
-  slice.cabrillo = std::string();
-  kept.kept += qsos;
-  kept.full = kept.bytes > kCabrilloLinesKept;
+  if (keepCabrillo) keepPieceLines(st.out.cabrillo, piece, qsos);
 }
 
 }  // namespace

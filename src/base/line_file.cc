@@ -530,12 +530,8 @@ bool appendBytes(LineFile& f, std::string& to, std::size_t most, Where at) {
   return to.size() > before;
 }
 
-namespace {
-
-// The pieces of forEachPieceOfLines(): those put together from reads to
-// `gathered` (a string it may keep), a read taken as it is to `read`.
-template <typename Gathered, typename Read>
-void piecesOfLines(LineFile& f, std::size_t atLeast, Gathered&& gathered, Read&& read, Where at) {
+void forEachPieceOfLines(LineFile& f, std::size_t atLeast,
+                         const std::function<void(std::string_view)>& onPiece, Where at) {
   std::string whole;    // whole lines not yet handed on
   std::string tail;     // the start of the line after them, no line stop in it
   bool skipLf = false;  // the bytes before ended in a CR, whose LF may come next
@@ -567,16 +563,16 @@ void piecesOfLines(LineFile& f, std::size_t atLeast, Gathered&& gathered, Read&&
       whole.append(text.substr(0, first));
       text.remove_prefix(first);
       if (whole.size() >= atLeast) {
-        gathered(whole);
+        onPiece(whole);
         whole.clear();
       }
     }
     if (whole.empty() && text.size() >= atLeast) {
-      if (!text.empty()) read(text);
+      if (!text.empty()) onPiece(text);
     } else {
       whole.append(text);
       if (whole.size() >= atLeast) {
-        gathered(whole);
+        onPiece(whole);
         whole.clear();
       }
     }
@@ -584,34 +580,16 @@ void piecesOfLines(LineFile& f, std::size_t atLeast, Gathered&& gathered, Read&&
   }
   whole.append(tail);
   if (!any) whole = "\r\n";
-  if (!whole.empty()) gathered(whole);
+  if (!whole.empty()) onPiece(whole);
   closeFile(f, at);
-}
-
-}  // namespace
-
-void forEachPieceOfLines(LineFile& f, std::size_t atLeast,
-                         const std::function<void(std::string_view)>& onPiece, Where at) {
-  piecesOfLines(
-      f, atLeast, [&](const std::string& whole) { onPiece(whole); }, onPiece, at);
 }
 
 void forEachOwnPieceOfLines(LineFile& f, std::size_t atLeast,
                             const std::function<void(std::string&)>& onPiece, Where at) {
   constexpr std::size_t kRead = sizeof st(f).buffer;
-  if (atLeast <= kRead) {
-    return piecesOfLines(
-        f, atLeast, onPiece,
-        [&](std::string_view text) {
-          std::string whole(text);
-          onPiece(whole);
-        },
-        at);
-  }
-  // Pieces larger than the buffer are read straight into their strings,
-  // never copied from the buffer (the pass over a 100,000-QSO log copies
-  // 5 MB less); the start of the line after a piece's last goes on to the
-  // next.
+  // The pieces are read straight into their strings, never copied from the
+  // buffer (the pass over a 100,000-QSO log copies 5 MB less); the start of
+  // the line after a piece's last goes on to the next.
   std::string piece, next;
   std::size_t lineStart = 0;  // before it only whole lines in `piece`
   bool skipLf = false;        // `piece` was handed on after a CR, whose LF may come next

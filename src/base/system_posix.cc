@@ -389,11 +389,15 @@ constexpr std::size_t kStackRoom = std::size_t{256} << 10;
 
 }  // namespace
 
+#if defined(__GLIBC__)
+// Each thread's heap grows by 4 MiB of address space at a time; its pages
+// are still given only as they are first touched.
+constexpr int kHeapPad = 4 << 20;
+#endif
+
 void growHeapsInLargeSteps() {
 #if defined(__GLIBC__)
-  // Each thread's heap grows by 4 MiB of address space at a time; its pages
-  // are still given only as they are first touched.
-  mallopt(M_TOP_PAD, 4 << 20);
+  mallopt(M_TOP_PAD, kHeapPad);
 #endif
 }
 
@@ -418,9 +422,9 @@ void takeMemoryInLargePages() {
   // page in it to its end is then backed by large pages as it is touched.
   void* block = std::malloc(kLargePage);
   if (block == nullptr) {
-    // No room for the step: the heap as it was.
+    // No room for the step: the heap as it was (the C library's thresholds).
     mallopt(M_MMAP_THRESHOLD, 128 << 10);
-    mallopt(M_TOP_PAD, 4 << 20);
+    mallopt(M_TOP_PAD, kHeapPad);
     mallopt(M_TRIM_THRESHOLD, 128 << 10);
     return;
   }

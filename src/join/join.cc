@@ -134,6 +134,9 @@ void settleBatch(AdifBatch& batch, std::unique_ptr<AdifReader>& r, const MaskCol
 // read one batch, this thread reads the next and starts its parts after the
 // first, then settles the one read and starts the next one's first part
 // where it left the log's reader, then joins the parts of the one read.
+// Kept apart from the join of the other forms: made in the same function,
+// the reader cost the join 7 more instructions on every line of a DOS log
+// (callgrind).
 template <typename OnPart>
 [[gnu::noinline]] void readAdifLog(LineFile& input, const MaskColumns& mask, unsigned threads,
                                    JoinedLog& joined, OnPart& onPart) {

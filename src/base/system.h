@@ -165,6 +165,14 @@ void growHeapsInLargeSteps();
 // the later calls do nothing.
 void takeMemoryInLargePages();
 
+// For the committee's check, whose threads make and drop texts of some
+// hundreds of kilobytes, a station's page after another's: has the C
+// library give such blocks from its heaps rather than map each apart and
+// unmap it again, which holds up every thread of the run as the system
+// forgets the map on each core (the check of a contest of 2,000 logs on 15
+// cores: its pages written in a quarter of the time).
+void keepLargeBlocksInHeaps();
+
 // Keeps the signals that stop a run away from this thread, a helper of the
 // run's own, so that they reach the thread that acts on them (and whose
 // blocked reads and writes they cut short).

@@ -437,6 +437,12 @@ void takeMemoryInLargePages() {
 #endif
 }
 
+void keepLargeBlocksInHeaps() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+#endif
+}
+
 void keepSignalsAway() {
   sigset_t all;
   sigfillset(&all);

@@ -409,6 +409,10 @@ void takeMemoryInLargePages() {
   // lacks: nothing is asked.
 }
 
+void keepLargeBlocksInHeaps() {
+  // The Windows heap is left as it comes.
+}
+
 void keepSignalsAway() {
   // Console events come on a thread of their own: none to keep away.
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <unordered_map>
 
@@ -24,14 +25,19 @@ namespace qv {
 
 namespace {
 
-// Writes `bytes` into the new file `name` of OUT.
-void writeOutFile(const FileSystem& fs, CheckMade& made, const PathName& name,
-                  const std::string& bytes) {
+// Writes `bytes` into the new file `name` of OUT; `lock` keeps `made` while
+// threads write files at once.
+void writeOutFile(const FileSystem& fs, CheckMade& made, std::mutex& lock, const PathName& name,
+                  std::string_view bytes) {
   const auto file = std::make_unique<LineFile>(fs);
   bindName(*file, name);
-  made.files.emplace_back(name, FileIdentity{});
-  createNew(*file, made.files.back().second);
-  writeText(*file, std::string_view(bytes));
+  FileIdentity* identity = nullptr;
+  {
+    const std::lock_guard<std::mutex> hold(lock);
+    identity = &made.files.emplace_back(name, FileIdentity{}).second;
+  }
+  createNew(*file, *identity);
+  writeText(*file, bytes);
   closeFile(*file);
 }
 
@@ -90,8 +96,6 @@ namespace {
   stopRun(kExitRefused);
 }
 
-// Every entry of LOGS, in byte order of its name, each file read on the
-// threads (links followed; a folder, a FIFO or any other kind never opened).
 // How many logs of stations from the `from`-th on are made at once on the
 // threads and then written: a few hundred at most, and no more than hold
 // some 4096 QSOs a thread, so that the texts made at once take little
@@ -111,7 +115,7 @@ std::size_t logsAtOnce(const Contest& c, std::size_t from, unsigned threads) {
 // Writes qsos.csv into the new file `name`: each station's lines made on the
 // threads, a few hundred stations at a time, and written in order.
 void writeQsosCsv(const FileSystem& fs, CheckMade& made, const PathName& name, const Contest& c,
-                  unsigned threads) {
+                  unsigned threads, WorkerPool& pool) {
   const auto file = std::make_unique<LineFile>(fs);
   bindName(*file, name);
   made.files.emplace_back(name, FileIdentity{});
@@ -120,14 +124,18 @@ void writeQsosCsv(const FileSystem& fs, CheckMade& made, const PathName& name, c
   for (std::size_t from = 0, n = 0; from < c.stations.size(); from += n) {
     n = logsAtOnce(c, from, threads);
     std::vector<std::string> parts(n);
-    inParallel(n, threads,
-               [&](std::size_t i) { appendQsosCsv(c, c.logs[c.stations[from + i]], parts[i]); });
+    runOnWorkers(pool, n, [&](std::size_t i) {
+      if (!interruptPending()) appendQsosCsv(c, c.logs[c.stations[from + i]], parts[i]);
+    });
+    actOnInterrupt();
     for (const std::string& part : parts)
       writeText(*file, std::string_view(part));
   }
   closeFile(*file);
 }
 
+// Every entry of LOGS, in byte order of its name, each file read on the
+// threads (links followed; a folder, a FIFO or any other kind never opened).
 void readLogs(const FileSystem& fs, const PathName& logs, unsigned threads, Contest& c) {
   std::vector<std::string> names;
   checkFolderRead(fs.listFolder(logs, [&](std::string_view name) {
@@ -167,18 +175,36 @@ void refuseSharedStations(Contest& c) {
 }
 
 // The logs cross-checked: each QSO's verdict and partner, each log's counts
-// of them.
-void crossCheckLogs(Contest& c, int window, unsigned threads) {
+// of them. Meanwhile the helpers of `pool` judge each log as a station run
+// would judge it alone, which the cross-check changes nothing of.
+void crossCheckLogs(Contest& c, int window, const CheckJudging& j, WorkerPool& pool,
+                    PoolJob& scoring) {
   consoleWriteLine("Judging and cross-checking ...");
   // The station each QSO worked, where it sent a log.
-  inParallel(c.stations.size(), threads,
-             [&](std::size_t s) { linkWorkedStations(c, c.logs[c.stations[s]]); });
-  crossCheck(c, window);
-  for (const std::uint32_t l : c.stations) {
-    CheckLog& log = c.logs[l];
+  runOnWorkers(pool, c.stations.size(),
+               [&](std::size_t s) { linkWorkedStations(c, c.logs[c.stations[s]]); });
+  startJob(pool, scoring, c.stations.size(), [&c, &j](std::size_t s) {
+    // A stop signal is acted on once the job's items have ended.
+    if (!interruptPending()) judgeScored(c.logs[c.stations[s]], j);
+  });
+  // The cross-check's own work goes to the helpers before the judging.
+  crossCheck(c, window, [&pool](std::size_t n, const std::function<void(std::size_t)>& work) {
+    PoolJob job;
+    startJob(
+        pool, job, n,
+        [&work](std::size_t i) {
+          if (!interruptPending()) work(i);
+        },
+        true);
+    finishJob(pool, job);
+  });
+  finishJob(pool, scoring);
+  actOnInterrupt();
+  runOnWorkers(pool, c.stations.size(), [&](std::size_t s) {
+    CheckLog& log = c.logs[c.stations[s]];
     for (const CheckQso& q : log.qsos)
       ++log.counts[static_cast<int>(q.verdict)];
-  }
+  });
   // For each station, the removed QSOs of other logs that name it.
   for (const std::uint32_t l : c.stations) {
     const CheckLog& log = c.logs[l];
@@ -192,12 +218,11 @@ void crossCheckLogs(Contest& c, int window, unsigned threads) {
   }
 }
 
-// OUT, made new and filled. Each log is judged twice, a few hundred logs at
-// a time on the threads: as a station run would judge it alone, which makes
-// its page too, and over the QSOs the cross-check kept; its report and page
-// are then written in order. The files of all logs come last.
+// OUT, made new and filled. Each log is judged over the QSOs the
+// cross-check kept, which makes its page, and its report and page are
+// written, on the threads, each log by one; the files of all logs come last.
 void writeOut(const FileSystem& fs, const CheckArgs& args, Contest& c, const CheckJudging& j,
-              unsigned threads, CheckMade& made) {
+              unsigned threads, WorkerPool& pool, CheckMade& made) {
   std::uint16_t error = 0;
   made.out = args.out;
   if (!fs.makeFolder(args.out, error)) stopWithError(error, Where::current());
@@ -205,53 +230,23 @@ void writeOut(const FileSystem& fs, const CheckArgs& args, Contest& c, const Che
   const PathName stations = inFolder(args.out, "stations");
   if (!fs.makeFolder(stations, error)) stopWithError(error, Where::current());
   made.madeStations = true;
-  // While this thread writes the files of one group of logs, the helpers
-  // judge the next group and make its reports and pages.
-  struct Group {
-    std::size_t from = 0, n = 0;
-    std::vector<std::string> reports, pages;
-    PoolJob job;
-  };
-  Group groups[2];
-  // After the groups: its helpers end before what they work on goes.
-  WorkerPool pool;
-  startWorkers(pool, threads);
-  const auto start = [&](Group& g, std::size_t from) {
-    g.from = from;
-    g.n = logsAtOnce(c, from, threads);
-    g.reports.assign(g.n, std::string());
-    g.pages.assign(g.n, std::string());
-    startJob(pool, g.job, g.n, [&c, &j, &g, &args](std::size_t i) {
-      // A stop signal is acted on once the group's items have ended.
-      if (interruptPending()) return;
-      CheckLog& log = c.logs[c.stations[g.from + i]];
-      judgeScored(log, j);
-      g.pages[i] = judgeCheckedWithPage(log, j);
-      g.reports[i] = stationReport(c, log, args.window);
-    });
-  };
-  if (!c.stations.empty()) start(groups[0], 0);
-  for (std::size_t k = 0, from = 0; from < c.stations.size(); ++k) {
-    Group& g = groups[k % 2];
-    finishJob(pool, g.job);
-    actOnInterrupt();
-    from = g.from + g.n;
-    if (from < c.stations.size()) start(groups[(k + 1) % 2], from);
-    for (std::size_t i = 0; i < g.n; ++i) {
-      const CheckLog& log = c.logs[c.stations[g.from + i]];
-      writeOutFile(fs, made, inFolder(stations, log.reportName), g.reports[i]);
-      const std::string_view name(log.reportName);
-      writeOutFile(fs, made,
-                   inFolder(stations, std::string(name.substr(0, name.size() - 4)) + ".html"),
-                   g.pages[i]);
-    }
-    std::vector<std::string>().swap(g.reports);
-    std::vector<std::string>().swap(g.pages);
-  }
-  writeOutFile(fs, made, inFolder(args.out, "results.csv"), resultsCsv(c));
-  writeQsosCsv(fs, made, inFolder(args.out, "qsos.csv"), c, threads);
-  writeOutFile(fs, made, inFolder(args.out, "report.txt"), committeeReport(c, args.window));
-  writeOutFile(fs, made, inFolder(args.out, "index.html"), indexPage(c, args.window));
+  std::mutex lock;
+  runOnWorkers(pool, c.stations.size(), [&](std::size_t s) {
+    // A stop signal is acted on once the job's items have ended.
+    if (interruptPending()) return;
+    CheckLog& log = c.logs[c.stations[s]];
+    const std::string page = judgeCheckedWithPage(log, j);
+    writeOutFile(fs, made, lock, inFolder(stations, log.reportName),
+                 stationReport(c, log, args.window));
+    const std::string_view name(log.reportName);
+    writeOutFile(fs, made, lock,
+                 inFolder(stations, std::string(name.substr(0, name.size() - 4)) + ".html"), page);
+  });
+  actOnInterrupt();
+  writeOutFile(fs, made, lock, inFolder(args.out, "results.csv"), resultsCsv(c));
+  writeQsosCsv(fs, made, inFolder(args.out, "qsos.csv"), c, threads, pool);
+  writeOutFile(fs, made, lock, inFolder(args.out, "report.txt"), committeeReport(c, args.window));
+  writeOutFile(fs, made, lock, inFolder(args.out, "index.html"), indexPage(c, args.window));
 }
 
 }  // namespace
@@ -276,8 +271,12 @@ CheckCounts runCheck(const FileSystem& fs, const CheckArgs& args, const PathName
                   [&](std::uint32_t l) { return !c.logs[l].qsos.empty(); }))
     readCountryFile(fs, countryFile, judging->country);
   setCheckJudging(*judging);
-  crossCheckLogs(c, args.window, threads);
-  writeOut(fs, args, c, *judging, threads, made);
+  // After what its helpers work on: they end before it goes.
+  PoolJob scoring;
+  WorkerPool pool;
+  startWorkers(pool, threads);
+  crossCheckLogs(c, args.window, *judging, pool, scoring);
+  writeOut(fs, args, c, *judging, threads, pool, made);
   CheckCounts counts;
   counts.logs = static_cast<std::uint32_t>(c.stations.size());
   for (const std::uint32_t l : c.stations)

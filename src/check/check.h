@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,8 +30,9 @@ bool parseCheckArgs(const CommandLine& words, CheckArgs& args);
 struct CheckMade {
   PathName out;
   bool madeOut = false, madeStations = false;
-  // In the order made, each with the file it made.
-  std::vector<std::pair<PathName, FileIdentity>> files;
+  // In the order made, each with the file it made (where it stays while
+  // others are made, as threads make them at once).
+  std::deque<std::pair<PathName, FileIdentity>> files;
 };
 
 // Erases the files of `made` that their names still lead to, then its

@@ -1,10 +1,13 @@
 // The cross-check of the committee's check: the QSOs of all logs paired with
 // each other, so that a QSO counts only when the other station's log
 // confirms it. A function over the logs as read; it reads and writes no file
-// and starts no thread.
+// and starts no thread: what work it shares out goes to what its caller
+// gives it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -53,12 +56,23 @@ struct NearCalls {
   std::unordered_map<std::string_view, std::vector<std::uint32_t>> stationsOf;
 };
 
+// How the cross-check may share out work whose items are independent:
+// `work(i)` for every i below `count`, on several threads or on this one,
+// returning once every item has ended. An item gives way to a stop signal
+// and leaves acting on it to the cross-check.
+using ShareOut =
+    std::function<void(std::size_t count, const std::function<void(std::size_t)>& work)>;
+
+// Each item after the other, on this thread.
+void oneAfterAnother(std::size_t count, const std::function<void(std::size_t)>& work);
+
 // Gives every QSO of the numbered stations of `c` (numberStations, and each
 // log's worked stations linked) its verdict, partner and the counts of what
 // others did not confirm, pairing QSOs at most `window` minutes apart. A NIL
 // QSO's partner is its near miss, when it has one: the QSO of the other
-// station with it that no pair took, however far apart. A
-// stop signal is acted on (actOnInterrupt) as it goes.
-void crossCheck(Contest& c, int window);
+// station with it that no pair took, however far apart. The items of
+// `shareOut` are the stations; a stop signal is acted on (actOnInterrupt)
+// between its steps.
+void crossCheck(Contest& c, int window, const ShareOut& shareOut = oneAfterAnother);
 
 }  // namespace qv

@@ -408,6 +408,7 @@ void runCheckSequence(RunState& st) {
     stopRun(kExitRefused);
   }
   checkFilePresent(st.fs, kCountryFile, kWhereLookedFor);
+  sys::keepLargeBlocksInHeaps();
   // All cores unless the threads are asked for.
   const CheckCounts counts =
       runCheck(st.fs, args, kCountryFileOpened, threadsAsked(st.threads), st.checkMade);

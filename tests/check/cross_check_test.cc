@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "base/parallel.h"
 #include "forms/qso_record.h"
 
 namespace qvtest {
@@ -304,41 +306,74 @@ void plainPairs(Contest& c, int window) {
   });
 }
 
+// Runs the items of a share-out last to first.
+void backwards(std::size_t count, const std::function<void(std::size_t)>& work) {
+  for (std::size_t i = count; i-- > 0;)
+    work(i);
+}
+
+// Runs them on four threads.
+void onFourThreads(std::size_t count, const std::function<void(std::size_t)>& work) {
+  qv::inParallel(count, 4, work);
+}
+
 TEST(CrossCheck, TheSamePairsAsEveryPairSortedAndTaken) {
-  const std::vector<std::string> calls = {"QY1AA", "QY1AB", "QY1BA", "QY2AA", "QY1A"};
-  for (std::uint32_t seed = 1; seed <= 300; ++seed) {
-    std::mt19937 random(seed);
-    const int window = static_cast<int>(random() % 4);
-    std::vector<CheckLog> logs;
-    for (const std::string& call : calls) {
-      std::vector<QsoOf> qsos;
-      const int n = static_cast<int>(random() % 12);
-      for (int i = 0; i < n; ++i) {
-        QsoOf q;
-        q.worked = calls[random() % calls.size()];
-        if (random() % 5 == 0) q.worked += "X";
-        q.minute = random() % 9 == 0 ? -1 : static_cast<std::int64_t>(random() % 8);
-        q.band = 1 + static_cast<int>(random() % 2);
-        q.mode = random() % 4 == 0 ? "PH" : "CW";
-        qsos.push_back(q);
+  // Contests of many stations with a few QSOs each, whose groups are taken
+  // as every pair they may make, and of a few stations with many QSOs with
+  // each other, whose groups make too many pairs for that; the stations'
+  // work done in order, backwards and on threads.
+  const struct {
+    std::vector<std::string> calls;
+    int mostQsos, minutes;
+    qv::ShareOut shareOut;
+    const char* what;
+  } shapes[] = {
+      {{"QY1AA", "QY1AB", "QY1BA", "QY2AA", "QY1A"}, 12, 8, qv::oneAfterAnother, "few"},
+      {{"QY1AA", "QY1AB", "QY1BA", "QY2AA", "QY1A"}, 12, 8, backwards, "few, backwards"},
+      {{"QY1AA", "QY1AB", "QY2AA"}, 200, 30, qv::oneAfterAnother, "many"},
+      {{"QY1AA", "QY1AB", "QY2AA"}, 200, 30, onFourThreads, "many, on threads"},
+  };
+  for (const auto& shape : shapes) {
+    const std::vector<std::string>& calls = shape.calls;
+    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+      std::mt19937 random(seed);
+      const int window = static_cast<int>(random() % 4);
+      std::vector<CheckLog> logs;
+      for (const std::string& call : calls) {
+        std::vector<QsoOf> qsos;
+        const int n = static_cast<int>(random() % shape.mostQsos);
+        for (int i = 0; i < n; ++i) {
+          QsoOf q;
+          q.worked = calls[random() % calls.size()];
+          if (random() % 5 == 0) q.worked += "X";
+          q.minute = random() % 9 == 0 ? -1 : static_cast<std::int64_t>(random() % shape.minutes);
+          q.band = 1 + static_cast<int>(random() % 2);
+          q.mode = random() % 4 == 0 ? "PH" : "CW";
+          qsos.push_back(q);
+        }
+        logs.push_back(logOf(call, qsos));
       }
-      logs.push_back(logOf(call, qsos));
-    }
-    Contest fast = contestOf(logs);
-    Contest plain = contestOf(logs);
-    qv::crossCheck(fast, window);
-    plainPairs(plain, window);
-    for (std::size_t l = 0; l < fast.logs.size(); ++l) {
-      for (std::size_t i = 0; i < fast.logs[l].qsos.size(); ++i) {
-        const CheckQso& f = fast.logs[l].qsos[i];
-        const CheckQso& p = plain.logs[l].qsos[i];
-        ASSERT_EQ(partnerOf(fast, f), partnerOf(plain, p))
-            << "seed " << seed << " " << calls[l] << " QSO " << f.number;
-        // Which round took it.
-        const bool bustedRound =
-            f.verdict == Verdict8::BustedCall || f.verdict == Verdict8::PartnerBusted;
-        if (p.taken) {
-          ASSERT_EQ(bustedRound, p.verdict != Verdict8::Ok) << "seed " << seed;
+      Contest fast = contestOf(logs);
+      Contest plain = contestOf(logs);
+      Contest inOrder = contestOf(logs);
+      qv::crossCheck(fast, window, shape.shareOut);
+      qv::crossCheck(inOrder, window);
+      plainPairs(plain, window);
+      const std::string what = std::string(shape.what) + ", seed " + std::to_string(seed);
+      for (std::size_t l = 0; l < fast.logs.size(); ++l) {
+        ASSERT_EQ(fast.logs[l].notConfirmed, inOrder.logs[l].notConfirmed) << what;
+        for (std::size_t i = 0; i < fast.logs[l].qsos.size(); ++i) {
+          const CheckQso& f = fast.logs[l].qsos[i];
+          const CheckQso& p = plain.logs[l].qsos[i];
+          ASSERT_EQ(partnerOf(fast, f), partnerOf(plain, p))
+              << what << " " << calls[l] << " QSO " << f.number;
+          ASSERT_EQ(f.verdict, inOrder.logs[l].qsos[i].verdict) << what;
+          // Which round took it.
+          const bool bustedRound =
+              f.verdict == Verdict8::BustedCall || f.verdict == Verdict8::PartnerBusted;
+          if (p.taken) {
+            ASSERT_EQ(bustedRound, p.verdict != Verdict8::Ok) << what;
+          }
         }
       }
     }

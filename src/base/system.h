@@ -167,10 +167,11 @@ void takeMemoryInLargePages();
 
 // For the committee's check, whose threads make and drop texts of some
 // hundreds of kilobytes, a station's page after another's: has the C
-// library give such blocks from its heaps rather than map each apart and
-// unmap it again, which holds up every thread of the run as the system
-// forgets the map on each core (the check of a contest of 2,000 logs on 15
-// cores: its pages written in a quarter of the time).
+// library give blocks below 4 MiB from its heaps rather than map each apart
+// and unmap it again, which holds up every thread of the run while the
+// system forgets the map on each core (the check of a contest of 2,000 logs
+// on 15 cores: its pages written in a quarter of the time). Larger blocks,
+// the pages of the longest logs, still come and go as maps of their own.
 void keepLargeBlocksInHeaps();
 
 // Keeps the signals that stop a run away from this thread, a helper of the

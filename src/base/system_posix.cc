@@ -439,7 +439,7 @@ void takeMemoryInLargePages() {
 
 void keepLargeBlocksInHeaps() {
 #if defined(__GLIBC__)
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_MMAP_THRESHOLD, 4 << 20);
 #endif
 }
 

@@ -97,7 +97,7 @@ namespace {
 }
 
 // How many logs of stations from the `from`-th on are made at once on the
-// threads and then written: a few hundred at most, and no more than hold
+// threads: a few hundred at most, and no more than hold
 // some 4096 QSOs a thread, so that the texts made at once take little
 // memory whatever the size of the logs (one log at least).
 std::size_t logsAtOnce(const Contest& c, std::size_t from, unsigned threads) {
@@ -231,18 +231,24 @@ void writeOut(const FileSystem& fs, const CheckArgs& args, Contest& c, const Che
   if (!fs.makeFolder(stations, error)) stopWithError(error, Where::current());
   made.madeStations = true;
   std::mutex lock;
-  runOnWorkers(pool, c.stations.size(), [&](std::size_t s) {
-    // A stop signal is acted on once the job's items have ended.
-    if (interruptPending()) return;
-    CheckLog& log = c.logs[c.stations[s]];
-    const std::string page = judgeCheckedWithPage(log, j);
-    writeOutFile(fs, made, lock, inFolder(stations, log.reportName),
-                 stationReport(c, log, args.window));
-    const std::string_view name(log.reportName);
-    writeOutFile(fs, made, lock,
-                 inFolder(stations, std::string(name.substr(0, name.size() - 4)) + ".html"), page);
-  });
-  actOnInterrupt();
+  // A few hundred logs at a time, so that the pages made at once take
+  // little memory however long the logs.
+  for (std::size_t from = 0, n = 0; from < c.stations.size(); from += n) {
+    n = logsAtOnce(c, from, threads);
+    runOnWorkers(pool, n, [&, from](std::size_t i) {
+      // A stop signal is acted on once the job's items have ended.
+      if (interruptPending()) return;
+      CheckLog& log = c.logs[c.stations[from + i]];
+      const std::string page = judgeCheckedWithPage(log, j);
+      writeOutFile(fs, made, lock, inFolder(stations, log.reportName),
+                   stationReport(c, log, args.window));
+      const std::string_view name(log.reportName);
+      writeOutFile(fs, made, lock,
+                   inFolder(stations, std::string(name.substr(0, name.size() - 4)) + ".html"),
+                   page);
+    });
+    actOnInterrupt();
+  }
   writeOutFile(fs, made, lock, inFolder(args.out, "results.csv"), resultsCsv(c));
   writeQsosCsv(fs, made, inFolder(args.out, "qsos.csv"), c, threads, pool);
   writeOutFile(fs, made, lock, inFolder(args.out, "report.txt"), committeeReport(c, args.window));

@@ -1,9 +1,10 @@
 // The committee's check on a generated contest: 2,000 logs of 500 QSOs each
 // (1,000,000 QSOs), with 1 to 2 percent busted calls and exchanges, QSOs the
 // other station did not log and calls that sent no log, timed with 1, 2, 4
-// and all threads beside one station run over all its QSOs as a single log.
-// Prints the wall time, the ratio to the station run and the peak memory
-// per QSO. Then two contests made to be hard on the pairing: two logs that
+// and all threads, alternating with one station run over all its QSOs as a
+// single log (its reports taken away before each, as new files). Prints the
+// best and median wall times of nine rounds, their ratios and the peak
+// memory per QSO. Then two contests made to be hard on the pairing: two logs that
 // worked each other 100,000 times each within two hours, and two of 6,000.
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -186,36 +187,42 @@ int main(int argc, char** argv) {
     for (std::size_t at = 0; (at = all.find("QSO: ", at)) != std::string::npos; ++at)
       ++qsos;
   }
-  // The station run over every QSO as one log: the best of three.
-  double station = 1e9;
-  for (int round = 0; round < 3; ++round) {
-    const Timing t = runIn(dir, {program, "ALL.CBR"}, "");
-    if (t.status != 0) {
-      std::fprintf(stderr, "the station run ended with %d\n", t.status);
-      return 1;
-    }
-    station = std::min(station, t.seconds);
-  }
-  std::printf("%zu QSOs in %d logs; the station run over all of them: %.2f s\n", qsos, stations,
-              station);
-  std::printf("%8s %10s %10s %14s\n", "threads", "check s", "ratio", "peak B/QSO");
+  // Each thread count's checks in nine rounds, each round a station run over
+  // every QSO as one log and then the check: the best and the median of
+  // each, and their ratios.
+  std::printf("%zu QSOs in %d logs; the station run over all of them and the check, best and "
+              "median of nine alternating runs:\n",
+              qsos, stations);
+  std::printf("%8s %11s %11s %11s %11s %9s %9s %11s\n", "threads", "station s", "median",
+              "check s", "median", "ratio", "median", "peak B/QSO");
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  constexpr int kRounds = 9;
   for (const unsigned threads : {1u, 2u, 4u, cores}) {
-    double best = 1e9;
-    for (int round = 0; round < 3; ++round) {
+    std::vector<double> stationRuns, checks;
+    for (int round = 0; round < kRounds; ++round) {
+      for (const char* name : {"QY2BB.sum", "QY2BB.cbr", "QY2BB.html"})
+        fs::remove(dir + "/" + name);
+      const Timing s = runIn(dir, {program, "ALL.CBR"}, "");
       fs::remove_all(dir + "/OUT");
       const Timing t = runIn(dir, {program, "--check", "LOGS", "OUT"}, std::to_string(threads));
-      if (t.status != 0) {
-        std::fprintf(stderr, "the check ended with %d\n", t.status);
+      if (s.status != 0 || t.status != 0) {
+        std::fprintf(stderr, "the station run ended with %d, the check with %d\n", s.status,
+                     t.status);
         return 1;
       }
-      best = std::min(best, t.seconds);
+      stationRuns.push_back(s.seconds);
+      checks.push_back(t.seconds);
     }
+    std::sort(stationRuns.begin(), stationRuns.end());
+    std::sort(checks.begin(), checks.end());
     fs::remove_all(dir + "/OUT");
     const Timing p = runIn(dir, {peak, dir + "/PEAK.OUT", program, "--check", "LOGS", "OUT"},
                            std::to_string(threads));
     const double kib = p.status == 0 ? std::atof(readAll(dir + "/PEAK.OUT").c_str()) : -1;
-    std::printf("%8u %10.2f %10.2f %14.0f\n", threads, best, best / station,
+    const double station = stationRuns.front(), stationMedian = stationRuns[kRounds / 2];
+    const double check = checks.front(), checkMedian = checks[kRounds / 2];
+    std::printf("%8u %11.3f %11.3f %11.3f %11.3f %9.2f %9.2f %11.0f\n", threads, station,
+                stationMedian, check, checkMedian, check / station, checkMedian / stationMedian,
                 kib * 1024 / static_cast<double>(qsos));
     std::fflush(stdout);
   }

@@ -36,13 +36,9 @@ CheckQso checkQsoOf(CheckLog& log, const QsoRecord& q, const CabrilloWhen& when,
   c.number = number;
   c.band = static_cast<std::uint8_t>(q.band);
   c.mode = static_cast<std::uint8_t>(forms::modeFamilyOf(q.mode.view()));
-  c.worked = log.keep(q.callsign.view());
-  c.sentNumber = log.keep(valueDigits(q.sentNumber.view()));
-  c.sentCode = log.keep(q.sentCode.view());
-  c.receivedNumber = log.keep(valueDigits(q.receivedNumber.view()));
-  c.receivedCode = log.keep(q.receivedCode.view());
-  c.date = log.keep(when.date.view());
-  c.time = log.keep(when.time.view());
+  log.keep(c, {q.callsign.view(), valueDigits(q.sentNumber.view()), q.sentCode.view(),
+               valueDigits(q.receivedNumber.view()), q.receivedCode.view(), when.date.view(),
+               when.time.view()});
   const std::optional<std::int64_t> minute = absoluteMinuteOf(when.date.view(), when.time.view());
   c.hasMinute = minute.has_value();
   c.minute = minute.value_or(0);
@@ -140,12 +136,12 @@ QsoRecord recordOf(const CheckLog& log, const CheckQso& c) {
   QsoRecord q;
   q.band = c.band;
   q.mode = forms::modeNameOf(static_cast<forms::ModeFamily>(c.mode), "SSB");
-  setCabrilloWhen(q, log.text(c.date), log.text(c.time));
-  q.sentNumber = log.text(c.sentNumber);
-  q.callsign = log.text(c.worked);
-  q.sentCode = log.text(c.sentCode);
-  q.receivedNumber = log.text(c.receivedNumber);
-  q.receivedCode = log.text(c.receivedCode);
+  setCabrilloWhen(q, log.text(c.date()), log.text(c.time()));
+  q.sentNumber = log.text(c.sentNumber());
+  q.callsign = log.text(c.worked());
+  q.sentCode = log.text(c.sentCode());
+  q.receivedNumber = log.text(c.receivedNumber());
+  q.receivedCode = log.text(c.receivedCode());
   return q;
 }
 

@@ -38,18 +38,45 @@ inline constexpr bool kRemoved[kVerdicts] = {false, true, true, true, true, fals
 
 inline constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
+// The texts of a QSO, kept one after another in its log's store of texts.
+enum QsoText : std::uint8_t {
+  kWorked,
+  kSentNumber,
+  kSentCode,
+  kReceivedNumber,
+  kReceivedCode,
+  kDate,
+  kTime,
+  kQsoTexts
+};
+
 struct CheckQso {
-  std::uint32_t number = 0;  // in its file, from 1
-  std::uint8_t band = 0;     // BandIndex
-  std::uint8_t mode = 0;     // forms::ModeFamily
+  std::uint32_t number = 0;   // in its file, from 1
+  std::uint32_t textsAt = 0;  // its first text's place in the log's store
+  std::uint16_t lengths[kQsoTexts] = {};
+  std::uint8_t band = 0;  // BandIndex
+  std::uint8_t mode = 0;  // forms::ModeFamily
   bool hasMinute = false;
-  std::int64_t minute = 0;  // absolute UTC minutes
-  Piece worked, sentNumber, sentCode, receivedNumber, receivedCode, date, time;
   std::uint8_t points = 0, checkedPoints = 0;
   Verdict8 verdict = Verdict8::NoLog;
   bool taken = false;
+  std::int64_t minute = 0;  // absolute UTC minutes
   std::uint32_t partnerLog = kNone, partnerQso = kNone;
   std::uint32_t workedStation = kNone;  // the station of a log it worked, by number
+
+  Piece text(QsoText k) const {
+    std::uint32_t at = textsAt;
+    for (int i = 0; i < k; ++i)
+      at += lengths[i];
+    return Piece{at, lengths[k]};
+  }
+  Piece worked() const { return text(kWorked); }
+  Piece sentNumber() const { return text(kSentNumber); }
+  Piece sentCode() const { return text(kSentCode); }
+  Piece receivedNumber() const { return text(kReceivedNumber); }
+  Piece receivedCode() const { return text(kReceivedCode); }
+  Piece date() const { return text(kDate); }
+  Piece time() const { return text(kTime); }
 };
 
 // The mode of a QSO of the cross-check by its family: phone is one mode,
@@ -74,11 +101,14 @@ struct CheckLog {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> removedNamingIt;  // log, QSO
 
   std::string_view text(Piece p) const { return std::string_view(texts).substr(p.at, p.length); }
-  Piece keep(std::string_view s) {
-    Piece p{static_cast<std::uint32_t>(texts.size()),
-            static_cast<std::uint16_t>(std::min<std::size_t>(s.size(), 0xFFFF))};
-    texts.append(s.substr(0, p.length));
-    return p;
+  // Keeps the texts of `q`, in the order of QsoText (each of at most 65,535
+  // bytes).
+  void keep(CheckQso& q, const std::string_view (&of)[kQsoTexts]) {
+    q.textsAt = static_cast<std::uint32_t>(texts.size());
+    for (int k = 0; k < kQsoTexts; ++k) {
+      q.lengths[k] = static_cast<std::uint16_t>(std::min<std::size_t>(of[k].size(), 0xFFFF));
+      texts.append(of[k].substr(0, q.lengths[k]));
+    }
   }
 };
 

@@ -61,9 +61,9 @@ void appendQsosCsv(const Contest& c, const CheckLog& log, std::string& out) {
   for (const CheckQso& q : log.qsos) {
     t.csv(log.station) << ',' << q.number << ',' << bandNameOf(q.band) << ',' << modeNameOf(q)
                        << ',';
-    t.csv(log.text(q.date)) << ',';
-    t.csv(log.text(q.time)) << ',';
-    t.csv(log.text(q.worked)) << ',' << kVerdictNames[static_cast<int>(q.verdict)] << ',';
+    t.csv(log.text(q.date())) << ',';
+    t.csv(log.text(q.time())) << ',';
+    t.csv(log.text(q.worked())) << ',' << kVerdictNames[static_cast<int>(q.verdict)] << ',';
     if (q.partnerLog == kNone) {
       t << (ownCall(c, log, q) ? ",,,OWN-CALL," : ",,,,");
     } else {
@@ -71,7 +71,7 @@ void appendQsosCsv(const Contest& c, const CheckLog& log, std::string& out) {
       const CheckQso& p = pl.qsos[q.partnerQso];
       t.csv(pl.station) << ',' << p.number << ',' << p.minute - q.minute << ',';
       if (q.verdict == Verdict8::BustedExchange) {
-        const std::string_view number = pl.text(p.sentNumber), code = pl.text(p.sentCode);
+        const std::string_view number = pl.text(p.sentNumber()), code = pl.text(p.sentCode());
         // The two parts and the blank between them as one field.
         if (number.find_first_of(",\"\r\n") == std::string_view::npos &&
             code.find_first_of(",\"\r\n") == std::string_view::npos) {
@@ -82,7 +82,7 @@ void appendQsosCsv(const Contest& c, const CheckLog& log, std::string& out) {
       } else if (q.verdict == Verdict8::BustedCall) {
         t.csv(pl.station);
       } else if (q.verdict == Verdict8::PartnerBusted) {
-        t.csv(pl.text(p.worked));
+        t.csv(pl.text(p.worked()));
       } else if (q.verdict == Verdict8::Nil) {
         t << "OUTSIDE-WINDOW";
       }
@@ -135,16 +135,16 @@ bool offBeyond(const ClockOffset& o, int window) {
 
 // The QSO line of a QSO as the report shows it.
 void qsoOf(TextBuilder& t, const CheckLog& log, const CheckQso& q) {
-  t << log.text(q.date) << ' ' << log.text(q.time) << ' ';
+  t << log.text(q.date()) << ' ' << log.text(q.time()) << ' ';
   const std::string_view band = bandNameOf(q.band);
   t << band << " m";
   if (band.size() + 2 < 5) t.bytes.append(5 - band.size() - 2, ' ');
   t << ' ';
   t.left(modeNameOf(q), 2) << ' ';
-  t.left(log.text(q.worked), 12) << " sent ";
-  exchangeOf(t, log, q.sentNumber, q.sentCode, 10);
+  t.left(log.text(q.worked()), 12) << " sent ";
+  exchangeOf(t, log, q.sentNumber(), q.sentCode(), 10);
   t << " rcvd ";
-  exchangeOf(t, log, q.receivedNumber, q.receivedCode);
+  exchangeOf(t, log, q.receivedNumber(), q.receivedCode());
 }
 
 // "N minute(s)".
@@ -207,7 +207,7 @@ void removedQso(TextBuilder& t, const Contest& c, const CheckLog& log, const Che
     const std::int64_t apart = p.minute - q.minute;
     if (q.verdict == Verdict8::Nil) {
       // The near miss, outside the window.
-      t << "  " << pl.station << "'s QSO " << p.number << " at " << pl.text(p.time) << ", ";
+      t << "  " << pl.station << "'s QSO " << p.number << " at " << pl.text(p.time()) << ", ";
       minutesOf(t, std::llabs(apart));
       t << (apart < 0 ? " before" : " after") << " yours: outside the window of ";
       minutesOf(t, window);
@@ -496,7 +496,7 @@ std::vector<CallWithoutLog> callsWithoutLogOf(const Contest& c) {
     const CheckLog& log = c.logs[l];
     for (const CheckQso& q : log.qsos) {
       if (q.verdict != Verdict8::NoLog) continue;
-      CallWithoutLog& w = byCall[log.text(q.worked)];
+      CallWithoutLog& w = byCall[log.text(q.worked())];
       if (w.qsos++ == 0 || w.lastLog != l) ++w.logs;
       w.lastLog = l;
     }
@@ -521,7 +521,7 @@ std::vector<BustedCall> bustedCallsOf(const Contest& c) {
     const CheckLog& log = c.logs[l];
     for (const CheckQso& q : log.qsos) {
       if (q.verdict == Verdict8::BustedCall)
-        ++times[{std::string(log.text(q.worked)), c.logs[q.partnerLog].station}];
+        ++times[{std::string(log.text(q.worked())), c.logs[q.partnerLog].station}];
     }
   }
   std::vector<BustedCall> busted;

@@ -28,7 +28,7 @@ void numberStations(Contest& c) {
 
 void linkWorkedStations(const Contest& c, CheckLog& log) {
   for (CheckQso& q : log.qsos) {
-    const auto it = c.stationNumbers.find(log.text(q.worked));
+    const auto it = c.stationNumbers.find(log.text(q.worked()));
     q.workedStation = it == c.stationNumbers.end() ? kNone : it->second;
   }
 }
@@ -546,7 +546,7 @@ std::vector<Member> bustedMembers(const Contest& c, std::int64_t first, const Sh
     if (q.workedStation != kNone && q.workedStation != own)
       out.emplace_back(groupKey(q.band, q.mode, q.workedStation, own), q.minute - first, q.number,
                        1, ref);
-    for (const std::uint32_t b : near.stationsOneEditFrom(c.logs[ref.log].text(q.worked))) {
+    for (const std::uint32_t b : near.stationsOneEditFrom(c.logs[ref.log].text(q.worked()))) {
       if (b != own)
         out.emplace_back(groupKey(q.band, q.mode, own, b), q.minute - first, q.number, 0, ref);
     }
@@ -561,8 +561,8 @@ void compareExchanges(Contest& c, const ShareOut& shareOut) {
       if (!q.taken) continue;
       const CheckLog& partner = c.logs[q.partnerLog];
       const CheckQso& r = partner.qsos[q.partnerQso];
-      if (own.text(q.receivedNumber) != partner.text(r.sentNumber) ||
-          own.text(q.receivedCode) != partner.text(r.sentCode))
+      if (own.text(q.receivedNumber()) != partner.text(r.sentNumber()) ||
+          own.text(q.receivedCode()) != partner.text(r.sentCode()))
         q.verdict = Verdict8::BustedExchange;
     }
   });
@@ -578,7 +578,7 @@ void unpaired(Contest& c, const std::vector<std::uint32_t>& stationOfLog,
   for (const std::uint32_t l : c.stations) {
     for (const CheckQso& q : c.logs[l].qsos) {
       if (q.workedStation != kNone) continue;
-      auto& seen = logsOfCall[c.logs[l].text(q.worked)];
+      auto& seen = logsOfCall[c.logs[l].text(q.worked())];
       if (seen.second == 0 || seen.first != l) {
         seen.first = l;
         ++seen.second;
@@ -597,8 +597,8 @@ void unpaired(Contest& c, const std::vector<std::uint32_t>& stationOfLog,
           std::atomic_ref<std::uint32_t>(c.logs[c.stations[b]].notConfirmed)
               .fetch_add(1, std::memory_order_relaxed);
       } else {
-        q.verdict = logsOfCall.find(log.text(q.worked))->second.second <= 1 ? Verdict8::Unique
-                                                                            : Verdict8::NoLog;
+        q.verdict = logsOfCall.find(log.text(q.worked()))->second.second <= 1 ? Verdict8::Unique
+                                                                              : Verdict8::NoLog;
       }
     }
   });

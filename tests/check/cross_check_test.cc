@@ -46,9 +46,7 @@ CheckLog logOf(const std::string& station, const std::vector<QsoOf>& qsos) {
     c.mode = static_cast<std::uint8_t>(qv::forms::modeFamilyOf(q.mode));
     c.hasMinute = q.minute >= 0;
     c.minute = q.minute;
-    c.worked = log.keep(q.worked);
-    c.sentNumber = log.keep(q.sent);
-    c.receivedNumber = log.keep(q.received);
+    log.keep(c, {q.worked, q.sent, "", q.received, "", "", ""});
     log.qsos.push_back(c);
   }
   return log;
@@ -274,7 +272,7 @@ void plainPairs(Contest& c, int window) {
     each([&](qv::QsoRef rr, const CheckQso& r) {
       const std::uint32_t sa = station(rq.log), sb = station(rr.log);
       if (sa == sb || q.taken || r.taken || !q.hasMinute || !r.hasMinute) return;
-      if (!qv::oneEditApart(c.logs[rq.log].text(q.worked), c.logs[rr.log].station)) return;
+      if (!qv::oneEditApart(c.logs[rq.log].text(q.worked()), c.logs[rr.log].station)) return;
       if (r.workedStation != sa || q.band != r.band || q.mode != r.mode) return;
       const std::int64_t apart = std::llabs(q.minute - r.minute);
       if (apart <= window) busted.push_back({apart, sa, q.number, sb, r.number, rq, rr});

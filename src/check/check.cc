@@ -249,10 +249,30 @@ void writeOut(const FileSystem& fs, const CheckArgs& args, Contest& c, const Che
     });
     actOnInterrupt();
   }
-  writeOutFile(fs, made, lock, inFolder(args.out, "results.csv"), resultsCsv(c));
-  writeQsosCsv(fs, made, inFolder(args.out, "qsos.csv"), c, threads, pool);
-  writeOutFile(fs, made, lock, inFolder(args.out, "report.txt"), committeeReport(c, args.window));
-  writeOutFile(fs, made, lock, inFolder(args.out, "index.html"), indexPage(c, args.window));
+  // The committee's report and the results page are made on two helpers
+  // while this thread and the others write the CSV files.
+  PoolJob texts;
+  std::string report, index;
+  startJob(pool, texts, 2, [&](std::size_t i) {
+    if (interruptPending()) return;
+    if (i == 0) report = committeeReport(c, args.window);
+    if (i == 1) index = indexPage(c, args.window);
+  });
+  try {
+    writeOutFile(fs, made, lock, inFolder(args.out, "results.csv"), resultsCsv(c));
+    writeQsosCsv(fs, made, inFolder(args.out, "qsos.csv"), c, threads, pool);
+  } catch (...) {
+    // The job ends before it goes; the first failure is this one.
+    try {
+      finishJob(pool, texts);
+    } catch (...) {
+    }
+    throw;
+  }
+  finishJob(pool, texts);
+  actOnInterrupt();
+  writeOutFile(fs, made, lock, inFolder(args.out, "report.txt"), report);
+  writeOutFile(fs, made, lock, inFolder(args.out, "index.html"), index);
 }
 
 }  // namespace

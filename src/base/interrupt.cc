@@ -6,9 +6,9 @@
 namespace qv {
 
 void actOnInterrupt() {
-  const int signal = interruptFlag;
+  if (interruptFlag == 0) return;
+  const int signal = interruptFlag.exchange(0);
   if (signal == 0) return;
-  interruptFlag = 0;
   if (signal == kInterruptSignal) {
     consoleInterrupted();
     stopRun(kExitInterrupted);

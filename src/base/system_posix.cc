@@ -327,14 +327,17 @@ constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
 constexpr std::size_t kSaved = std::size(kStopSignals) + std::size(kIgnoredSignals);
 
 extern "C" void onStopSignal(int signal) {
+  const int savedErrno = errno;
   // Only the first signal counts; any later one while the run stops is let go.
-  if (firstStopSignal != 0) return;
-  for (const StopSignalOf& s : kStopSignals) {
-    if (s.signal == signal) {
-      firstStopSignal = s.flag;
-      interruptFlag = s.flag;
+  if (firstStopSignal == 0) {
+    for (const StopSignalOf& s : kStopSignals) {
+      if (s.signal == signal) {
+        firstStopSignal = s.flag;
+        interruptFlag = s.flag;
+      }
     }
   }
+  errno = savedErrno;
 }
 
 }  // namespace

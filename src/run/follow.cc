@@ -84,8 +84,7 @@ int runFollow(int argc, const char* const* argv, const RunSetup& setup) {
     if (!ran.status.empty()) consoleStatusLine(ran.status);
     if (!waitForChange(fs, words, atStart)) break;
   }
-  const int signal = interruptFlag;
-  interruptFlag = 0;
+  const int signal = interruptFlag.exchange(0);
   if (signal == kInterruptSignal) consoleInterrupted();
   consoleLastLine("Followed " + std::to_string(runs) + " runs.");
   signals.reset();

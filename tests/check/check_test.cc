@@ -615,7 +615,7 @@ TEST(Check, OutOfMemoryOnSeveralThreadsEndsIn203) {
   const std::vector<LogFile> logs = roundRobinContest(24, 1000);
   int stopped = 0, done = 0;
   // Each helper's heap takes address space of its own: the limits are wide.
-  for (const rlim_t mb : {80, 120, 160, 200, 240, 320, 480, 2048}) {
+  for (const rlim_t mb : {40, 60, 80, 120, 160, 200, 240, 320, 480, 2048}) {
     CheckFolder f(logs);
     RunOptions o;
     o.beforeExec = [mb] {

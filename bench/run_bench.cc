@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
           page / run, pageBytes / qsos);
     }
     std::fflush(stdout);
-    fs::remove_all(dir);
+    if (std::getenv("QUORVANT_BENCH_KEEP") == nullptr) fs::remove_all(dir);
   }
   return 0;
 }

@@ -19,10 +19,18 @@ inline constexpr std::size_t kMaxPath = 4096;
 
 struct PathName {
   std::size_t length = 0;
-  bool tooLong = false;       // what was given did not fit: the path names nothing
-  char chars[kMaxPath] = {};  // always followed by a NUL
+  bool tooLong = false;  // what was given did not fit: the path names nothing
+  // Its bytes, always followed by a NUL. What lies after the NUL is never
+  // read: a path is made and copied by its bytes alone, not by the whole
+  // buffer, nearly all of which a path leaves empty.
+  char chars[kMaxPath];
 
-  PathName() = default;
+  PathName() { chars[0] = '\0'; }
+  PathName(const PathName& o) { copyOf(o); }
+  PathName& operator=(const PathName& o) {
+    if (this != &o) copyOf(o);
+    return *this;
+  }
   PathName(std::string_view s) { assign(s); }                 // NOLINT(google-explicit-constructor)
   PathName(const char* s) : PathName(std::string_view(s)) {}  // NOLINT
   PathName(const ShortText& s) : PathName(s.view()) {}        // NOLINT
@@ -45,6 +53,11 @@ struct PathName {
     chars[length] = '\0';
   }
   bool empty() const { return length == 0 && !tooLong; }
+  void copyOf(const PathName& o) {
+    length = o.length;
+    tooLong = o.tooLong;
+    std::memcpy(chars, o.chars, o.length + 1);
+  }
   const char* c_str() const { return chars; }
   std::string_view view() const { return {chars, length}; }
 };

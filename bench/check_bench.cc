@@ -190,11 +190,12 @@ int main(int argc, char** argv) {
   // Each thread count's checks in nine rounds, each round a station run over
   // every QSO as one log and then the check: the best and the median of
   // each, and their ratios.
-  std::printf("%zu QSOs in %d logs; the station run over all of them and the check, best and "
-              "median of nine alternating runs:\n",
-              qsos, stations);
-  std::printf("%8s %11s %11s %11s %11s %9s %9s %11s\n", "threads", "station s", "median",
-              "check s", "median", "ratio", "median", "peak B/QSO");
+  std::printf(
+      "%zu QSOs in %d logs; the station run over all of them and the check, best and "
+      "median of nine alternating runs:\n",
+      qsos, stations);
+  std::printf("%8s %11s %11s %11s %11s %9s %9s %11s\n", "threads", "station s", "median", "check s",
+              "median", "ratio", "median", "peak B/QSO");
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   constexpr int kRounds = 9;
   for (const unsigned threads : {1u, 2u, 4u, cores}) {

@@ -1,6 +1,7 @@
 #include "check/check.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -25,11 +26,11 @@ namespace qv {
 
 namespace {
 
-// Writes `bytes` into the new file `name` of OUT; `lock` keeps `made` while
-// threads write files at once.
-void writeOutFile(const FileSystem& fs, CheckMade& made, std::mutex& lock, const PathName& name,
-                  std::string_view bytes) {
-  const auto file = std::make_unique<LineFile>(fs);
+// The new file `name` of OUT, open for writing and recorded in `made` with
+// the file it is; `lock` keeps `made` while threads make files at once.
+std::unique_ptr<LineFile> createOutFile(const FileSystem& fs, CheckMade& made, std::mutex& lock,
+                                        const PathName& name) {
+  auto file = std::make_unique<LineFile>(fs);
   bindName(*file, name);
   FileIdentity* identity = nullptr;
   {
@@ -37,8 +38,32 @@ void writeOutFile(const FileSystem& fs, CheckMade& made, std::mutex& lock, const
     identity = &made.files.emplace_back(name, FileIdentity{}).second;
   }
   createNew(*file, *identity);
+  return file;
+}
+
+// Writes `bytes` into the new file `name` of OUT.
+void writeOutFile(const FileSystem& fs, CheckMade& made, std::mutex& lock, const PathName& name,
+                  std::string_view bytes) {
+  const std::unique_ptr<LineFile> file = createOutFile(fs, made, lock, name);
   writeText(*file, bytes);
   closeFile(*file);
+}
+
+// `work(i)` for every i below `count` on the helpers of `pool` and this
+// thread, before the jobs waiting there when it comes `first`. No item is
+// begun once a stop signal is pending, which this thread acts on when all
+// have ended.
+void onPool(WorkerPool& pool, std::size_t count, const std::function<void(std::size_t)>& work,
+            bool first = false) {
+  PoolJob job;
+  startJob(
+      pool, job, count,
+      [&work](std::size_t i) {
+        if (!interruptPending()) work(i);
+      },
+      first);
+  finishJob(pool, job);
+  actOnInterrupt();
 }
 
 PathName inFolder(const PathName& folder, std::string_view name) {
@@ -114,20 +139,15 @@ std::size_t logsAtOnce(const Contest& c, std::size_t from, unsigned threads) {
 
 // Writes qsos.csv into the new file `name`: each station's lines made on the
 // threads, a few hundred stations at a time, and written in order.
-void writeQsosCsv(const FileSystem& fs, CheckMade& made, const PathName& name, const Contest& c,
-                  unsigned threads, WorkerPool& pool) {
-  const auto file = std::make_unique<LineFile>(fs);
-  bindName(*file, name);
-  made.files.emplace_back(name, FileIdentity{});
-  createNew(*file, made.files.back().second);
+void writeQsosCsv(const FileSystem& fs, CheckMade& made, std::mutex& lock, const PathName& name,
+                  const Contest& c, unsigned threads, WorkerPool& pool) {
+  const std::unique_ptr<LineFile> file = createOutFile(fs, made, lock, name);
   writeText(*file, kQsosCsvHead);
   for (std::size_t from = 0, n = 0; from < c.stations.size(); from += n) {
     n = logsAtOnce(c, from, threads);
     std::vector<std::string> parts(n);
-    runOnWorkers(pool, n, [&](std::size_t i) {
-      if (!interruptPending()) appendQsosCsv(c, c.logs[c.stations[from + i]], parts[i]);
-    });
-    actOnInterrupt();
+    onPool(pool, n,
+           [&](std::size_t i) { appendQsosCsv(c, c.logs[c.stations[from + i]], parts[i]); });
     for (const std::string& part : parts)
       writeText(*file, std::string_view(part));
   }
@@ -189,14 +209,7 @@ void crossCheckLogs(Contest& c, int window, const CheckJudging& j, WorkerPool& p
   });
   // The cross-check's own work goes to the helpers before the judging.
   crossCheck(c, window, [&pool](std::size_t n, const std::function<void(std::size_t)>& work) {
-    PoolJob job;
-    startJob(
-        pool, job, n,
-        [&work](std::size_t i) {
-          if (!interruptPending()) work(i);
-        },
-        true);
-    finishJob(pool, job);
+    onPool(pool, n, work, true);
   });
   finishJob(pool, scoring);
   actOnInterrupt();
@@ -235,9 +248,7 @@ void writeOut(const FileSystem& fs, const CheckArgs& args, Contest& c, const Che
   // little memory however long the logs.
   for (std::size_t from = 0, n = 0; from < c.stations.size(); from += n) {
     n = logsAtOnce(c, from, threads);
-    runOnWorkers(pool, n, [&, from](std::size_t i) {
-      // A stop signal is acted on once the job's items have ended.
-      if (interruptPending()) return;
+    onPool(pool, n, [&, from](std::size_t i) {
       CheckLog& log = c.logs[c.stations[from + i]];
       const std::string page = judgeCheckedWithPage(log, j);
       writeOutFile(fs, made, lock, inFolder(stations, log.reportName),
@@ -247,7 +258,6 @@ void writeOut(const FileSystem& fs, const CheckArgs& args, Contest& c, const Che
                    inFolder(stations, std::string(name.substr(0, name.size() - 4)) + ".html"),
                    page);
     });
-    actOnInterrupt();
   }
   // The committee's report and the results page are made on two helpers
   // while this thread and the others write the CSV files.
@@ -260,7 +270,7 @@ void writeOut(const FileSystem& fs, const CheckArgs& args, Contest& c, const Che
   });
   try {
     writeOutFile(fs, made, lock, inFolder(args.out, "results.csv"), resultsCsv(c));
-    writeQsosCsv(fs, made, inFolder(args.out, "qsos.csv"), c, threads, pool);
+    writeQsosCsv(fs, made, lock, inFolder(args.out, "qsos.csv"), c, threads, pool);
   } catch (...) {
     // The job ends before it goes; the first failure is this one.
     try {

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 
 #include "base/interrupt.h"
 #include "base/short_text.h"
@@ -112,90 +111,69 @@ std::int64_t firstMinute(const Contest& c) {
   return first;
 }
 
-std::vector<std::uint32_t> stationOfLogs(const Contest& c) {
-  std::vector<std::uint32_t> stationOfLog(c.logs.size(), kNone);
-  for (std::uint32_t s = 0; s < c.stations.size(); ++s)
-    stationOfLog[c.stations[s]] = s;
-  return stationOfLog;
-}
-
-// Calls `each(q, station, ref)` for each QSO of a station's log `l`.
+// Calls `each(q, ref)` for each QSO of the station `s`.
 template <typename Each>
-void forEachQsoOf(const Contest& c, std::uint32_t l, std::uint32_t station, Each&& each) {
+void forEachQsoOf(const Contest& c, std::size_t s, Each&& each) {
+  const std::uint32_t l = c.stations[s];
   const CheckLog& log = c.logs[l];
   for (std::uint32_t i = 0; i < log.qsos.size(); ++i)
-    each(log.qsos[i], station, QsoRef{l, i});
+    each(log.qsos[i], QsoRef{l, i});
 }
 
-// What a maker of members puts them into: first a count of them, then
-// their places.
-struct CountOfMembers {
-  std::size_t n = 0;
-  template <typename... Parts>
-  void emplace_back(Parts&&...) {
-    ++n;
-  }
-};
-struct PlaceOfMembers {
-  Member* at;
-  template <typename... Parts>
-  void emplace_back(Parts&&... parts) {
-    *at++ = Member(std::forward<Parts>(parts)...);
-  }
-};
-
-// The members that `add(q, own, ref, out)` makes of the QSOs of the
-// stations, in the order of the stations: counted, then made, each
-// station's on a thread of `shareOut`.
-template <typename Add>
-std::vector<Member> membersOf(const Contest& c, const ShareOut& shareOut, Add&& add) {
-  std::vector<std::size_t> from(c.stations.size() + 1, 0);
-  const auto each = [&](std::size_t s, auto& out) {
-    forEachQsoOf(c, c.stations[s], static_cast<std::uint32_t>(s),
-                 [&](const CheckQso& q, std::uint32_t own, QsoRef ref) { add(q, own, ref, out); });
+// a. Exact pairs: the QSOs of two stations with each other, grouped by band,
+// mode and the two stations (the one that sorts first, then the other).
+// Each station's counted, then put in place, on the threads of `shareOut`.
+std::vector<Member> exactMembers(const Contest& c, std::int64_t first, const ShareOut& shareOut) {
+  const auto exact = [](const CheckQso& q, std::uint32_t own) {
+    return q.hasMinute && q.workedStation != kNone && q.workedStation != own;
   };
+  std::vector<std::size_t> from(c.stations.size() + 1, 0);
   shareOut(c.stations.size(), [&](std::size_t s) {
-    CountOfMembers count;
-    each(s, count);
-    from[s + 1] = count.n;
+    const auto own = static_cast<std::uint32_t>(s);
+    forEachQsoOf(c, s, [&](const CheckQso& q, QsoRef) { from[s + 1] += exact(q, own) ? 1 : 0; });
   });
   for (std::size_t s = 0; s < c.stations.size(); ++s)
     from[s + 1] += from[s];
   std::vector<Member> members(from.back());
   shareOut(c.stations.size(), [&](std::size_t s) {
-    PlaceOfMembers place{members.data() + from[s]};
-    each(s, place);
+    const auto own = static_cast<std::uint32_t>(s);
+    Member* at = members.data() + from[s];
+    forEachQsoOf(c, s, [&](const CheckQso& q, QsoRef ref) {
+      if (!exact(q, own)) return;
+      const std::uint32_t low = std::min(own, q.workedStation);
+      const std::uint32_t high = std::max(own, q.workedStation);
+      *at++ = Member(groupKey(q.band, q.mode, low, high), q.minute - first, q.number,
+                     own == low ? 0 : 1, ref);
+    });
   });
   return members;
 }
 
-// a. Exact pairs: the QSOs of two stations with each other, grouped by band,
-// mode and the two stations (the one that sorts first, then the other).
-std::vector<Member> exactMembers(const Contest& c, std::int64_t first, const ShareOut& shareOut) {
-  return membersOf(c, shareOut, [&](const CheckQso& q, std::uint32_t own, QsoRef ref, auto& out) {
-    if (!q.hasMinute || q.workedStation == kNone || q.workedStation == own) return;
-    const std::uint32_t low = std::min(own, q.workedStation);
-    const std::uint32_t high = std::max(own, q.workedStation);
-    out.emplace_back(groupKey(q.band, q.mode, low, high), q.minute - first, q.number,
-                     own == low ? 0 : 1, ref);
-  });
-}
-
 // b. Busted calls: a QSO of A not taken whose worked call is one edit from
-// the station B, beside the QSOs of B not taken that worked A.
+// the station B, beside the QSOs of B not taken that worked A. A few in a
+// hundred: each station's made on a thread of `shareOut`, then joined.
 std::vector<Member> bustedMembers(const Contest& c, std::int64_t first, const ShareOut& shareOut) {
   const NearCalls near(c);
-  return membersOf(c, shareOut, [&](const CheckQso& q, std::uint32_t own, QsoRef ref, auto& out) {
-    if (q.taken || !q.hasMinute) return;
-    // As the other station of its worked station's group.
-    if (q.workedStation != kNone && q.workedStation != own)
-      out.emplace_back(groupKey(q.band, q.mode, q.workedStation, own), q.minute - first, q.number,
-                       1, ref);
-    for (const std::uint32_t b : near.stationsOneEditFrom(c.logs[ref.log].text(q.worked()))) {
-      if (b != own)
-        out.emplace_back(groupKey(q.band, q.mode, own, b), q.minute - first, q.number, 0, ref);
-    }
+  std::vector<std::vector<Member>> parts(c.stations.size());
+  shareOut(c.stations.size(), [&](std::size_t s) {
+    const auto own = static_cast<std::uint32_t>(s);
+    forEachQsoOf(c, s, [&](const CheckQso& q, QsoRef ref) {
+      if (q.taken || !q.hasMinute) return;
+      // As the other station of its worked station's group.
+      if (q.workedStation != kNone && q.workedStation != own)
+        parts[s].emplace_back(groupKey(q.band, q.mode, q.workedStation, own), q.minute - first,
+                              q.number, 1, ref);
+      for (const std::uint32_t b : near.stationsOneEditFrom(c.logs[ref.log].text(q.worked()))) {
+        if (b != own)
+          parts[s].emplace_back(groupKey(q.band, q.mode, own, b), q.minute - first, q.number, 0,
+                                ref);
+      }
+    });
   });
+  std::vector<Member> members;
+  for (const std::vector<Member>& part : parts)
+    members.insert(members.end(), part.begin(), part.end());
+  return members;
 }
 
 // A pair's QSO whose received exchange is not what its partner sent.
@@ -215,8 +193,7 @@ void compareExchanges(Contest& c, const ShareOut& shareOut) {
 
 // c. Every other QSO: a station's that has no such QSO, one no other log
 // worked, or one of a station without a log.
-void unpaired(Contest& c, const std::vector<std::uint32_t>& stationOfLog,
-              const ShareOut& shareOut) {
+void unpaired(Contest& c, const ShareOut& shareOut) {
   // For each call that sent no log, the logs that worked it: the last of
   // them and how many.
   std::unordered_map<std::string_view, std::pair<std::uint32_t, std::uint32_t>> logsOfCall;
@@ -231,14 +208,13 @@ void unpaired(Contest& c, const std::vector<std::uint32_t>& stationOfLog,
     }
   }
   shareOut(c.stations.size(), [&](std::size_t s) {
-    const std::uint32_t l = c.stations[s];
-    CheckLog& log = c.logs[l];
+    CheckLog& log = c.logs[c.stations[s]];
     for (CheckQso& q : log.qsos) {
       if (q.taken) continue;
       const std::uint32_t b = q.workedStation;
       if (b != kNone) {
         q.verdict = Verdict8::Nil;
-        if (b != stationOfLog[l])
+        if (b != s)
           std::atomic_ref<std::uint32_t>(c.logs[c.stations[b]].notConfirmed)
               .fetch_add(1, std::memory_order_relaxed);
       } else {
@@ -254,8 +230,7 @@ void unpaired(Contest& c, const std::vector<std::uint32_t>& stationOfLog,
 // pair took either, however many minutes apart: the one of fewest minutes
 // apart, then of the lowest number. It is kept as q's partner and changes
 // no verdict; one QSO may be the near miss of several.
-void nearMisses(Contest& c, const std::vector<std::uint32_t>& stationOfLog, std::int64_t first,
-                const ShareOut& shareOut) {
+void nearMisses(Contest& c, std::int64_t first, const ShareOut& shareOut) {
   struct Open {
     std::uint64_t group;
     std::int64_t minute;
@@ -268,7 +243,8 @@ void nearMisses(Contest& c, const std::vector<std::uint32_t>& stationOfLog, std:
   };
   std::vector<Open> open;
   for (std::uint32_t s = 0; s < c.stations.size(); ++s) {
-    forEachQsoOf(c, c.stations[s], s, [&](const CheckQso& q, std::uint32_t own, QsoRef ref) {
+    const std::uint32_t own = s;
+    forEachQsoOf(c, s, [&](const CheckQso& q, QsoRef ref) {
       if (q.taken || !q.hasMinute || q.workedStation == kNone || q.workedStation == own) return;
       open.push_back(
           {groupKey(q.band, q.mode, own, q.workedStation), q.minute - first, q.number, ref});
@@ -280,9 +256,8 @@ void nearMisses(Contest& c, const std::vector<std::uint32_t>& stationOfLog, std:
   const auto groupLess = [](const Open& e, std::uint64_t g) { return e.group < g; };
   const auto minuteLess = [](const Open& e, std::int64_t m) { return e.minute < m; };
   shareOut(c.stations.size(), [&](std::size_t s) {
-    const std::uint32_t l = c.stations[s];
-    const std::uint32_t own = stationOfLog[l];
-    for (CheckQso& q : c.logs[l].qsos) {
+    const auto own = static_cast<std::uint32_t>(s);
+    for (CheckQso& q : c.logs[c.stations[s]].qsos) {
       if (q.verdict != Verdict8::Nil || !q.hasMinute || q.workedStation == own) continue;
       // B's QSOs with A.
       const std::uint64_t group = groupKey(q.band, q.mode, q.workedStation, own);
@@ -314,7 +289,6 @@ void oneAfterAnother(std::size_t count, const std::function<void(std::size_t)>& 
 }
 
 void crossCheck(Contest& c, int window, const ShareOut& shareOut) {
-  const std::vector<std::uint32_t> stationOfLog = stationOfLogs(c);
   const std::int64_t first = firstMinute(c);
   // Each QSO of an exact pair is OK until its exchange is compared.
   pairs::takeApartPairs(c, exactMembers(c, first, shareOut), window, shareOut,
@@ -328,9 +302,9 @@ void crossCheck(Contest& c, int window, const ShareOut& shareOut) {
                            r.verdict = Verdict8::PartnerBusted;
                          });
   actOnInterrupt();
-  unpaired(c, stationOfLog, shareOut);
+  unpaired(c, shareOut);
   actOnInterrupt();
-  nearMisses(c, stationOfLog, first, shareOut);
+  nearMisses(c, first, shareOut);
   actOnInterrupt();
 }
 

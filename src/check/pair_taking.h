@@ -216,6 +216,7 @@ bool takeFewPairs(Pairing& p, std::uint32_t from, std::uint32_t to, int window, 
   while (split < to && p.members[split].side() == 0)
     ++split;
   if (std::uint64_t{split - from} * (to - split) > kFewPairs) return false;
+  if (split == from || split == to) return true;  // one side only: no pair
   struct Pair {
     std::int64_t apart;
     std::uint32_t firstNumber, otherNumber;
@@ -228,7 +229,7 @@ bool takeFewPairs(Pairing& p, std::uint32_t from, std::uint32_t to, int window, 
   };
   Pair pairs[kFewPairs];
   std::uint32_t n = 0;
-  for (std::uint32_t a = from; a < split && to > split; ++a) {
+  for (std::uint32_t a = from; a < split; ++a) {
     const Member& ma = p.members[a];
     for (std::uint32_t b = split; b < to; ++b) {
       const Member& mb = p.members[b];

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/path_name.h"
@@ -173,6 +174,27 @@ void takeMemoryInLargePages();
 // on 15 cores: its pages written in a quarter of the time). Larger blocks,
 // the pages of the longest logs, still come and go as maps of their own.
 void keepLargeBlocksInHeaps();
+
+// A block of memory of its own, taken from the system in small pages and
+// given back when it goes: for memory that several threads first write at
+// once. A large page is cleared whole by the first thread that touches it,
+// which on a virtual machine whose memory was given back to its host takes
+// milliseconds, while the threads that wait for that thread's work wait.
+struct SmallPages {
+  SmallPages() = default;
+  SmallPages(SmallPages&& other) noexcept
+      : bytes(std::exchange(other.bytes, nullptr)), size(std::exchange(other.size, 0)) {}
+  SmallPages& operator=(SmallPages&& other) noexcept {
+    std::swap(bytes, other.bytes);
+    std::swap(size, other.size);
+    return *this;
+  }
+  ~SmallPages();
+  char* bytes = nullptr;
+  std::size_t size = 0;
+};
+// `size` bytes of small pages; throws std::bad_alloc when the system gives none.
+SmallPages takeSmallPages(std::size_t size);
 
 // Keeps the signals that stop a run away from this thread, a helper of the
 // run's own, so that they reach the thread that acts on them (and whose

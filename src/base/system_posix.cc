@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "base/error_numbers.h"
 #include "base/interrupt.h"
@@ -444,6 +445,25 @@ void keepLargeBlocksInHeaps() {
 #if defined(__GLIBC__)
   mallopt(M_MMAP_THRESHOLD, 4 << 20);
 #endif
+}
+
+SmallPages takeSmallPages(std::size_t size) {
+  SmallPages pages;
+  if (size == 0) return pages;
+  void* const at =
+      ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (at == MAP_FAILED) throw std::bad_alloc();
+#if defined(MADV_NOHUGEPAGE)
+  // Where the system backs all memory by large pages unless it is told not to.
+  ::madvise(at, size, MADV_NOHUGEPAGE);
+#endif
+  pages.bytes = static_cast<char*>(at);
+  pages.size = size;
+  return pages;
+}
+
+SmallPages::~SmallPages() {
+  if (bytes != nullptr) ::munmap(bytes, size);
 }
 
 void keepSignalsAway() {

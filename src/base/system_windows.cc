@@ -8,6 +8,7 @@
 #include <shellapi.h>
 
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "base/error_numbers.h"
@@ -411,6 +412,21 @@ void takeMemoryInLargePages() {
 
 void keepLargeBlocksInHeaps() {
   // The Windows heap is left as it comes.
+}
+
+SmallPages takeSmallPages(std::size_t size) {
+  SmallPages pages;
+  if (size == 0) return pages;
+  // Pages of a user's process are small unless large ones are asked for.
+  void* const at = ::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  if (at == nullptr) throw std::bad_alloc();
+  pages.bytes = static_cast<char*>(at);
+  pages.size = size;
+  return pages;
+}
+
+SmallPages::~SmallPages() {
+  if (bytes != nullptr) ::VirtualFree(bytes, 0, MEM_RELEASE);
 }
 
 void keepSignalsAway() {

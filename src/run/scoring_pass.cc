@@ -88,7 +88,8 @@ struct PassStep {
   std::uint8_t band = 0;
   char hour[2] = {};
   std::uint8_t hourLength = 0;
-  bool noted = false;  // any of its notes
+  bool noted = false;        // any of its notes
+  bool dateAndTime = false;  // both of their forms
   BandMove move;
 };
 
@@ -110,6 +111,14 @@ struct alignas(kCacheLine) PassSlice {
   std::size_t cabrilloRoomSize = 0, cabrilloUsed = 0;
   std::string cabrillo;
   PageNight page;  // its QSOs as the page keeps them, when asked for
+  // What its judged QSOs add to the pass's counts and to "$", counted by the
+  // thread that reports it (first lines among the slice's, from 0).
+  RunTotals totals;  // its counters alone
+  Noted causes[kCauses];
+  Noted notes[kNoteKinds];
+  std::vector<std::uint16_t> datePlaces;  // each where it is not the one before
+  std::string workLines;                  // its counted QSOs' lines of "$"
+  bool anyBand = false;                   // a QSO of a band, for which "$" is opened
 };
 
 // The verdicts of a band's QSOs of a piece, in their order: each band's
@@ -119,7 +128,12 @@ struct PassVerdict {
   Remark remark = Remark::None;
   Cause cause = Cause::None;
 };
+// Where a QSO of a piece is: its slice and its place among the slice's QSOs.
+struct PassPlace {
+  std::uint32_t slice = 0, qso = 0;
+};
 struct alignas(kCacheLine) BandVerdicts {
+  std::vector<PassPlace> qsos;  // the band's QSOs of the piece, in their order
   std::vector<PassVerdict> list;
 };
 
@@ -133,10 +147,14 @@ struct PassPiece {
   PoolJob job;  // its preparing, then its reporting
 };
 
-// The pass keeps four pieces in its steps at once: while this thread moves
-// one between bands and counts the one before, the helpers prepare the next,
-// judge the one before by band and report the one before that.
-constexpr std::uint64_t kPiecesInSteps = 4;
+// The pass keeps five pieces in its steps at once: while this thread moves
+// one between bands and counts and writes the one two before, the helpers
+// prepare the next two, judge the one before by band and report the one
+// before that. Two pieces prepared at once leave the helpers a step's time
+// more for the piece this thread waits for next (the preparing is the
+// largest share of the work).
+constexpr std::uint64_t kPiecesPrepared = 2;
+constexpr std::uint64_t kPiecesInSteps = kPiecesPrepared + 3;
 struct PassState {
   PassPiece pieces[kPiecesInSteps];
   alignas(kCacheLine) std::uint64_t received = 0;  // the pieces handed to the pass
@@ -147,11 +165,13 @@ struct PassState {
   alignas(kCacheLine) WorkerPool pool;
 };
 
-// Starts the job of `work(slice)` for each slice of `piece`.
+// Starts the job of `work(slice)` for each slice of `piece`, before the jobs
+// started earlier when it comes `first`.
 template <typename Work>
-void startSlices(PassState& ps, PassPiece& piece, Work&& work) {
-  startJob(ps.pool, piece.job, piece.sliceCount,
-           [&piece, work](std::size_t s) { work(piece.slices[s]); });
+void startSlices(PassState& ps, PassPiece& piece, Work&& work, bool first = false) {
+  startJob(
+      ps.pool, piece.job, piece.sliceCount,
+      [&piece, work](std::size_t s) { work(piece.slices[s]); }, first);
 }
 
 // Cuts `piece` into slices of whole lines of about the same size.
@@ -185,6 +205,7 @@ void keepStep(PassStep& step, const QsoJudging& j, const QsoFields& q) {
     step.hour[i] = j.facts.hour[i];
   const QsoNotes& n = j.notes;
   step.noted = n.date || n.time || n.mode || n.band || n.sentNumber;
+  step.dateAndTime = !n.date && !n.time;
   if (!n.date) step.datePlace = static_cast<std::uint16_t>(NightDates::placeOf(q.date.chars));
 }
 
@@ -220,18 +241,29 @@ void judgingKept(const PassQso& p, const PassStep& step, std::string_view keys, 
 // The most bytes a block of Cabrillo lines holds, but for a room larger.
 constexpr std::size_t kCabrilloBlock = std::size_t{4} << 20;
 
+// A block of Cabrillo lines of `size` bytes: small pages for the helpers of
+// a pass on `threads` threads to write, the heap for one thread's.
+char* newCabrilloBlock(CabrilloLines& kept, std::size_t size, unsigned threads) {
+  if (threads > 1) {
+    kept.smallBlocks.push_back(sys::takeSmallPages(size));
+    return kept.smallBlocks.back().bytes;
+  }
+  kept.blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
+  return kept.blocks.back().get();
+}
+
 // A room for the Cabrillo lines of each slice of `piece`, twice its text
 // and one more line: a Cabrillo line is rarely twice as long as its QSO's.
-void giveCabrilloRooms(CabrilloLines& kept, PassPiece& piece) {
+void giveCabrilloRooms(CabrilloLines& kept, PassPiece& piece, unsigned threads) {
   for (std::size_t s = 0; s < piece.sliceCount; ++s) {
     PassSlice& slice = piece.slices[s];
     const std::size_t room = 2 * slice.text.size() + kQsoLineRoom;
-    if (kept.blocks.empty() || kept.blockSize - kept.blockUsed < room) {
+    if (kept.block == nullptr || kept.blockSize - kept.blockUsed < room) {
       kept.blockSize = std::max(kCabrilloBlock, room);
-      kept.blocks.push_back(std::make_unique_for_overwrite<char[]>(kept.blockSize));
+      kept.block = newCabrilloBlock(kept, kept.blockSize, threads);
       kept.blockUsed = 0;
     }
-    slice.cabrilloRoom = kept.blocks.back().get() + kept.blockUsed;
+    slice.cabrilloRoom = kept.block + kept.blockUsed;
     slice.cabrilloRoomSize = room;
     kept.blockUsed += room;
   }
@@ -292,7 +324,7 @@ void tellOfJudged(PassOutputs& out, Cause cause, const QsoNotes& notes, const Pa
 // Cabrillo line made.
 void startPreparing(const PassRun& st, PassState& ps, PassPiece& piece) {
   const bool keepCabrillo = piece.keepCabrillo;
-  if (keepCabrillo) giveCabrilloRooms(st.out.cabrillo, piece);
+  if (keepCabrillo) giveCabrilloRooms(st.out.cabrillo, piece, ps.threads);
   const bool page = st.in.settings.page;
   startSlices(ps, piece, [&st, keepCabrillo, page](PassSlice& slice) {
     if (page) clearPageQsos(slice.page);
@@ -334,16 +366,19 @@ void startPreparing(const PassRun& st, PassState& ps, PassPiece& piece) {
 
 // The judge's state after a QSO moved between bands, kept when the QSO is
 // the night's latest by its day and time (the last judged of its minute).
-void markLive(PassOutputs& out, const QsoNotes& notes, const PassStep& step) {
+void markLive(PassOutputs& out, const PassStep& step) {
   const std::uint64_t qso = out.moved++;
-  if (notes.date || notes.time) return;
+  if (!step.dateAndTime) return;
   const std::int32_t ofDay = step.now % 1440;
   const std::int64_t key = std::int64_t{step.datePlace} * 1440 + ofDay;
   LiveMark& m = out.live;
   if (m.any && key < m.key) return;
+  // Nearly every QSO has the day of the one before.
+  const std::int64_t day = m.any && key / 1440 == m.key / 1440 ? (m.minute - m.key % 1440) / 1440
+                                                               : NightDates::daysOf(step.datePlace);
   m.any = true;
   m.key = key;
-  m.minute = NightDates::daysOf(step.datePlace) * 1440 + ofDay;
+  m.minute = day * 1440 + ofDay;
   m.qso = qso;
   m.stamp = step.now;
   m.band = step.band;
@@ -354,18 +389,25 @@ void markLive(PassOutputs& out, const QsoNotes& notes, const PassStep& step) {
   m.period = periodOfHour(std::string_view(step.hour, step.hourLength));
 }
 
-// The QSOs' moves between bands, in their order.
+// The QSOs' moves between bands, in their order; each QSO's place kept
+// among its band's, so that each band's judge reads its own QSOs alone.
 void moveSlices(PassRun& st, PassPiece& piece) {
   QsoFacts f;
+  for (BandVerdicts& band : piece.verdicts)
+    band.qsos.clear();
   for (std::size_t s = 0; s < piece.sliceCount; ++s) {
     PassSlice& slice = piece.slices[s];
+    for (int band = 0; band <= kBands; ++band)
+      slice.firstVerdicts[band] = piece.verdicts[band].qsos.size();
     for (std::size_t i = 0; i < slice.steps.size(); ++i) {
       PassStep& step = slice.steps[i];
+      piece.verdicts[step.band].qsos.push_back(
+          {static_cast<std::uint32_t>(s), static_cast<std::uint32_t>(i)});
       f.band = step.band;
       f.now = step.now;
       f.hour = std::string_view(step.hour, step.hourLength);
       step.move = moveBand(f, st.out.totals);
-      markLive(st.out, slice.qsos[i].notes, step);
+      markLive(st.out, step);
     }
   }
 }
@@ -379,52 +421,17 @@ void startJudging(PassRun& st, PassState& ps, PassPiece& piece) {
       ps.pool, piece.job, kBands + 1,
       [&st, &piece](std::size_t band) {
         QsoJudging j;
-        std::vector<PassVerdict>& verdicts = piece.verdicts[band].list;
-        verdicts.clear();
-        for (std::size_t s = 0; s < piece.sliceCount; ++s) {
-          const PassSlice& slice = piece.slices[s];
-          for (std::size_t i = 0; i < slice.steps.size(); ++i) {
-            const PassStep& step = slice.steps[i];
-            if (step.band != band) continue;
-            judgingKept(slice.qsos[i], step, slice.keys, j);
-            const Verdict v = verdictInOrder(j, step.move, st.out.countedOfBand[band]);
-            verdicts.push_back({v.qsoPoints, v.regionPoints, v.pointsSum, v.remark, v.cause});
-          }
+        BandVerdicts& ofBand = piece.verdicts[band];
+        ofBand.list.clear();
+        for (const PassPlace& at : ofBand.qsos) {
+          const PassSlice& slice = piece.slices[at.slice];
+          const PassStep& step = slice.steps[at.qso];
+          judgingKept(slice.qsos[at.qso], step, slice.keys, j);
+          const Verdict v = verdictInOrder(j, step.move, st.out.countedOfBand[band]);
+          ofBand.list.push_back({v.qsoPoints, v.regionPoints, v.pointsSum, v.remark, v.cause});
         }
       },
       true);
-}
-
-// The judged QSOs in the totals, with what the contester is told of and
-// "$", which is opened at the first QSO of a band and grows by each counted
-// one.
-void countSlices(PassRun& st, PassState& ps, PassPiece& piece) {
-  Verdict v;
-  std::size_t next[kBands + 1] = {};  // each band's next verdict
-  for (std::size_t s = 0; s < piece.sliceCount; ++s) {
-    PassSlice& slice = piece.slices[s];
-    std::copy(std::begin(next), std::end(next), slice.firstVerdicts);
-    for (std::size_t i = 0; i < slice.steps.size(); ++i) {
-      const PassStep& step = slice.steps[i];
-      const PassVerdict& verdict = piece.verdicts[step.band].list[next[step.band]++];
-      v.band = step.band;
-      v.qsoPoints = verdict.qsoPoints;
-      v.regionPoints = verdict.regionPoints;
-      v.pointsSum = verdict.pointsSum;
-      countInTotals(v, st.out.totals);
-      if (v.band != 0) openWorkFile(st.out.workFile);
-      // The rest of the QSO only for a counted or noted one.
-      if (v.qsoPoints != 0) {
-        const PassQso& p = slice.qsos[i];
-        const std::size_t at = p.keys + p.repeatLength + p.regionLength;
-        appendWorkFileLine(st.out.workFile,
-                           std::string_view(slice.keys).substr(at, p.workLineLength));
-      }
-      const PassQso& p = slice.qsos[i];
-      tellOfJudged(st.out, verdict.cause, p.notes, step, ps.linesBefore + p.lineOfSlice + 1);
-    }
-    ps.linesBefore += slice.lines;
-  }
 }
 
 // The verdict of `p` of a band, as `verdict` keeps it.
@@ -440,30 +447,96 @@ Verdict verdictKept(const PassQso& p, int band, const PassVerdict& verdict) {
   return v;
 }
 
-// The judged slices' summary rows and page records.
-void startReporting(const PassRun& st, PassState& ps, PassPiece& piece) {
-  const bool page = st.in.settings.page;
-  startSlices(ps, piece, [&piece, page](PassSlice& slice) {
-    slice.rows.clear();
-    std::size_t next[kBands + 1];
-    std::copy(std::begin(slice.firstVerdicts), std::end(slice.firstVerdicts), next);
-    for (std::size_t i = 0; i < slice.qsos.size(); ++i) {
-      const PassQso& p = slice.qsos[i];
-      const int band = slice.steps[i].band;
-      const Verdict v = verdictKept(p, band, piece.verdicts[band].list[next[band]++]);
-      slice.rows.append(std::string_view(slice.rowHeads).substr(p.rowHead, p.rowHeadLength));
-      appendSummaryRowTail(slice.rows, v);
-      if (page) setPageVerdict(slice.page, i, v);
-    }
-  });
+// The judged QSO `p` of `slice` counted among the slice's, with what the
+// contester is told of it: why it did not count, what he is warned of, its
+// date and its line of "$" when it counts.
+void tallyJudged(PassSlice& slice, const PassQso& p, const PassStep& step, const Verdict& v) {
+  countInTotals(v, slice.totals);
+  if (v.band != 0) slice.anyBand = true;
+  if (v.qsoPoints != 0) {
+    const std::size_t at = p.keys + p.repeatLength + p.regionLength;
+    slice.workLines.append(std::string_view(slice.keys).substr(at, p.workLineLength));
+    slice.workLines.append("\r\n");
+  }
+  if (v.cause != Cause::None) {
+    Noted& n = slice.causes[static_cast<int>(v.cause)];
+    if (n.count++ == 0) n.firstLine = p.lineOfSlice;
+  }
+  if (step.noted) noteQso(slice.notes, p.notes, p.lineOfSlice);
+  if (!p.notes.date && (slice.datePlaces.empty() || slice.datePlaces.back() != step.datePlace))
+    slice.datePlaces.push_back(step.datePlace);
 }
 
-// The reported slices handed to the summary file, the kept Cabrillo lines
-// and the page in order.
-void writeSlices(PassRun& st, PassPiece& piece) {
+// The judged slices' summary rows, page records and counts, before the
+// pieces being prepared: this thread waits for them first.
+void startReporting(const PassRun& st, PassState& ps, PassPiece& piece) {
+  const bool page = st.in.settings.page;
+  startSlices(
+      ps, piece,
+      [&piece, page](PassSlice& slice) {
+        slice.rows.clear();
+        slice.totals = RunTotals();
+        std::fill(std::begin(slice.causes), std::end(slice.causes), Noted());
+        std::fill(std::begin(slice.notes), std::end(slice.notes), Noted());
+        slice.datePlaces.clear();
+        slice.workLines.clear();
+        slice.anyBand = false;
+        std::size_t next[kBands + 1];
+        std::copy(std::begin(slice.firstVerdicts), std::end(slice.firstVerdicts), next);
+        for (std::size_t i = 0; i < slice.qsos.size(); ++i) {
+          const PassQso& p = slice.qsos[i];
+          const PassStep& step = slice.steps[i];
+          const int band = step.band;
+          const Verdict v = verdictKept(p, band, piece.verdicts[band].list[next[band]++]);
+          slice.rows.append(std::string_view(slice.rowHeads).substr(p.rowHead, p.rowHeadLength));
+          appendSummaryRowTail(slice.rows, v);
+          if (page) setPageVerdict(slice.page, i, v);
+          tallyJudged(slice, p, step, v);
+        }
+      },
+      true);
+}
+
+// What `count` adds to the pass's `noted`, its first line among those of a
+// slice after the joined log's first `linesBefore`.
+void addNoted(Noted& noted, const Noted& count, std::uint64_t linesBefore) {
+  if (count.count == 0) return;
+  if (noted.count == 0) noted.firstLine = linesBefore + count.firstLine + 1;
+  noted.count += count.count;
+}
+
+// The counts of the reported `slice` added to the pass's, in the order of
+// the slices; "$" opened at the first QSO of a band and grown by the lines
+// of its counted QSOs; the QSOs done shown, when it has any.
+void countSlice(PassRun& st, PassState& ps, const PassSlice& slice) {
+  PassOutputs& out = st.out;
+  RunTotals& t = out.totals;
+  for (int b = 0; b < kBands; ++b) {
+    t.qsosPerBand[b] += slice.totals.qsosPerBand[b];
+    t.pointsPerBand[b] += slice.totals.pointsPerBand[b];
+    t.newRegionsPerBand[b] += slice.totals.newRegionsPerBand[b];
+  }
+  t.score += slice.totals.score;
+  t.rowsDone += slice.totals.rowsDone;
+  if (slice.anyBand) openWorkFile(out.workFile);
+  if (!slice.workLines.empty()) appendWorkFileLines(out.workFile, slice.workLines);
+  for (int c = 0; c < kCauses; ++c)
+    addNoted(out.causes[c], slice.causes[c], ps.linesBefore);
+  for (int k = 0; k < kNoteKinds; ++k)
+    addNoted(out.notes[k], slice.notes[k], ps.linesBefore);
+  for (const std::uint16_t place : slice.datePlaces)
+    noteDate(out.dates, place);
+  ps.linesBefore += slice.lines;
+  if (slice.totals.rowsDone != 0) showProgress(t.rowsDone, " QSO's done.");
+}
+
+// The reported slices counted and handed to the summary file, the kept
+// Cabrillo lines and the page in order.
+void writeSlices(PassRun& st, PassState& ps, PassPiece& piece) {
   std::uint64_t qsos = 0;
   for (std::size_t s = 0; s < piece.sliceCount; ++s) {
     const PassSlice& slice = piece.slices[s];
+    countSlice(st, ps, slice);
     appendSummaryRows(st.out.rows, slice.rows);
     if (st.in.settings.page) addPageQsos(st.out.night, slice.page);
     qsos += slice.qsos.size();
@@ -471,10 +544,10 @@ void writeSlices(PassRun& st, PassPiece& piece) {
   if (piece.keepCabrillo) keepPieceLines(st.out.cabrillo, piece, qsos);
 }
 
-// The pieces before the `k`-th moved on by a step, once it is begun: the
-// one before it moved and judged, the one before that counted and
-// reported, the one before that written. A step past the last piece moves
-// on only the pieces there are.
+// The pieces before the `k`-th moved on by a step, once it is prepared: the
+// one before it moved and judged, the one before that reported and counted
+// slice by slice, the one before that counted and written. A step past the
+// last piece moves on only the pieces there are.
 void stepPieces(PassRun& st, PassState& ps, std::uint64_t k) {
   const auto has = [&](std::uint64_t back) { return k >= back && k - back < ps.received; };
   PassPiece& before = ps.pieces[(k - 1) % kPiecesInSteps];
@@ -484,16 +557,16 @@ void stepPieces(PassRun& st, PassState& ps, std::uint64_t k) {
     moveSlices(st, before);
   }
   // A band's QSOs are judged piece after piece.
-  if (has(2)) finishJob(ps.pool, older.job);
-  if (has(1)) startJudging(st, ps, before);
   if (has(2)) {
-    countSlices(st, ps, older);
+    finishJob(ps.pool, older.job);
     startReporting(st, ps, older);
   }
+  // The judging before all else: it goes band by band on one thread each.
+  if (has(1)) startJudging(st, ps, before);
   if (has(3)) {
     PassPiece& oldest = ps.pieces[(k - 3) % kPiecesInSteps];
     finishJob(ps.pool, oldest.job);
-    writeSlices(st, oldest);
+    writeSlices(st, ps, oldest);
   }
 }
 
@@ -509,7 +582,7 @@ void scorePiece(PassRun& st, PassState& ps, std::string& text) {
   }
   const std::uint64_t k = ps.received++;
   PassPiece& now = ps.pieces[k % kPiecesInSteps];
-  // The piece's text is taken over, the one of the piece four before given
+  // The piece's text is taken over, the one of the piece five before given
   // back for the next read.
   now.text.swap(text);
   cutIntoSlices(now, now.text);
@@ -517,12 +590,15 @@ void scorePiece(PassRun& st, PassState& ps, std::string& text) {
   // their room.
   now.keepCabrillo = !st.out.cabrillo.full;
   startPreparing(st, ps, now);
-  stepPieces(st, ps, k);
+  if (k + 1 >= kPiecesPrepared) stepPieces(st, ps, k + 1 - kPiecesPrepared);
 }
 
 // The steps left after the last piece.
 void finishPieces(PassRun& st, PassState& ps) {
-  for (std::uint64_t k = ps.received; k < ps.received + kPiecesInSteps - 1; ++k)
+  // The step after the last one taken; the last piece is written three
+  // steps after its own.
+  const std::uint64_t next = ps.received >= kPiecesPrepared ? ps.received + 1 - kPiecesPrepared : 0;
+  for (std::uint64_t k = next; k < ps.received + 3; ++k)
     stepPieces(st, ps, k);
 }
 
@@ -541,7 +617,7 @@ void scoreQsoAlone(PassRun& st, PassSlice& slice, const QsoFields& q, std::uint6
   const Verdict v = judgeInOrder(j, out.totals, out.countedOfBand[j.facts.band]);
   PassStep step;
   keepStep(step, j, q);
-  markLive(out, j.notes, step);
+  markLive(out, step);
   if (v.band != 0) openWorkFile(out.workFile);
   if (v.qsoPoints != 0) appendWorkFileLine(out.workFile, v.workFileLine.view());
   tellOfJudged(out, v.cause, j.notes, step, line);
@@ -569,7 +645,7 @@ void scorePieceAlone(PassRun& st, PassState& ps, const std::string& text) {
   if (st.in.settings.page) clearPageQsos(slice.page);
   piece.keepCabrillo = !st.out.cabrillo.full;
   const bool keepCabrillo = piece.keepCabrillo;
-  if (keepCabrillo) giveCabrilloRooms(st.out.cabrillo, piece);
+  if (keepCabrillo) giveCabrilloRooms(st.out.cabrillo, piece, 1);
   slice.cabrilloUsed = 0;
   std::uint64_t qsos = 0;
   forEachLineOf(text, [&](std::string_view lineText) {

@@ -15,6 +15,7 @@
 #include "base/line_file.h"
 #include "base/parallel.h"
 #include "base/path_name.h"
+#include "base/system.h"
 #include "contest/bands.h"
 #include "contest/calendar.h"
 #include "country/country.h"
@@ -84,9 +85,13 @@ struct PassInputs {
 // blocks, which are made on this thread as one piece after another is
 // begun: the helpers take no new memory for them. What a room cannot hold
 // (QSO lines far shorter than their Cabrillo lines) is spilled to a text of
-// its own.
+// its own. The blocks of a pass on many threads are of small pages, which
+// the helpers clear as they first write them, each its own; one thread's
+// come from the heap, large pages where the system gives them.
 struct CabrilloLines {
   std::vector<std::unique_ptr<char[]>> blocks;
+  std::vector<sys::SmallPages> smallBlocks;
+  char* block = nullptr;                     // the last one
   std::size_t blockSize = 0, blockUsed = 0;  // of the last block
   std::vector<std::string_view> lines;       // in their order
   std::vector<std::unique_ptr<std::string>> spilled;

@@ -15,6 +15,10 @@ void appendWorkFileLine(WorkFile& w, std::string_view line) {
   endLine(w.file);
 }
 
+void appendWorkFileLines(WorkFile& w, std::string_view lines) {
+  writeText(w.file, lines);
+}
+
 void closeWorkFile(WorkFile& w) {
   closeKeptFile(w.file);
 }

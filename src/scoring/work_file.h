@@ -27,6 +27,9 @@ void openWorkFile(WorkFile& w);
 // Appends one line to the open work file.
 void appendWorkFileLine(WorkFile& w, std::string_view line);
 
+// Appends whole lines to the open work file, each ended by CR LF.
+void appendWorkFileLines(WorkFile& w, std::string_view lines);
+
 // The end of the scoring pass: the work file is closed (it must still be there).
 void closeWorkFile(WorkFile& w);
 

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "base/system.h"
 
 namespace qv {
 namespace {
@@ -105,3 +109,22 @@ TEST(Parallel, JobsStartedTogetherFinishedApart) {
 
 }  // namespace
 }  // namespace qv
+
+// Memory of small pages written by several threads at once, each its own
+// part, and handed on as a value: the block moves, the one it left is empty.
+TEST(SmallPages, WrittenByManyThreadsAndMoved) {
+  constexpr std::size_t kParts = 8, kPart = std::size_t{3} << 18;  // 6 MiB
+  qv::sys::SmallPages pages = qv::sys::takeSmallPages(kParts * kPart);
+  ASSERT_NE(pages.bytes, nullptr);
+  EXPECT_EQ(pages.size, kParts * kPart);
+  qv::inParallel(kParts, 4, [&](std::size_t part) {
+    std::memset(pages.bytes + part * kPart, static_cast<int>('a' + part), kPart);
+  });
+  qv::sys::SmallPages moved = std::move(pages);
+  EXPECT_EQ(pages.bytes, nullptr);
+  for (std::size_t part = 0; part < kParts; ++part) {
+    EXPECT_EQ(moved.bytes[part * kPart], static_cast<char>('a' + part));
+    EXPECT_EQ(moved.bytes[(part + 1) * kPart - 1], static_cast<char>('a' + part));
+  }
+  EXPECT_EQ(qv::sys::takeSmallPages(0).bytes, nullptr);
+}

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/parallel.h"
+
 namespace qv {
 
 // Storage whose elements are left as they are made (no zeroing) where their
@@ -53,6 +55,15 @@ class OpenTable {
       if (tags_[i] == tag && same(slots_[i])) return &slots_[i];
     }
     return nullptr;
+  }
+
+  // Asks the processor to bring the first slot of hash `h` into its
+  // caches, for a look-up soon after: a look-up of a large table waits for
+  // memory, and several asked for at once wait together.
+  void prefetch(std::uint64_t h) const {
+    if (tags_.empty()) return;
+    prefetchLine(tags_.data() + (h & mask_));
+    prefetchLine(slots_.data() + (h & mask_));
   }
 
   // The slot of hash `h` that `same` accepts, or a new one, `made`, when there

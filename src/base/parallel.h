@@ -29,6 +29,21 @@ unsigned coresOfMachine();
 // one thread writes often and others read is kept on lines of its own.
 inline constexpr std::size_t kCacheLine = 64;
 
+// Asks the processor to bring the line of memory at `at` into its caches
+// for a read soon after: reads of scattered memory that are asked for ahead
+// wait for memory together rather than one after another.
+inline void prefetchLine(const void* at) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+  // As an instruction of its own: g++ 12 drops the builtin where it finds
+  // the address's load has no other use.
+  asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(at)));
+#elif defined(__GNUC__)
+  __builtin_prefetch(at);
+#else
+  (void)at;
+#endif
+}
+
 // Threads kept for work handed out again and again, as a pass over a log
 // does piece after piece, so that no job pays for starting threads. A job
 // is started and runs on the helpers while its starter goes on; the starter

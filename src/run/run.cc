@@ -530,6 +530,12 @@ std::string liveStatusOf(const RunState& st) {
          std::to_string(m.bandChangesInHour) + " of 15; next band change free at " + nextFree + ".";
 }
 
+namespace {
+// The state of a run whose memory the process's end takes back, kept where a
+// leak checker still finds it.
+RunState* runLeftToTheSystem = nullptr;
+}  // namespace
+
 StationRun runStation(int argc, const char* const* argv, const RunSetup& setup, bool live) {
   openConsole(setup.console);
   RunStop stop;
@@ -558,6 +564,9 @@ StationRun runStation(int argc, const char* const* argv, const RunSetup& setup, 
     removeCheckOutput(st->fs, st->checkMade);
     // Only the page's own file, found as it was opened.
     if (st->pageUnfinished) eraseIfStill(st->fs, st->pageName, st->pageMade);
+  }
+  if (setup.endsProcess && !live && stop.exitCode == kExitDone) {
+    runLeftToTheSystem = st.release();
   }
   st.reset();
   if (stop.exitCode != kExitDone) ran.status.clear();

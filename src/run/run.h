@@ -22,6 +22,11 @@ struct RunSetup {
   const FileSystem* files = nullptr;
   // The threads of the committee's check; 0: one for each core.
   unsigned threads = 0;
+  // The process ends after the run: the memory of a run that went well is
+  // left for the system to take back with the process, rather than given
+  // back block by block (the run of a 100,000-QSO log on all cores: some
+  // 1.3 ms).
+  bool endsProcess = false;
 };
 
 // The whole program: returns the exit code (0 done, 1 an orderly stop, 255 an

@@ -175,6 +175,15 @@ WorkFileMatch matchOf(const CountedQsos& counted, const ShortText& repeatKey,
   return m;
 }
 
+void prefetchCounted(const CountedQsos& counted, std::string_view repeatKey,
+                     std::string_view regionKey) {
+  const CountedQsos::Index& s = *counted.index;
+  if (repeatKey.size() <= workline::kRepeatKeyColumns)
+    s.stampsOfRepeatKey.table.prefetch(Key(repeatKey).hash());
+  if (regionKey.size() <= workline::kRegionKeyColumns)
+    s.regionKeys.table.prefetch(Key(regionKey).hash());
+}
+
 void addCounted(CountedQsos& counted, const ShortText& line) {
   CountedQsos::Index& s = *counted.index;
   // `line` holds at most 255 characters, as a read of the line gives them back.

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "base/short_text.h"
 
@@ -34,6 +35,10 @@ struct CountedQsos {
 WorkFileMatch matchOf(const CountedQsos& counted, const ShortText& repeatKey,
                       const ShortText& regionKey, std::int32_t now);
 
+// Readies the look-ups of matchOf() and addCounted() for a QSO of these
+// keys soon after: asked some QSOs ahead, their waits for memory overlap.
+void prefetchCounted(const CountedQsos& counted, std::string_view repeatKey,
+                     std::string_view regionKey);
 // Adds the QSO of the work-file line `line`. Throws std::bad_alloc when it
 // finds no memory.
 void addCounted(CountedQsos& counted, const ShortText& line);

@@ -9,6 +9,7 @@ const FileSystem& systemFileSystem() {
       sys::isFolderHandle, sys::identityOfHandle, sys::entryKind,        sys::identityOfPath,
       sys::isFolder,       sys::linkTarget,       sys::eraseEntry,       sys::makeFolder,
       sys::removeFolder,   sys::listFolder,       sys::missingNameError, sys::lookAtPath,
+      sys::writeGathered,
   };
   return table;
 }

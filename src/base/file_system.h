@@ -44,6 +44,11 @@ struct FileSystem {
   std::function<std::uint16_t(const PathName& path)> missingNameError;
   // A look at an entry without opening it, as in system.h.
   std::function<sys::FileLook(const PathName& path)> lookAtPath;
+  // Texts written one after another in one call, as in system.h; a table
+  // without it has each written through writeFile.
+  std::function<long(sys::Handle h, const std::string_view* texts, std::size_t count,
+                     std::uint16_t& error)>
+      writeGathered;
 };
 
 // The table whose every call is the system's own.

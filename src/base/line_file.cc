@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "base/file_names.h"
@@ -49,6 +50,45 @@ void writeAll(LineFile& f, std::string_view bytes) {
       return;
     }
     done += static_cast<std::size_t>(n);
+  }
+}
+
+// Writes `texts` one after another, each call of the file system taking as
+// many as it will: what a call leaves is written by the next.
+void writeAllGathered(LineFile& f, std::span<const std::string_view> texts) {
+  std::string_view rest;  // of the text a call wrote only in part
+  while ((!rest.empty() || !texts.empty()) && !failed(f)) {
+    if (rest.empty()) {
+      rest = texts.front();
+      texts = texts.subspan(1);
+      if (rest.empty()) continue;
+    }
+    // The part left of one text, then the whole texts after it.
+    std::string_view batch[64];
+    batch[0] = rest;
+    std::size_t count = 1;
+    for (; count < std::size(batch) && count - 1 < texts.size(); ++count)
+      batch[count] = texts[count - 1];
+    std::uint16_t error = 0;
+    long n = st(f).fs->writeGathered(st(f).handle, batch, count, error);
+    if (n <= 0) {
+      fail(f, n < 0 ? error : std::uint16_t{kDiskWriteError});
+      return;
+    }
+    // Past the texts written whole, into the one written in part.
+    std::size_t i = 0;
+    for (; i < count && static_cast<std::size_t>(n) >= batch[i].size(); ++i)
+      n -= static_cast<long>(batch[i].size());
+    if (i == 0) {
+      rest.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    texts = texts.subspan(i - 1);
+    rest = std::string_view();
+    if (i < count) {
+      rest = texts.front().substr(static_cast<std::size_t>(n));
+      texts = texts.subspan(1);
+    }
   }
 }
 
@@ -622,6 +662,20 @@ void forEachOwnPieceOfLines(LineFile& f, std::size_t atLeast,
   if (!any) piece = "\r\n";
   if (!piece.empty()) onPiece(piece);
   closeFile(f, at);
+}
+
+void writeTexts(LineFile& f, std::span<const std::string_view> texts, Where at) {
+  std::size_t bytes = 0;
+  for (const std::string_view t : texts)
+    bytes += t.size();
+  if (!st(f).fs->writeGathered || bytes < sizeof st(f).buffer) {
+    for (const std::string_view t : texts)
+      writeTextOf(f, t, 0);
+  } else if (writable(f)) {
+    if (st(f).fill > 0) flushBuffer(f);
+    writeAllGathered(f, texts);
+  }
+  lines::settle(f, at);
 }
 
 void writeText(LineFile& f, std::string_view s, int width, Where at) {

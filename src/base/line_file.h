@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <span>
 #include <string_view>
 
 #include "base/file_system.h"
@@ -210,6 +211,11 @@ inline bool atEnd(LineFile& f, Where at = Where::current()) {
 }
 // Writes `s` right-aligned in `width`; never cuts (105 when not open for writing).
 void writeText(LineFile& f, std::string_view s, int width = 0, Where at = Where::current());
+// Writes `texts` one after another, as writeText() each; texts of more bytes
+// than the buffer holds go to the file as they lie in memory, after what the
+// buffer holds, in as few calls of the file system as it takes (where it
+// writes several texts in one).
+void writeTexts(LineFile& f, std::span<const std::string_view> texts, Where at = Where::current());
 // writeText() of a piece that needs no blanks and fits the buffer, done here.
 inline void writeTextFast(LineFile& f, std::string_view s, Where at = Where::current()) {
   LineFileState& state = f.state_;

@@ -60,6 +60,12 @@ Handle openFile(const PathName& path, OpenAs how, std::uint16_t& error);
 // Bytes read (0 at the end of the data) or written; -1 and `error` on a failure.
 long readFile(Handle h, char* into, std::size_t size, std::uint16_t& error);
 long writeFile(Handle h, const char* from, std::size_t size, std::uint16_t& error);
+// The bytes of `count` texts written one after another in one call where the
+// system has one, as writeFile() writes one text: the bytes written, fewer
+// than all of them when the system writes less at once; -1 and `error` on a
+// failure before any.
+long writeGathered(Handle h, const std::string_view* texts, std::size_t count,
+                   std::uint16_t& error);
 bool closeFile(Handle h, std::uint16_t& error);
 // The size of the open file; -1 and `error` on a failure.
 std::int64_t fileSize(Handle h, std::uint16_t& error);

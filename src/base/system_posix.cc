@@ -8,9 +8,11 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -140,6 +142,27 @@ long writeFile(Handle h, const char* from, std::size_t size, std::uint16_t& erro
   for (;;) {
     const ssize_t n = ::write(static_cast<int>(h), from, size);
     if (n >= 0) return static_cast<long>(n);
+    if (errno != EINTR) break;
+  }
+  error = lastError();
+  return -1;
+}
+
+long writeGathered(Handle h, const std::string_view* texts, std::size_t count,
+                   std::uint16_t& error) {
+  // At most IOV_MAX texts a call: the caller writes the rest after them.
+#if defined(IOV_MAX)
+  constexpr std::size_t kMostTexts = IOV_MAX < 1024 ? IOV_MAX : 1024;
+#else
+  constexpr std::size_t kMostTexts = 16;  // the least POSIX allows
+#endif
+  iovec pieces[kMostTexts];
+  const std::size_t n = count < kMostTexts ? count : kMostTexts;
+  for (std::size_t i = 0; i < n; ++i)
+    pieces[i] = {const_cast<char*>(texts[i].data()), texts[i].size()};
+  for (;;) {
+    const ssize_t put = ::writev(static_cast<int>(h), pieces, static_cast<int>(n));
+    if (put >= 0) return static_cast<long>(put);
     if (errno != EINTR) break;
   }
   error = lastError();

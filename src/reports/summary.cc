@@ -1,5 +1,7 @@
 #include "reports/summary.h"
 
+#include <algorithm>
+
 #include "contest/bands.h"
 
 namespace qv {
@@ -105,6 +107,16 @@ void appendSummaryRows(SummaryRows& rows, std::string_view text) {
     openAppend(f);
   }
   writeText(f, text);
+}
+
+void appendSummaryRowTexts(SummaryRows& rows, std::span<const std::string_view> texts) {
+  if (std::all_of(texts.begin(), texts.end(), [](std::string_view t) { return t.empty(); })) return;
+  LineFile& f = rows.file;
+  if (!isOpen(f)) {
+    bindName(f, rows.name);
+    openAppend(f);
+  }
+  writeTexts(f, texts);
 }
 
 void closeSummaryRows(SummaryRows& rows) {

@@ -2,6 +2,7 @@
 // the total score and a legend. Lines end in CR LF.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,8 @@ void appendSummaryRowTail(std::string& rows, const Verdict& v);
 // Rows so made, whole lines, appended to the summary file; it is opened for
 // appending at the first rows.
 void appendSummaryRows(SummaryRows& rows, std::string_view text);
+// The rows of `texts` appended one after another, as appendSummaryRows() each.
+void appendSummaryRowTexts(SummaryRows& rows, std::span<const std::string_view> texts);
 // The end of the scoring pass: the file the rows went to is closed (it must
 // still be there).
 void closeSummaryRows(SummaryRows& rows);

@@ -209,8 +209,8 @@ void runPass(RunState& st) {
 // lines, and its last line.
 void writeCabrilloLog(RunState& st) {
   writeCabrilloHeader(st.output, st.cabrilloName, st.settings, st.pass.totals.score);
-  for (const std::string_view lines : st.pass.cabrillo.lines)
-    writeText(st.output, lines);
+  // The lines kept by the scoring pass as they lie in its blocks.
+  writeTexts(st.output, st.pass.cabrillo.lines);
   if (st.pass.cabrillo.full) {
     // The QSOs past those the scoring pass kept the lines of, from the joined log.
     std::uint64_t qsos = 0;

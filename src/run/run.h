@@ -24,8 +24,7 @@ struct RunSetup {
   unsigned threads = 0;
   // The process ends after the run: the memory of a run that went well is
   // left for the system to take back with the process, rather than given
-  // back block by block (the run of a 100,000-QSO log on all cores: some
-  // 1.3 ms).
+  // back block by block.
   bool endsProcess = false;
 };
 

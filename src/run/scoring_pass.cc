@@ -561,13 +561,16 @@ void countSlice(PassRun& st, PassState& ps, const PassSlice& slice) {
 // Cabrillo lines and the page in order.
 void writeSlices(PassRun& st, PassState& ps, PassPiece& piece) {
   std::uint64_t qsos = 0;
+  std::string_view rows[kPieceSlices];
   for (std::size_t s = 0; s < piece.sliceCount; ++s) {
     const PassSlice& slice = piece.slices[s];
     countSlice(st, ps, slice);
-    appendSummaryRows(st.out.rows, slice.rows);
+    rows[s] = slice.rows;
     if (st.in.settings.page) addPageQsos(st.out.night, slice.page);
     qsos += slice.qsos.size();
   }
+  // The piece's rows in one write, as they lie in the slices.
+  appendSummaryRowTexts(st.out.rows, std::span(rows, piece.sliceCount));
   if (piece.keepCabrillo) keepPieceLines(st.out.cabrillo, piece, qsos);
 }
 

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/stops.h"
+#include "fake_file_system.h"
 #include "test_support.h"
 
 namespace qv {
@@ -202,6 +205,49 @@ TEST(LineFile, WritesRightAlignedAndNeverCuts) {
   endLine(f);
   closeFile(f);
   EXPECT_EQ(qvtest::readFile(dir.file("out")), "ABCDE  AB  z   42\r\n");
+}
+
+// Texts of more bytes than the buffer go to the file as they lie, after what
+// the buffer holds, in calls of the file system that may each take less than
+// asked, ending inside a text or past several: every byte once, in order.
+// Fewer bytes go through the buffer, as a table without the call has them all.
+TEST(LineFile, TextsWrittenInCallsThatTakeLessThanAsked) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 300; ++i)
+    texts.push_back(std::string(static_cast<std::size_t>(i % 7 == 0 ? 0 : 50 + i * 3),
+                                static_cast<char>('a' + i % 26)));
+  const std::vector<std::string_view> views(texts.begin(), texts.end());
+  std::string all = "head";
+  for (const std::string& t : texts)
+    all += t;
+  for (const std::size_t most : {std::size_t{1}, std::size_t{7}, std::size_t{4096},
+                                 std::size_t{70000}, std::size_t{1} << 30, std::size_t{0}}) {
+    qvtest::MemoryFiles files;
+    FileSystem fs = qvtest::memoryFileSystem(files);
+    int calls = 0;
+    if (most != 0) {
+      // At most `most` bytes a call, across as many texts as they reach.
+      fs.writeGathered = [&, write = fs.writeFile](sys::Handle h, const std::string_view* some,
+                                                   std::size_t count, std::uint16_t& error) {
+        ++calls;
+        long written = 0;
+        for (std::size_t i = 0; i < count && static_cast<std::size_t>(written) < most; ++i) {
+          const std::size_t n = std::min(some[i].size(), most - static_cast<std::size_t>(written));
+          written += write(h, some[i].data(), n, error);
+          if (n < some[i].size()) break;
+        }
+        return written;
+      };
+    }
+    LineFile f(fs);
+    bindName(f, "out");
+    openWrite(f);
+    writeText(f, "head");
+    writeTexts(f, views);
+    closeFile(f);
+    EXPECT_EQ(files.files["out"].bytes, all) << most;
+    EXPECT_EQ(calls > 0, most != 0) << most;
+  }
 }
 
 TEST(LineFile, AppendCutsAtCtrlZAmongLast128Bytes) {

@@ -427,7 +427,11 @@ void runSequence(RunState& st) {
     return runCheckSequence(st);
   }
   if (st.words.count == 0) showUsage();
-  sys::takeMemoryInLargePages();
+  // Large pages on one thread alone: there they save a fifth of the run's
+  // time, but a large page is cleared whole by the thread that first
+  // touches it, which on a virtual machine whose host took the memory back
+  // holds the run's own thread for milliseconds while its helpers wait.
+  if (passThreads(st.threads) == 1) sys::takeMemoryInLargePages();
   checkFilePresent(st.fs, kCountryFile, kWhereLookedFor);
   checkFilePresent(st.fs, kSettingsFile, kWhereLookedFor);
   st.settings = readSettings(st.fs, kSettingsFileOpened);

@@ -417,6 +417,14 @@ void runCheckSequence(RunState& st) {
                  " QSO's: ", args.out.view(), " written."});
 }
 
+// Large pages for a pass on one thread alone: there they save a fifth of
+// the run's time, but a large page is cleared whole by the thread that first
+// touches it, which on a virtual machine whose host took the memory back
+// holds the run's own thread for milliseconds while its helpers wait.
+void takeMemoryForThePass(const RunState& st) {
+  if (passThreads(st.threads) == 1) sys::takeMemoryInLargePages();
+}
+
 void runSequence(RunState& st) {
   clearScreen();
   consoleWriteLine(kBanner);
@@ -427,11 +435,7 @@ void runSequence(RunState& st) {
     return runCheckSequence(st);
   }
   if (st.words.count == 0) showUsage();
-  // Large pages on one thread alone: there they save a fifth of the run's
-  // time, but a large page is cleared whole by the thread that first
-  // touches it, which on a virtual machine whose host took the memory back
-  // holds the run's own thread for milliseconds while its helpers wait.
-  if (passThreads(st.threads) == 1) sys::takeMemoryInLargePages();
+  takeMemoryForThePass(st);
   checkFilePresent(st.fs, kCountryFile, kWhereLookedFor);
   checkFilePresent(st.fs, kSettingsFile, kWhereLookedFor);
   st.settings = readSettings(st.fs, kSettingsFileOpened);

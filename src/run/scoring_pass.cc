@@ -13,6 +13,7 @@
 #include "base/system.h"
 #include "reports/cabrillo.h"
 #include "reports/summary.h"
+#include "run/pass_tally.h"
 #include "scoring/judge.h"
 
 namespace qv {
@@ -25,28 +26,6 @@ struct PassRun {
   const PassInputs& in;
   PassOutputs& out;
 };
-
-// Counts what the contester is warned of in a QSO of the joined log's line `line`.
-void noteQso(Noted (&notes)[kNoteKinds], const QsoNotes& n, std::uint64_t line) {
-  // Most QSOs have nothing to be told of: all their flags at once.
-  std::uint64_t flags = 0;
-  static_assert(sizeof n <= sizeof flags);
-  std::memcpy(&flags, &n, sizeof n);
-  if (flags == 0) return;
-  const bool kinds[kNoteKinds] = {n.date, n.time, n.mode, n.band, n.sentNumber};
-  for (int k = 0; k < kNoteKinds; ++k) {
-    if (!kinds[k]) continue;
-    if (notes[k].count++ == 0) notes[k].firstLine = line;
-  }
-}
-
-// Counts the date of a judged QSO by its place; nearly every QSO has the
-// date of the one before.
-inline void noteDate(NightDates& dates, std::uint16_t place) {
-  if (place == dates.last) return;
-  dates.last = place;
-  dates.seen.set(place);
-}
 
 // The scoring pass takes the joined log in pieces of whole lines, each cut
 // into slices. What a QSO needs no other QSO for (its line cut out, its
@@ -112,13 +91,8 @@ struct alignas(kCacheLine) PassSlice {
   std::string cabrillo;
   PageNight page;  // its QSOs as the page keeps them, when asked for
   // What its judged QSOs add to the pass's counts and to "$", counted by the
-  // thread that reports it (first lines among the slice's, from 0).
-  RunTotals totals;  // its counters alone
-  Noted causes[kCauses];
-  Noted notes[kNoteKinds];
-  std::vector<std::uint16_t> datePlaces;  // each where it is not the one before
-  std::string workLines;                  // its counted QSOs' lines of "$"
-  bool anyBand = false;                   // a QSO of a band, for which "$" is opened
+  // thread that reports it.
+  SliceTally tally;
 };
 
 // The verdicts of a band's QSOs of a piece, in their order: each band's
@@ -474,26 +448,6 @@ Verdict verdictKept(const PassQso& p, int band, const PassVerdict& verdict) {
   return v;
 }
 
-// The judged QSO `p` of `slice` counted among the slice's, with what the
-// contester is told of it: why it did not count, what he is warned of, its
-// date and its line of "$" when it counts.
-void tallyJudged(PassSlice& slice, const PassQso& p, const PassStep& step, const Verdict& v) {
-  countInTotals(v, slice.totals);
-  if (v.band != 0) slice.anyBand = true;
-  if (v.qsoPoints != 0) {
-    const std::size_t at = p.keys + p.repeatLength + p.regionLength;
-    slice.workLines.append(std::string_view(slice.keys).substr(at, p.workLineLength));
-    slice.workLines.append("\r\n");
-  }
-  if (v.cause != Cause::None) {
-    Noted& n = slice.causes[static_cast<int>(v.cause)];
-    if (n.count++ == 0) n.firstLine = p.lineOfSlice;
-  }
-  if (step.noted) noteQso(slice.notes, p.notes, p.lineOfSlice);
-  if (!p.notes.date && (slice.datePlaces.empty() || slice.datePlaces.back() != step.datePlace))
-    slice.datePlaces.push_back(step.datePlace);
-}
-
 // The judged slices' summary rows, page records and counts, before the
 // pieces being prepared: this thread waits for them first.
 void startReporting(const PassRun& st, PassState& ps, PassPiece& piece) {
@@ -502,12 +456,7 @@ void startReporting(const PassRun& st, PassState& ps, PassPiece& piece) {
       ps, piece,
       [&piece, page](PassSlice& slice) {
         slice.rows.clear();
-        slice.totals = RunTotals();
-        std::fill(std::begin(slice.causes), std::end(slice.causes), Noted());
-        std::fill(std::begin(slice.notes), std::end(slice.notes), Noted());
-        slice.datePlaces.clear();
-        slice.workLines.clear();
-        slice.anyBand = false;
+        clearTally(slice.tally);
         std::size_t next[kBands + 1];
         std::copy(std::begin(slice.firstVerdicts), std::end(slice.firstVerdicts), next);
         for (std::size_t i = 0; i < slice.qsos.size(); ++i) {
@@ -518,43 +467,21 @@ void startReporting(const PassRun& st, PassState& ps, PassPiece& piece) {
           slice.rows.append(std::string_view(slice.rowHeads).substr(p.rowHead, p.rowHeadLength));
           appendSummaryRowTail(slice.rows, v);
           if (page) setPageVerdict(slice.page, i, v);
-          tallyJudged(slice, p, step, v);
+          const std::size_t line = p.keys + p.repeatLength + p.regionLength;
+          tallyJudged(slice.tally, {v, std::string_view(slice.keys).substr(line, p.workLineLength),
+                                    p.lineOfSlice, step.noted, step.datePlace});
         }
       },
       true);
-}
-
-// What `count` adds to the pass's `noted`, its first line among those of a
-// slice after the joined log's first `linesBefore`.
-void addNoted(Noted& noted, const Noted& count, std::uint64_t linesBefore) {
-  if (count.count == 0) return;
-  if (noted.count == 0) noted.firstLine = linesBefore + count.firstLine + 1;
-  noted.count += count.count;
 }
 
 // The counts of the reported `slice` added to the pass's, in the order of
 // the slices; "$" opened at the first QSO of a band and grown by the lines
 // of its counted QSOs; the QSOs done shown, when it has any.
 void countSlice(PassRun& st, PassState& ps, const PassSlice& slice) {
-  PassOutputs& out = st.out;
-  RunTotals& t = out.totals;
-  for (int b = 0; b < kBands; ++b) {
-    t.qsosPerBand[b] += slice.totals.qsosPerBand[b];
-    t.pointsPerBand[b] += slice.totals.pointsPerBand[b];
-    t.newRegionsPerBand[b] += slice.totals.newRegionsPerBand[b];
-  }
-  t.score += slice.totals.score;
-  t.rowsDone += slice.totals.rowsDone;
-  if (slice.anyBand) openWorkFile(out.workFile);
-  if (!slice.workLines.empty()) appendWorkFileLines(out.workFile, slice.workLines);
-  for (int c = 0; c < kCauses; ++c)
-    addNoted(out.causes[c], slice.causes[c], ps.linesBefore);
-  for (int k = 0; k < kNoteKinds; ++k)
-    addNoted(out.notes[k], slice.notes[k], ps.linesBefore);
-  for (const std::uint16_t place : slice.datePlaces)
-    noteDate(out.dates, place);
+  addTally(st.out, slice.tally, ps.linesBefore);
   ps.linesBefore += slice.lines;
-  if (slice.totals.rowsDone != 0) showProgress(t.rowsDone, " QSO's done.");
+  if (slice.tally.totals.rowsDone != 0) showProgress(st.out.totals.rowsDone, " QSO's done.");
 }
 
 // The reported slices counted and handed to the summary file, the kept

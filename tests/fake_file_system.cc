@@ -136,14 +136,7 @@ qv::FileSystem faultyFileSystem(Faults& f) {
   // fault falls on the same byte however the texts are handed over.
   fs.writeGathered = [write = fs.writeFile](sys::Handle h, const std::string_view* texts,
                                             std::size_t count, std::uint16_t& error) {
-    long written = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-      const long put = write(h, texts[i].data(), texts[i].size(), error);
-      if (put < 0) return written > 0 ? written : -1L;
-      written += put;
-      if (static_cast<std::size_t>(put) < texts[i].size()) break;
-    }
-    return written;
+    return sys::writeOneByOne(write, h, texts, count, error);
   };
   return fs;
 }

@@ -56,39 +56,25 @@ void writeAll(LineFile& f, std::string_view bytes) {
 // Writes `texts` one after another, each call of the file system taking as
 // many as it will: what a call leaves is written by the next.
 void writeAllGathered(LineFile& f, std::span<const std::string_view> texts) {
-  std::string_view rest;  // of the text a call wrote only in part
-  while ((!rest.empty() || !texts.empty()) && !failed(f)) {
-    if (rest.empty()) {
-      rest = texts.front();
-      texts = texts.subspan(1);
-      if (rest.empty()) continue;
-    }
-    // The part left of one text, then the whole texts after it.
-    std::string_view batch[64];
-    batch[0] = rest;
-    std::size_t count = 1;
-    for (; count < std::size(batch) && count - 1 < texts.size(); ++count)
-      batch[count] = texts[count - 1];
+  // What is still to be written, the first text perhaps in part; empty
+  // texts are passed over.
+  std::string_view batch[64];
+  std::size_t count = 0, next = 0;
+  while (!failed(f)) {
+    for (; count < std::size(batch) && next < texts.size(); ++next)
+      if (!texts[next].empty()) batch[count++] = texts[next];
+    if (count == 0) return;
     std::uint16_t error = 0;
-    long n = st(f).fs->writeGathered(st(f).handle, batch, count, error);
-    if (n <= 0) {
-      fail(f, n < 0 ? error : std::uint16_t{kDiskWriteError});
-      return;
-    }
-    // Past the texts written whole, into the one written in part.
-    std::size_t i = 0;
-    for (; i < count && static_cast<std::size_t>(n) >= batch[i].size(); ++i)
-      n -= static_cast<long>(batch[i].size());
-    if (i == 0) {
-      rest.remove_prefix(static_cast<std::size_t>(n));
-      continue;
-    }
-    texts = texts.subspan(i - 1);
-    rest = std::string_view();
-    if (i < count) {
-      rest = texts.front().substr(static_cast<std::size_t>(n));
-      texts = texts.subspan(1);
-    }
+    const long n = st(f).fs->writeGathered(st(f).handle, batch, count, error);
+    if (n <= 0) return fail(f, n < 0 ? error : std::uint16_t{kDiskWriteError});
+    // The texts written whole go, and the part written of the next.
+    auto left = static_cast<std::size_t>(n);
+    std::size_t done = 0;
+    for (; done < count && left >= batch[done].size(); ++done)
+      left -= batch[done].size();
+    if (done < count) batch[done].remove_prefix(left);
+    std::move(batch + done, batch + count, batch);
+    count -= done;
   }
 }
 

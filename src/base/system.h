@@ -66,6 +66,20 @@ long writeFile(Handle h, const char* from, std::size_t size, std::uint16_t& erro
 // failure before any.
 long writeGathered(Handle h, const std::string_view* texts, std::size_t count,
                    std::uint16_t& error);
+// writeGathered() done by `write` (as writeFile) one text after another,
+// where there is no call for several.
+template <typename Write>
+long writeOneByOne(Write&& write, Handle h, const std::string_view* texts, std::size_t count,
+                   std::uint16_t& error) {
+  long written = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const long put = write(h, texts[i].data(), texts[i].size(), error);
+    if (put < 0) return written > 0 ? written : -1;
+    written += put;
+    if (static_cast<std::size_t>(put) < texts[i].size()) break;
+  }
+  return written;
+}
 bool closeFile(Handle h, std::uint16_t& error);
 // The size of the open file; -1 and `error` on a failure.
 std::int64_t fileSize(Handle h, std::uint16_t& error);

@@ -157,14 +157,7 @@ long writeFile(Handle h, const char* from, std::size_t size, std::uint16_t& erro
 long writeGathered(Handle h, const std::string_view* texts, std::size_t count,
                    std::uint16_t& error) {
   // One text after another: Windows gathers only whole pages of memory.
-  long written = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const long put = writeFile(h, texts[i].data(), texts[i].size(), error);
-    if (put < 0) return written > 0 ? written : -1;
-    written += put;
-    if (static_cast<std::size_t>(put) < texts[i].size()) break;
-  }
-  return written;
+  return writeOneByOne(writeFile, h, texts, count, error);
 }
 
 bool closeFile(Handle h, std::uint16_t& error) {

@@ -100,13 +100,7 @@ void appendSummaryRowText(std::string& rows, const QsoFields& q, const Verdict& 
 }
 
 void appendSummaryRows(SummaryRows& rows, std::string_view text) {
-  if (text.empty()) return;
-  LineFile& f = rows.file;
-  if (!isOpen(f)) {
-    bindName(f, rows.name);
-    openAppend(f);
-  }
-  writeText(f, text);
+  appendSummaryRowTexts(rows, std::span(&text, 1));
 }
 
 void appendSummaryRowTexts(SummaryRows& rows, std::span<const std::string_view> texts) {

@@ -19,6 +19,15 @@ void noteQso(Noted (&notes)[kNoteKinds], const QsoNotes& n, std::uint64_t line) 
   }
 }
 
+void noteJudged(Noted (&causes)[kCauses], Noted (&notes)[kNoteKinds], Cause cause,
+                const QsoNotes& n, bool noted, std::uint64_t line) {
+  if (cause != Cause::None) {
+    Noted& c = causes[static_cast<int>(cause)];
+    if (c.count++ == 0) c.firstLine = line;
+  }
+  if (noted) noteQso(notes, n, line);
+}
+
 void clearTally(SliceTally& t) {
   t.totals = RunTotals();
   std::fill(std::begin(t.causes), std::end(t.causes), Noted());
@@ -36,11 +45,7 @@ void tallyJudged(SliceTally& t, const JudgedQso& q) {
     t.workLines.append(q.workLine);
     t.workLines.append("\r\n");
   }
-  if (v.cause != Cause::None) {
-    Noted& n = t.causes[static_cast<int>(v.cause)];
-    if (n.count++ == 0) n.firstLine = q.lineOfSlice;
-  }
-  if (q.noted) noteQso(t.notes, v.notes, q.lineOfSlice);
+  noteJudged(t.causes, t.notes, v.cause, v.notes, q.noted, q.lineOfSlice);
   if (!v.notes.date && (t.datePlaces.empty() || t.datePlaces.back() != q.datePlace))
     t.datePlaces.push_back(q.datePlace);
 }

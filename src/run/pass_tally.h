@@ -18,6 +18,11 @@ namespace qv {
 // Counts what the contester is warned of in a QSO of the line `line`.
 void noteQso(Noted (&notes)[kNoteKinds], const QsoNotes& n, std::uint64_t line);
 
+// Counts why a judged QSO of the line `line` did not count (`cause`) and,
+// when it is `noted`, what the contester is warned of in it.
+void noteJudged(Noted (&causes)[kCauses], Noted (&notes)[kNoteKinds], Cause cause,
+                const QsoNotes& n, bool noted, std::uint64_t line);
+
 // Counts the date of a judged QSO by its place; nearly every QSO has the
 // date of the one before.
 inline void noteDate(NightDates& dates, std::uint16_t place) {

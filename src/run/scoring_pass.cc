@@ -200,16 +200,26 @@ void keepJudging(PassQso& p, PassStep& step, const QsoJudging& j, std::string& k
   keys.append(j.workFileLine.view());
 }
 
+// The keys of `p` as keepJudging() kept them in its slice's `keys`.
+struct KeptKeys {
+  std::string_view repeatKey, regionKey, workFileLine;
+};
+KeptKeys keysOf(const PassQso& p, std::string_view keys) {
+  keys = keys.substr(p.keys);
+  return {keys.substr(0, p.repeatLength), keys.substr(p.repeatLength, p.regionLength),
+          keys.substr(p.repeatLength + p.regionLength, p.workLineLength)};
+}
+
 // The judging kept in `p` and `step`, as verdictInOrder() takes it.
 void judgingKept(const PassQso& p, const PassStep& step, std::string_view keys, QsoJudging& j) {
   j.facts.now = step.now;
   j.facts.band = step.band;
   j.checks = p.checks;
   j.notes = p.notes;
-  keys = keys.substr(p.keys);
-  j.keys.repeatKey.assign(keys.substr(0, p.repeatLength));
-  j.keys.regionKey.assign(keys.substr(p.repeatLength, p.regionLength));
-  j.workFileLine.assign(keys.substr(p.repeatLength + p.regionLength, p.workLineLength));
+  const KeptKeys kept = keysOf(p, keys);
+  j.keys.repeatKey.assign(kept.repeatKey);
+  j.keys.regionKey.assign(kept.regionKey);
+  j.workFileLine.assign(kept.workFileLine);
 }
 
 // The most bytes a block of Cabrillo lines holds, but for a room larger.
@@ -284,11 +294,7 @@ void readCountryFileFirst(PassRun& st) {
 // it is warned of and its date; and the QSOs done shown.
 void tellOfJudged(PassOutputs& out, Cause cause, const QsoNotes& notes, const PassStep& step,
                   std::uint64_t line) {
-  if (cause != Cause::None) {
-    Noted& n = out.causes[static_cast<int>(cause)];
-    if (n.count++ == 0) n.firstLine = line;
-  }
-  if (step.noted) noteQso(out.notes, notes, line);
+  noteJudged(out.causes, out.notes, cause, notes, step.noted, line);
   if (!notes.date) noteDate(out.dates, step.datePlace);
   showProgress(out.totals.rowsDone, " QSO's done.");
 }
@@ -397,10 +403,8 @@ void prefetchJudged(const PassPiece& piece, const BandVerdicts& band, std::size_
                     const CountedQsos& counted) {
   const PassPlace& at = band.qsos[n + kJudgedAhead];
   const PassSlice& slice = piece.slices[at.slice];
-  const PassQso& p = slice.qsos[at.qso];
-  const std::string_view keys = std::string_view(slice.keys).substr(p.keys);
-  prefetchCounted(counted, keys.substr(0, p.repeatLength),
-                  keys.substr(p.repeatLength, p.regionLength));
+  const KeptKeys kept = keysOf(slice.qsos[at.qso], slice.keys);
+  prefetchCounted(counted, kept.repeatKey, kept.regionKey);
   if (n + 2 * kJudgedAhead < band.qsos.size()) {
     const PassPlace& later = band.qsos[n + 2 * kJudgedAhead];
     const PassSlice& of = piece.slices[later.slice];
@@ -421,14 +425,14 @@ void startJudging(PassRun& st, PassState& ps, PassPiece& piece) {
         QsoJudging j;
         BandVerdicts& ofBand = piece.verdicts[band];
         ofBand.list.clear();
-        const CountedQsos& counted = st.out.countedOfBand[band];
+        CountedQsos& counted = st.out.countedOfBand[band];
         for (std::size_t n = 0; n < ofBand.qsos.size(); ++n) {
           if (n + kJudgedAhead < ofBand.qsos.size()) prefetchJudged(piece, ofBand, n, counted);
           const PassPlace& at = ofBand.qsos[n];
           const PassSlice& slice = piece.slices[at.slice];
           const PassStep& step = slice.steps[at.qso];
           judgingKept(slice.qsos[at.qso], step, slice.keys, j);
-          const Verdict v = verdictInOrder(j, step.move, st.out.countedOfBand[band]);
+          const Verdict v = verdictInOrder(j, step.move, counted);
           ofBand.list.push_back({v.qsoPoints, v.regionPoints, v.pointsSum, v.remark, v.cause});
         }
       },
@@ -467,9 +471,8 @@ void startReporting(const PassRun& st, PassState& ps, PassPiece& piece) {
           slice.rows.append(std::string_view(slice.rowHeads).substr(p.rowHead, p.rowHeadLength));
           appendSummaryRowTail(slice.rows, v);
           if (page) setPageVerdict(slice.page, i, v);
-          const std::size_t line = p.keys + p.repeatLength + p.regionLength;
-          tallyJudged(slice.tally, {v, std::string_view(slice.keys).substr(line, p.workLineLength),
-                                    p.lineOfSlice, step.noted, step.datePlace});
+          tallyJudged(slice.tally, {v, keysOf(p, slice.keys).workFileLine, p.lineOfSlice,
+                                    step.noted, step.datePlace});
         }
       },
       true);
